@@ -1,0 +1,26 @@
+#pragma once
+// Crash-safe whole-file writes: the bytes go to a temporary file in `temp_dir` (which must be on the
+// same file system as the target) and are renamed over the target, so a reader or a crash sees the
+// old file or the new one, never a truncated one.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "karvo/error.hpp"
+
+namespace karvo {
+
+struct AtomicWriteOptions {
+    // Flush the file to stable storage before the rename (metadata files); object files skip it.
+    bool durable = true;
+};
+
+// A file name unique to this process and call, for temporaries: ".tmp-<pid>-<counter>".
+std::string unique_temp_name();
+
+// Writes `contents` as the whole of `target`. The temporary file lives in `temp_dir`.
+Status write_file_atomically(const std::filesystem::path& target, std::string_view contents,
+                             const std::filesystem::path& temp_dir, AtomicWriteOptions options = {});
+
+}  // namespace karvo

@@ -1,0 +1,21 @@
+#pragma once
+// Every read and write of environment variables by this project goes through here: glibc's
+// setenv and getenv race, so one mutex guards them all.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace karvo::env {
+
+std::optional<std::string> get(const std::string& name);
+void set(const std::string& name, const std::string& value);
+// Sets the variable only when it is not set at all; returns whether it was set now.
+bool set_if_unset(const std::string& name, const std::string& value);
+void unset(const std::string& name);
+
+// The user's home folder: "USERPROFILE" when set and not empty, else "HOME" when set and not empty,
+// else the password database's entry for this user.
+std::optional<std::string> home_dir();
+
+}  // namespace karvo::env

@@ -1,0 +1,100 @@
+#pragma once
+// Content-addressed objects: ids, the sources an object's bytes are read from, and the operations
+// that hash and store one object or many files in parallel.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "karvo/error.hpp"
+
+namespace karvo {
+
+// The 32-byte BLAKE3 digest of the object header followed by the content.
+using ObjectId = std::array<std::uint8_t, 32>;
+
+inline constexpr std::string_view kBlob = "blob";
+inline constexpr std::string_view kTree = "tree";
+inline constexpr std::string_view kCommit = "commit";
+
+// Files of this size or more are memory-mapped and hashed in parallel.
+inline constexpr std::uint64_t kMapThreshold = 16384;
+
+// 64 lower-case hexadecimal digits.
+std::string id_to_hex(const ObjectId& id);
+
+// "kind SP length LF".
+std::string object_header(std::string_view kind, std::uint64_t length);
+
+// The source of one object's bytes, with a read position: a mapped file, an open file or bytes in
+// memory. Owns what it opened and releases it when destroyed.
+class HashInput {
+public:
+    enum class Kind { MappedFile, OpenFile, Memory };
+
+    static HashInput from_bytes(std::string bytes);
+    HashInput(HashInput&&) noexcept;
+    HashInput& operator=(HashInput&&) noexcept;
+    ~HashInput();
+
+    Kind kind() const { return kind_; }
+
+private:
+    friend Result<HashInput> open_input(const std::filesystem::path& path);
+    friend Result<ObjectId> hash_input(HashInput& input, std::string_view kind);
+    friend Status write_object(HashInput& input, const std::filesystem::path& object_file);
+    HashInput() = default;
+    void release() noexcept;
+
+    Kind kind_ = Kind::Memory;
+    int fd_ = -1;
+    const std::uint8_t* map_ = nullptr;
+    std::size_t map_length_ = 0;
+    std::string bytes_;
+    std::size_t position_ = 0;
+};
+
+// A mapped file for a regular file of kMapThreshold bytes or more, else the open file.
+Result<HashInput> open_input(const std::filesystem::path& path);
+
+// The object id of the input's content under `kind`.
+Result<ObjectId> hash_input(HashInput& input, std::string_view kind);
+
+// Stores the input's content at `object_file` unless something already exists there. The file
+// appears whole or not at all: it is written beside the store and renamed into place.
+Status write_object(HashInput& input, const std::filesystem::path& object_file);
+
+struct HashedObject {
+    ObjectId id;
+    std::filesystem::path object_file;
+};
+
+// Hashes the file at `path` and, when `write` is set, stores it in `objects_dir`.
+Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_view kind, bool write,
+                                 const std::filesystem::path& objects_dir);
+
+struct PathHash {
+    std::size_t operator()(const std::filesystem::path& p) const noexcept {
+        return std::hash<std::string>{}(p.native());
+    }
+};
+using HashedPaths = std::unordered_map<std::filesystem::path, ObjectId, PathHash>;
+
+// Hashes (and stores) every path in parallel on the shared pool. Never fails: a path that cannot be
+// hashed is logged and left out of the result.
+HashedPaths hash_many(const std::vector<std::filesystem::path>& paths, std::string_view kind, bool write,
+                      const std::filesystem::path& objects_dir);
+
+// The 32 bytes of a 64-digit id text; `InvalidHashString` with the reason otherwise.
+Result<ObjectId> hash_bytes(std::string_view text);
+
+// objects_dir / first two characters / the rest. An id text too short to split, or one that would
+// lead outside the objects folder, is `InvalidHashString`.
+Result<std::filesystem::path> object_path(const std::filesystem::path& objects_dir, std::string_view id_text);
+
+}  // namespace karvo

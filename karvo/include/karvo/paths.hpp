@@ -1,0 +1,41 @@
+#pragma once
+// Every path inside the metadata folder is made here: the work directory as the caller gave it,
+// joined with fixed names. Pure functions; nothing touches the disk.
+
+#include <filesystem>
+#include <string_view>
+
+#include "karvo/repository.hpp"
+
+namespace karvo::paths {
+
+inline constexpr std::string_view kMetadataDir = ".karvo";
+
+// workdir/.karvo
+std::filesystem::path metadata_dir(const std::filesystem::path& workdir);
+inline std::filesystem::path metadata_dir(const Repository& repo) { return metadata_dir(repo.workdir); }
+// .karvo/objects: object files in two-character subfolders.
+std::filesystem::path objects_dir(const Repository& repo);
+// .karvo/refs: references in "heads", "remotes" and "tags".
+std::filesystem::path refs_dir(const Repository& repo);
+// .karvo/KARVOIGNORE: the repository's own ignore rules.
+std::filesystem::path ignore_file_path(const Repository& repo);
+// .karvo/KARVOINDEX: the JSON index of the work directory.
+std::filesystem::path index_path(const Repository& repo);
+// .karvo/index: the legacy binary index, read only.
+std::filesystem::path legacy_index_path(const Repository& repo);
+// .karvo/KARVOHEAD: the name of the head reference.
+std::filesystem::path head_path(const Repository& repo);
+// .karvo/HEAD: the legacy head file, read only.
+std::filesystem::path legacy_head_path(const Repository& repo);
+// .karvo/KARVOACTCMT: the active commit's id.
+std::filesystem::path active_commit_path(const Repository& repo);
+// .karvo/marks: one JSON file per colour mark.
+std::filesystem::path marks_dir(const Repository& repo);
+// .karvo/MODIFIED_FLAG: its modification time is the project's last change.
+std::filesystem::path modified_flag_path(const Repository& repo);
+// Where crash-safe writes of metadata files keep their temporary files: the metadata folder itself,
+// which no walk of the format reads (never "refs", never an object subfolder).
+std::filesystem::path metadata_temp_dir(const Repository& repo);
+
+}  // namespace karvo::paths

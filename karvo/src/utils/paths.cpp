@@ -1,0 +1,18 @@
+#include "karvo/paths.hpp"
+
+namespace karvo::paths {
+
+std::filesystem::path metadata_dir(const std::filesystem::path& workdir) { return workdir / kMetadataDir; }
+std::filesystem::path objects_dir(const Repository& repo) { return metadata_dir(repo) / "objects"; }
+std::filesystem::path refs_dir(const Repository& repo) { return metadata_dir(repo) / "refs"; }
+std::filesystem::path ignore_file_path(const Repository& repo) { return metadata_dir(repo) / "KARVOIGNORE"; }
+std::filesystem::path index_path(const Repository& repo) { return metadata_dir(repo) / "KARVOINDEX"; }
+std::filesystem::path legacy_index_path(const Repository& repo) { return metadata_dir(repo) / "index"; }
+std::filesystem::path head_path(const Repository& repo) { return metadata_dir(repo) / "KARVOHEAD"; }
+std::filesystem::path legacy_head_path(const Repository& repo) { return metadata_dir(repo) / "HEAD"; }
+std::filesystem::path active_commit_path(const Repository& repo) { return metadata_dir(repo) / "KARVOACTCMT"; }
+std::filesystem::path marks_dir(const Repository& repo) { return metadata_dir(repo) / "marks"; }
+std::filesystem::path modified_flag_path(const Repository& repo) { return metadata_dir(repo) / "MODIFIED_FLAG"; }
+std::filesystem::path metadata_temp_dir(const Repository& repo) { return metadata_dir(repo); }
+
+}  // namespace karvo::paths

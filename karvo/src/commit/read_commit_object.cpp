@@ -1,0 +1,18 @@
+#include "karvo/commit.hpp"
+#include "karvo/object_store.hpp"
+#include "utils/whole_file.hpp"
+
+namespace karvo {
+
+Result<RawCommit> read_commit_object(const std::filesystem::path& objects_dir, std::string_view id) {
+    // Ids come from reference files and commit texts, so an id that cannot name an object file in
+    // the store (too short, or leading outside it) is simply a commit that does not exist.
+    auto file = object_path(objects_dir, id);
+    if (!file) return fail(ErrorCase::CommitNotFound, std::string(id));
+    if (!can_read_metadata(*file)) return fail(ErrorCase::CommitNotFound, std::string(id));
+    auto content = read_utf8_file(*file);
+    if (!content) return fail(std::move(content.error()));
+    return RawCommit{std::string(id), std::move(*content)};
+}
+
+}  // namespace karvo

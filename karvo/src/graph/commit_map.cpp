@@ -1,0 +1,96 @@
+#include <unordered_set>
+
+#include "karvo/commit_graph.hpp"
+#include "karvo/paths.hpp"
+
+namespace karvo {
+namespace {
+
+Result<Commit> load_commit(const std::filesystem::path& objects_dir, std::string_view hash) {
+    auto raw = read_commit_object(objects_dir, hash);
+    if (!raw) return fail(std::move(raw.error()));
+    return parse_commit(*raw);
+}
+
+// Depth-first visit of `start` and its ancestors, parents in the order of their lines. An explicit
+// stack of (commit, next parent) frames replaces recursion: history is one chain as long as the
+// number of commits.
+Status visit_commit(CommitMap& map, const std::filesystem::path& objects_dir, const Commit& start) {
+    if (map.commits.contains(start.hash)) return {};
+    struct Frame {
+        const Commit* commit;  // element of map.commits: unordered_map nodes never move
+        std::size_t next_parent;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&map.commits.emplace(start.hash, start).first->second, 0});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next_parent == frame.commit->parents.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::string& parent = frame.commit->parents[frame.next_parent++];
+        map.parents[frame.commit->hash].insert(parent);
+        // A parent already in the map was read and parsed when it was first reached.
+        if (map.commits.contains(parent)) continue;
+        auto commit = load_commit(objects_dir, parent);
+        if (!commit) return fail(std::move(commit.error()));
+        const Commit* inserted = &map.commits.emplace(parent, std::move(*commit)).first->second;
+        stack.push_back({inserted, 0});
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<CommitMap> CommitMap::create(const std::filesystem::path& objects_dir, std::vector<Reference> references) {
+    CommitMap map;
+    // Several references to one commit give one tip.
+    std::unordered_set<std::string_view> seen;
+    for (const auto& reference : references) {
+        if (!seen.insert(reference.target).second) continue;
+        auto commit = load_commit(objects_dir, reference.target);
+        if (!commit) return fail(std::move(commit.error()));
+        map.tips.push_back(std::move(*commit));
+    }
+    for (const auto& tip : map.tips) {
+        if (auto visited = visit_commit(map, objects_dir, tip); !visited) return fail(std::move(visited.error()));
+    }
+    return map;
+}
+
+Result<CommitMap> load_commit_map(const Repository& repo) {
+    return CommitMap::create(paths::objects_dir(repo), list_references(repo));
+}
+
+Result<Commit> find_commit(const CommitMap& map, std::string_view hash) {
+    const auto found = map.commits.find(hash);
+    if (found == map.commits.end()) return fail(ErrorCase::CommitNotFound, std::string(hash));
+    return found->second;
+}
+
+Result<std::vector<Commit>> get_parents(const CommitMap& map, std::string_view hash) {
+    std::vector<Commit> parents;
+    const auto set = map.parents.find(hash);
+    if (set == map.parents.end()) return parents;
+    parents.reserve(set->second.size());
+    for (const auto& parent : set->second) {
+        const auto found = map.commits.find(parent);
+        if (found == map.commits.end()) return fail(ErrorCase::CommitNotFound, parent);
+        parents.push_back(found->second);
+    }
+    return parents;
+}
+
+Result<std::vector<Commit>> get_children(const CommitMap& map, std::string_view hash) {
+    std::vector<Commit> children;
+    for (const auto& [child, parent_set] : map.parents) {
+        if (!parent_set.contains(hash)) continue;
+        const auto found = map.commits.find(child);
+        if (found == map.commits.end()) return fail(ErrorCase::CommitNotFound, child);
+        children.push_back(found->second);
+    }
+    return children;
+}
+
+}  // namespace karvo

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "karvo/head.hpp"
+#include "karvo/paths.hpp"
+#include "karvo/reference.hpp"
+#include "support/temp_dir.hpp"
+
+namespace karvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::write_file;
+
+class References : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    Repository repo{{}, dir.path()};
+    fs::path refs = paths::refs_dir(repo);
+
+    void SetUp() override { fs::create_directories(paths::metadata_dir(repo)); }
+
+    std::vector<Reference> sorted_references() {
+        auto references = list_references(repo);
+        std::sort(references.begin(), references.end(),
+                  [](const Reference& a, const Reference& b) { return a.name < b.name; });
+        return references;
+    }
+};
+
+TEST_F(References, ListTrimsTargetsAndLeavesOutFilesOutsideTheKindFolders) {
+    write_file(refs / "heads" / "main", "  c1 \r\n");
+    write_file(refs / "tags" / "v1", "c2\u3000");
+    write_file(refs / "remotes" / "origin" / "main", "\tc3");
+    write_file(refs / "stray", "c4");
+    write_file(refs / "other" / "x", "c5");
+    fs::create_directories(refs / "heads" / "empty-folder");
+    const std::vector<Reference> expected = {
+        {"main", "c1", RefType::LocalHead},
+        {"origin/main", "c3", RefType::RemoteRef},
+        {"v1", "c2", RefType::Tag},
+    };
+    EXPECT_EQ(sorted_references(), expected);
+}
+
+TEST_F(References, ListIsEmptyWithoutRefsAndSkipsUnreadableFiles) {
+    EXPECT_TRUE(list_references(repo).empty());
+    write_file(refs / "heads" / "good", "c1");
+    write_file(refs / "heads" / "bad", "\xff\xfe");
+    fs::create_symlink(refs / "heads" / "good", refs / "heads" / "link");
+    EXPECT_EQ(list_references(repo), (std::vector<Reference>{{"good", "c1", RefType::LocalHead}}));
+}
+
+TEST_F(References, ParseRefusesFilesOutsideTheRefsFolder) {
+    write_file(dir / "elsewhere" / "heads" / "x", "c1");
+    auto reference = parse_reference(dir / "elsewhere" / "heads" / "x", refs);
+    ASSERT_FALSE(reference);
+    EXPECT_EQ(reference.error().error_case(), ErrorCase::FailedToParseReference);
+    auto missing = parse_reference(refs / "heads" / "missing", refs);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().error_case(), ErrorCase::Io);
+}
+
+TEST_F(References, UpdateCreatesOverwritesAndRecreatesTheKindFolder) {
+    ASSERT_TRUE(update_reference(repo, RefType::LocalHead, "leaf-1", "c1"));
+    ASSERT_TRUE(update_reference(repo, RefType::LocalHead, "leaf-1", "c2"));
+    ASSERT_TRUE(update_reference(repo, RefType::Tag, "v1", "c3"));
+    EXPECT_EQ(read_file(refs / "heads" / "leaf-1"), "c2");
+    EXPECT_EQ(read_file(refs / "tags" / "v1"), "c3");
+
+    fs::remove_all(refs / "heads");
+    ASSERT_TRUE(update_reference(repo, RefType::LocalHead, "leaf-2", "c4"));
+    EXPECT_EQ(read_file(refs / "heads" / "leaf-2"), "c4");
+    // Temporary files of the crash-safe write never lie where the reference walk would read them.
+    EXPECT_EQ(list_references(repo).size(), 2u);
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(refs), fs::recursive_directory_iterator()), 4);
+}
+
+TEST_F(References, RemoteReferencesAreNeverWrittenOrDeleted) {
+    write_file(refs / "remotes" / "r", "c1");
+    auto updated = update_reference(repo, RefType::RemoteRef, "r", "c2");
+    ASSERT_FALSE(updated);
+    EXPECT_EQ(updated.error().error_case(), ErrorCase::PermissionDeniedToTouchRemoteRef);
+    auto deleted = delete_reference(repo, {"r", "c1", RefType::RemoteRef});
+    ASSERT_FALSE(deleted);
+    EXPECT_EQ(deleted.error().error_case(), ErrorCase::PermissionDeniedToTouchRemoteRef);
+    EXPECT_EQ(read_file(refs / "remotes" / "r"), "c1");
+}
+
+TEST_F(References, NamesThatCouldLeaveTheKindFolderAreRefused) {
+    write_file(refs / "victim", "keep");
+    write_file(dir / "outside", "keep");
+    for (const std::string& name : std::vector<std::string>{"", "../victim", "../../../outside", "a/../../victim", "/tmp/x", ".", "..",
+                                   "a//b", "a/", std::string("a\0b", 3)}) {
+        SCOPED_TRACE(name);
+        auto updated = update_reference(repo, RefType::LocalHead, name, "c1");
+        ASSERT_FALSE(updated);
+        EXPECT_EQ(updated.error().error_case(), ErrorCase::FailedToUpdateReference);
+        auto deleted = delete_reference(repo, {name, "c1", RefType::Tag});
+        ASSERT_FALSE(deleted);
+        EXPECT_EQ(deleted.error().error_case(), ErrorCase::FailedToDeleteReference);
+    }
+    EXPECT_EQ(read_file(refs / "victim"), "keep");
+    EXPECT_EQ(read_file(dir / "outside"), "keep");
+}
+
+TEST_F(References, NestedNamesAsListedCanBeDeleted) {
+    write_file(refs / "tags" / "release" / "v1", "c1");
+    const auto listed = list_references(repo);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].name, "release/v1");
+    ASSERT_TRUE(delete_reference(repo, listed[0]));
+    EXPECT_FALSE(fs::exists(refs / "tags" / "release" / "v1"));
+}
+
+TEST_F(References, DeletingAGoneReferenceFails) {
+    ASSERT_TRUE(update_reference(repo, RefType::Tag, "v1", "c1"));
+    ASSERT_TRUE(delete_reference(repo, {"v1", "c1", RefType::Tag}));
+    auto again = delete_reference(repo, {"v1", "c1", RefType::Tag});
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().error_case(), ErrorCase::FailedToDeleteReference);
+}
+
+TEST_F(References, HeadIsWrittenWithoutLineFeedAndReadTrimmed) {
+    auto missing = get_head(repo);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().error_case(), ErrorCase::HeadNotFound);
+    ASSERT_TRUE(set_head(repo, "leaf-1"));
+    EXPECT_EQ(read_file(paths::head_path(repo)), "leaf-1");
+    write_file(paths::head_path(repo), " leaf-2\n");
+    EXPECT_EQ(get_head(repo).value_or(""), "leaf-2");
+}
+
+TEST_F(References, HeadCommitIsTheFirstListedReferenceOfTheHeadName) {
+    ASSERT_TRUE(set_head(repo, "same"));
+    auto none = get_head_commit(repo);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().error_case(), ErrorCase::FailedToGetActiveCommit);
+
+    write_file(refs / "heads" / "same", "from-head");
+    write_file(refs / "tags" / "same", "from-tag");
+    const auto listed = list_references(repo);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(get_head_commit(repo).value_or(""), listed[0].target);
+}
+
+TEST_F(References, ActiveCommitIsRecreatedFromTheHead) {
+    auto without_head = get_active_commit(repo);
+    ASSERT_FALSE(without_head);
+    EXPECT_EQ(without_head.error().error_case(), ErrorCase::HeadNotFound);
+    EXPECT_FALSE(fs::exists(paths::active_commit_path(repo)));
+
+    ASSERT_TRUE(update_reference(repo, RefType::LocalHead, "leaf-1", "c1"));
+    ASSERT_TRUE(set_head(repo, "leaf-1"));
+    EXPECT_EQ(get_active_commit(repo).value_or(""), "c1");
+    EXPECT_EQ(read_file(paths::active_commit_path(repo)), "c1");
+
+    // From now on the file decides, not the head.
+    ASSERT_TRUE(update_reference(repo, RefType::LocalHead, "leaf-1", "c2"));
+    EXPECT_EQ(get_active_commit(repo).value_or(""), "c1");
+    write_file(paths::active_commit_path(repo), "");
+    EXPECT_EQ(get_active_commit(repo).value_or("x"), "");
+    write_file(paths::active_commit_path(repo), "\xff");
+    auto unreadable = get_active_commit(repo);
+    ASSERT_FALSE(unreadable);
+    EXPECT_EQ(unreadable.error().error_case(), ErrorCase::ActiveCommitNotFound);
+}
+
+TEST_F(References, HeadIsDetachedUnlessItsCommitIsTheActiveOne) {
+    EXPECT_TRUE(is_head_detached(repo));
+    ASSERT_TRUE(update_reference(repo, RefType::LocalHead, "leaf-1", "c2"));
+    ASSERT_TRUE(set_head(repo, "leaf-1"));
+    ASSERT_TRUE(write_active_commit(repo, "c2"));
+    EXPECT_FALSE(is_head_detached(repo));
+    ASSERT_TRUE(write_active_commit(repo, "c1"));
+    EXPECT_TRUE(is_head_detached(repo));
+    fs::remove(paths::active_commit_path(repo));
+    EXPECT_FALSE(is_head_detached(repo));
+    EXPECT_EQ(read_file(paths::active_commit_path(repo)), "c2");
+}
+
+TEST_F(References, DiagnosticFormListsTheFieldsInOrder) {
+    EXPECT_EQ(diagnostic(Reference{"a\"b", "c", RefType::RemoteRef}),
+              "Reference { name: \"a\\\"b\", target: \"c\", ref_type: RemoteRef }");
+}
+
+}  // namespace
+}  // namespace karvo

@@ -9,9 +9,13 @@ Result<RawCommit> read_commit_object(const std::filesystem::path& objects_dir, s
     // the store (too short, or leading outside it) is simply a commit that does not exist.
     auto file = object_path(objects_dir, id);
     if (!file) return fail(ErrorCase::CommitNotFound, std::string(id));
-    if (!can_read_metadata(*file)) return fail(ErrorCase::CommitNotFound, std::string(id));
     auto content = read_utf8_file(*file);
-    if (!content) return fail(std::move(content.error()));
+    if (!content) {
+        // Only after a failure ask why: a file whose metadata cannot be read is no commit at all,
+        // one that exists but cannot be read is a damaged store. The common case costs no stat.
+        if (!can_read_metadata(*file)) return fail(ErrorCase::CommitNotFound, std::string(id));
+        return fail(std::move(content.error()));
+    }
     return RawCommit{std::string(id), std::move(*content)};
 }
 

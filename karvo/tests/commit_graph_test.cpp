@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <tbb/parallel_for.h>
+
+#include "karvo/commit_graph.hpp"
+#include "karvo/head.hpp"
+#include "karvo/object_store.hpp"
+#include "karvo/paths.hpp"
+#include "support/temp_dir.hpp"
+
+namespace karvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTree(64, 'a');
+
+class CommitGraph : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    Repository repo{{}, dir.path()};
+    fs::path objects = paths::objects_dir(repo);
+
+    std::string commit(std::int64_t millis, std::vector<std::string> parents, const std::string& message) {
+        auto written = Commit::hash_object(kTree, std::move(parents), CommitTime{std::chrono::milliseconds{millis}},
+                                           "tester", message, objects, true);
+        EXPECT_TRUE(written);
+        return written ? written->hash : std::string();
+    }
+    void head(const std::string& name, const std::string& target) {
+        ASSERT_TRUE(update_reference(repo, RefType::LocalHead, name, target));
+    }
+    static std::vector<std::string> messages(const std::vector<Commit>& commits) {
+        std::vector<std::string> out;
+        for (const auto& c : commits) out.push_back(c.message);
+        return out;
+    }
+};
+
+TEST_F(CommitGraph, ARepositoryWithoutReferencesHasNoCommits) {
+    auto map = load_commit_map(repo);
+    ASSERT_TRUE(map);
+    EXPECT_TRUE(map->commits.empty());
+    EXPECT_TRUE(map->tips.empty());
+    EXPECT_TRUE(get_commits(repo).value_or(std::vector<Commit>{Commit{}}).empty());
+}
+
+TEST_F(CommitGraph, ListsEveryReachableCommitOnceNewestFirst) {
+    const auto root = commit(1000, {}, "root");
+    const auto a1 = commit(2000, {root}, "a1");
+    const auto b1 = commit(1500, {root}, "b1");
+    const auto a2 = commit(3000, {a1}, "a2");
+    commit(9000, {a2}, "unreachable");
+    head("leaf-a", a2);
+    head("leaf-b", b1);
+    ASSERT_TRUE(update_reference(repo, RefType::Tag, "v1", a2));
+    // The active commit does not make a commit reachable.
+    const auto orphan = commit(8000, {}, "orphan");
+    ASSERT_TRUE(write_active_commit(repo, orphan));
+
+    auto map = load_commit_map(repo);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->tips.size(), 2u);
+    EXPECT_EQ(map->commits.size(), 4u);
+    EXPECT_FALSE(map->parents.contains(root));
+
+    const auto listed = list_commits(*map);
+    EXPECT_EQ(messages(listed), (std::vector<std::string>{"a2\n", "a1\n", "b1\n", "root\n"}));
+    EXPECT_EQ(messages(get_commits(repo).value_or(std::vector<Commit>{})), messages(listed));
+}
+
+TEST_F(CommitGraph, ParentsAndChildren) {
+    const auto root = commit(1, {}, "root");
+    const auto a = commit(2, {root}, "a");
+    const auto b = commit(3, {root}, "b");
+    head("a", a);
+    head("b", b);
+    auto map = load_commit_map(repo);
+    ASSERT_TRUE(map);
+
+    EXPECT_EQ(messages(*get_parents(*map, a)), std::vector<std::string>{"root\n"});
+    EXPECT_TRUE(get_parents(*map, root)->empty());
+    EXPECT_TRUE(get_parents(*map, "not-in-map")->empty());
+    auto children = messages(*get_children(*map, root));
+    std::sort(children.begin(), children.end());
+    EXPECT_EQ(children, (std::vector<std::string>{"a\n", "b\n"}));
+    EXPECT_TRUE(get_children(*map, a)->empty());
+
+    EXPECT_EQ(find_commit(*map, b)->message, "b\n");
+    auto missing = find_commit(*map, "nope");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().display(), "commit not found nope");
+    EXPECT_EQ(get_commit(repo, a)->hash, a);
+}
+
+TEST_F(CommitGraph, CommitsOfTheSameMillisecondAreAdjacentInWalkOrder) {
+    const auto root = commit(0, {}, "root");
+    const auto x = commit(500, {root}, "x");
+    const auto y = commit(500, {x}, "y");
+    const auto z = commit(500, {y}, "z");
+    const auto other = commit(400, {root}, "other");
+    head("one", z);
+    head("two", other);
+    auto listed = get_commits(repo);
+    ASSERT_TRUE(listed);
+    // A chain is walked child before parent, so equal times keep that order.
+    EXPECT_EQ(messages(*listed), (std::vector<std::string>{"z\n", "y\n", "x\n", "other\n", "root\n"}));
+}
+
+TEST_F(CommitGraph, AMissingOrBrokenAncestorFailsTheWholeLoad) {
+    const auto root = commit(1, {}, "root");
+    const auto child = commit(2, {root}, "child");
+    head("main", child);
+    fs::remove(*object_path(objects, root));
+    auto listed = get_commits(repo);
+    ASSERT_FALSE(listed);
+    EXPECT_EQ(listed.error().display(), "commit not found " + root);
+
+    test::write_file(*object_path(objects, root), "garbage\n");
+    listed = get_commits(repo);
+    ASSERT_FALSE(listed);
+    EXPECT_EQ(listed.error().error_case(), ErrorCase::InvalidCommitObject);
+}
+
+TEST_F(CommitGraph, ReferenceTargetsThatNameNoObjectAreCommitNotFound) {
+    for (const std::string& target : std::vector<std::string>{"", "ab", "../../../../etc/passwd", std::string(64, 'f')}) {
+        SCOPED_TRACE(target);
+        test::write_file(paths::refs_dir(repo) / "heads" / "main", target);
+        auto listed = get_commits(repo);
+        ASSERT_FALSE(listed);
+        EXPECT_EQ(listed.error().error_case(), ErrorCase::CommitNotFound);
+    }
+}
+
+TEST_F(CommitGraph, ACommitNoReferenceReachesIsNotFoundEvenIfStored) {
+    head("main", commit(1, {}, "kept"));
+    const auto loose = commit(2, {}, "loose");
+    auto found = get_commit(repo, loose);
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error().display(), "commit not found " + loose);
+}
+
+// Writes a chain of `count` commit objects straight into the store, oldest first, in parallel, and
+// returns the newest id. Ids are distinct made-up texts: nothing checks them against the content.
+std::string write_chain(const fs::path& objects, std::size_t count) {
+    auto id_of = [](std::uint64_t i) {
+        std::uint64_t z = i + 0x9e3779b97f4a7c15ULL;  // splitmix64: distinct inputs give distinct ids
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        z ^= z >> 31;
+        return fmt::format("{:016x}{:016x}{:016x}{:016x}", z, i, z, i);
+    };
+    for (int folder = 0; folder < 256; ++folder) fs::create_directories(objects / fmt::format("{:02x}", folder));
+    std::atomic<std::size_t> failures{0};
+    tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
+        const std::string id = id_of(i);
+        std::string text = "tree " + kTree + "\n";
+        if (i != 0) text += "parent " + id_of(i - 1) + "\n";
+        text += fmt::format("time {}\nauthor a\n\n{}\n", i, i);
+        const fs::path file = objects / id.substr(0, 2) / id.substr(2);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) ++failures;
+        if (fd >= 0) ::close(fd);
+    });
+    EXPECT_EQ(failures.load(), 0u);
+    return id_of(count - 1);
+}
+
+TEST_F(CommitGraph, AHundredThousandCommitsInOneLineAreListedWithoutExhaustingTheStack) {
+    constexpr std::size_t kCount = 100'000;
+    const auto newest = write_chain(objects, kCount);
+    head("main", newest);
+    auto listed = get_commits(repo);
+    ASSERT_TRUE(listed) << listed.error().diagnostic();
+    ASSERT_EQ(listed->size(), kCount);
+    EXPECT_EQ(listed->front().hash, newest);
+    EXPECT_EQ(listed->front().message, "99999\n");
+    EXPECT_EQ(listed->back().message, "0\n");
+    EXPECT_TRUE(listed->back().parents.empty());
+}
+
+}  // namespace
+}  // namespace karvo

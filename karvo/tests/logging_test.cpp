@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -18,6 +14,7 @@
 #include "logging/clock.hpp"
 #include "logging/layout.hpp"
 #include "logging/log_folder.hpp"
+#include "support/temp_dir.hpp"
 
 struct CountsFormatting {
     int* count;
@@ -76,13 +73,6 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Every log file of a folder, concatenated in name order.
 std::string read_folder(const fs::path& folder) {
     std::vector<fs::path> files;
@@ -90,7 +80,7 @@ std::string read_folder(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder, ec)) files.push_back(entry.path());
     std::ranges::sort(files);
     std::string all;
-    for (const auto& file : files) all += read_text(file);
+    for (const auto& file : files) all += test::read_file(file);
     return all;
 }
 
@@ -106,15 +96,10 @@ std::string at_line(int line) { return fmt::format("    at karvo/tests/logging_t
 class Logging : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> counter = 0;
-        root_ = env::temp_dir() / fmt::format("karvo-logging-test-{}-{}", ::getpid(), counter++);
-        fs::remove_all(root_);
-        fs::create_directories(root_);
         use_home(root_ / "home");
         vars_.unset(kFilterVariable);
         vars_.set("NO_COLOR", "1");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     void use_home(const fs::path& home) {
         vars_.set("USERPROFILE", home.string());
@@ -123,7 +108,8 @@ protected:
     fs::path logs() const { return root_ / "home/.karvo/logs"; }
     fs::path day_file(const char* date) const { return logs() / (std::string("karvo.log.") + date); }
 
-    fs::path root_;
+    test::TempDir temp_;
+    const fs::path root_ = temp_.path();
     ScopedEnv vars_;
     TimePoint now_ = sys_days{2024y / 3 / 7} + 9h + 5min + 1s + 250us;
     ScopedClockForTesting clock_{[this] { return now_; }};
@@ -183,7 +169,7 @@ TEST_F(Logging, FilterValueDecidesWhatIsWrittenAndWhetherTheSourceIsShown) {
         if (auto pos = expected.find(at); pos != std::string::npos) expected.replace(pos, at.size(), at_line(line));
         // The day's file exists from the installation on, folder included, even when nothing passed.
         ASSERT_TRUE(fs::exists(day_file("2024-03-07")));
-        EXPECT_EQ(read_text(day_file("2024-03-07")), expected);
+        EXPECT_EQ(test::read_file(day_file("2024-03-07")), expected);
     }
 }
 
@@ -228,7 +214,7 @@ TEST_F(Logging, SpansAddOneInLinePerEnclosingSpanInnermostFirst) {
     }
     log_sample(Level::Info);
     expected += header + "\n";
-    EXPECT_EQ(read_text(day_file("2024-03-07")), expected);
+    EXPECT_EQ(test::read_file(day_file("2024-03-07")), expected);
     EXPECT_EQ(evaluated, 3);
 }
 
@@ -306,7 +292,7 @@ TEST_F(Logging, AfterTheLastGuardRecordsGoNowhere) {
     }
     EXPECT_FALSE(enabled(Level::Error, kTarget));
     log_sample(Level::Error);
-    EXPECT_EQ(read_text(day_file("2024-03-07")), "");
+    EXPECT_EQ(test::read_file(day_file("2024-03-07")), "");
 }
 
 TEST_F(Logging, ANewFileBeginsAtUtcMidnight) {
@@ -318,17 +304,16 @@ TEST_F(Logging, ANewFileBeginsAtUtcMidnight) {
     now_ = sys_days{2024y / 3 / 8} + 1h;
     log_sample(Level::Error);
     const std::string tail = " ERROR karvo::karvo_lib::index: broken, path: \"a b\"\n\n";
-    EXPECT_EQ(read_text(day_file("2024-03-07")), "2024-03-07T23:59:59.999999Z" + tail);
-    EXPECT_EQ(read_text(day_file("2024-03-08")),
+    EXPECT_EQ(test::read_file(day_file("2024-03-07")), "2024-03-07T23:59:59.999999Z" + tail);
+    EXPECT_EQ(test::read_file(day_file("2024-03-08")),
               "2024-03-08T00:00:00.000000Z" + tail + "2024-03-08T01:00:00.000000Z" + tail);
 }
 
 TEST_F(Logging, FilesAreAppendedToNotReplaced) {
-    fs::create_directories(logs());
-    std::ofstream(day_file("2024-03-07")) << "earlier\n";
+    test::write_file(day_file("2024-03-07"), "earlier\n");
     LoggingGuard guard = init_logging();
     log_sample(Level::Error);
-    EXPECT_TRUE(read_text(day_file("2024-03-07")).starts_with("earlier\n2024-03-07T09:05:01.000250Z ERROR"));
+    EXPECT_TRUE(test::read_file(day_file("2024-03-07")).starts_with("earlier\n2024-03-07T09:05:01.000250Z ERROR"));
 }
 
 TEST_F(Logging, ColourSequencesUnlessNoColorIsSetAndNotEmpty) {
@@ -340,7 +325,7 @@ TEST_F(Logging, ColourSequencesUnlessNoColorIsSetAndNotEmpty) {
         LoggingGuard guard = init_logging();
         KARVO_SPAN(span, "karvo::karvo_lib", "open_repository", {{"initialize", "true"}});
         const int line = log_sample(Level::Warn);
-        EXPECT_EQ(read_text(day_file("2024-03-07")),
+        EXPECT_EQ(test::read_file(day_file("2024-03-07")),
                   "\x1b[2m2024-03-07T09:05:01.000250Z\x1b[0m \x1b[33m WARN\x1b[0m "
                   "\x1b[1mkarvo::karvo_lib::index\x1b[0m: broken, path: \"a b\"\n"
                   "    \x1b[2mat\x1b[0m karvo/tests/logging_test.cpp:" +
@@ -353,7 +338,7 @@ TEST_F(Logging, ColourSequencesUnlessNoColorIsSetAndNotEmpty) {
     fs::remove_all(logs());
     LoggingGuard guard = init_logging();
     for (Level level : {Level::Error, Level::Warn, Level::Info, Level::Debug}) log_sample(level);
-    const std::string plain = read_text(day_file("2024-03-07"));
+    const std::string plain = test::read_file(day_file("2024-03-07"));
     EXPECT_NE(plain.find("DEBUG karvo::karvo_lib::index: broken"), std::string::npos);
     EXPECT_EQ(plain.find('\x1b'), std::string::npos);
 }
@@ -370,7 +355,7 @@ TEST_F(Logging, InvalidDirectivesAreSkippedWithAWarningNamingThem) {
     // "info" still holds, and "debug" inside a skipped directive still turns the detailed mode on.
     const int line = log_sample(Level::Info);
     EXPECT_FALSE(enabled(Level::Debug, kTarget));
-    EXPECT_EQ(read_text(day_file("2024-03-07")),
+    EXPECT_EQ(test::read_file(day_file("2024-03-07")),
               "2024-03-07T09:05:01.000250Z  INFO karvo::karvo_lib::index: broken, path: \"a b\"\n" + at_line(line) +
                   "\n");
 }
@@ -386,7 +371,7 @@ TEST_F(Logging, WithoutAnyValidDirectiveOnlyErrorsPass) {
 }
 
 TEST_F(Logging, AFolderThatCannotBeCreatedGivesAGuardThatDiscards) {
-    std::ofstream(root_ / "file") << "x";
+    test::write_file(root_ / "file", "x");
     LoggingGuard older = init_logging();
     use_home(root_ / "file/home");
     ::testing::internal::CaptureStderr();
@@ -398,9 +383,9 @@ TEST_F(Logging, AFolderThatCannotBeCreatedGivesAGuardThatDiscards) {
     const std::string warnings = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(warnings.find("file/home/.karvo/logs/karvo.log.2024-03-07"), std::string::npos) << warnings;
     // The discarding set-up covered the older one; once dropped, the older one writes again.
-    EXPECT_EQ(read_text(day_file("2024-03-07")), "");
+    EXPECT_EQ(test::read_file(day_file("2024-03-07")), "");
     log_sample(Level::Error);
-    EXPECT_NE(read_text(day_file("2024-03-07")), "");
+    EXPECT_NE(test::read_file(day_file("2024-03-07")), "");
 }
 
 TEST_F(Logging, AFailedWriteIsReportedAndDropped) {
@@ -416,7 +401,7 @@ TEST_F(Logging, AFailedWriteIsReportedAndDropped) {
     // The next day's file is an ordinary one again.
     now_ += 24h;
     log_sample(Level::Error);
-    EXPECT_NE(read_text(day_file("2024-03-08")), "");
+    EXPECT_NE(test::read_file(day_file("2024-03-08")), "");
 }
 
 TEST_F(Logging, RecordsOfManyThreadsNeverInterleave) {
@@ -436,7 +421,7 @@ TEST_F(Logging, RecordsOfManyThreadsNeverInterleave) {
         });
     }
     for (auto& thread : threads) thread.join();
-    const std::string text = read_text(day_file("2024-03-07"));
+    const std::string text = test::read_file(day_file("2024-03-07"));
     std::size_t records = 0;
     for (std::size_t start = 0; start < text.size();) {
         const auto end = text.find("\n\n", start);
@@ -452,7 +437,8 @@ TEST_F(Logging, RecordsOfManyThreadsNeverInterleave) {
 }
 
 TEST(LogFolder, HomeFolderOrTemporaryFolder) {
-    const fs::path root = env::temp_dir() / fmt::format("karvo-log-folder-{}", ::getpid());
+    test::TempDir temp;
+    const fs::path& root = temp.path();
     fs::create_directories(root / "tmp");
     ScopedEnv vars;
     vars.set("USERPROFILE", "/profile/u");
@@ -467,7 +453,6 @@ TEST(LogFolder, HomeFolderOrTemporaryFolder) {
     EXPECT_FALSE(fs::exists(root / "tmp/karvo"));
     vars.set("TMPDIR", (root / "missing").string());
     EXPECT_EQ(log_folder_for(std::nullopt), fs::path("/tmp/karvo/logs"));
-    fs::remove_all(root);
 }
 
 TEST(LogLayout, TimeTextIsUtcWithMicroseconds) {

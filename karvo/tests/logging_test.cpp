@@ -14,6 +14,8 @@
 #include "logging/clock.hpp"
 #include "logging/layout.hpp"
 #include "logging/log_folder.hpp"
+#include "support/log_capture.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 struct CountsFormatting {
@@ -36,53 +38,6 @@ using namespace std::chrono;
 using namespace std::chrono_literals;
 
 constexpr const char* kTarget = "karvo::karvo_lib::index";
-
-// Sets and unsets environment variables for one test and puts back what was there before.
-class ScopedEnv {
-public:
-    ScopedEnv() = default;
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    ~ScopedEnv() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) env::set(it->first, *it->second);
-            else env::unset(it->first);
-        }
-    }
-    void set(const std::string& name, const std::string& value) {
-        remember(name);
-        env::set(name, value);
-    }
-    // Sets the variable, or unsets it for nullopt.
-    void put(const std::string& name, const std::optional<std::string>& value) {
-        if (value) set(name, *value);
-        else unset(name);
-    }
-    void unset(const std::string& name) {
-        remember(name);
-        env::unset(name);
-    }
-
-private:
-    void remember(const std::string& name) {
-        for (const auto& [saved, value] : saved_) {
-            if (saved == name) return;
-        }
-        saved_.emplace_back(name, env::get(name));
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-// Every log file of a folder, concatenated in name order.
-std::string read_folder(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) files.push_back(entry.path());
-    std::ranges::sort(files);
-    std::string all;
-    for (const auto& file : files) all += test::read_file(file);
-    return all;
-}
 
 // A record with one field at a known line; returns that line.
 int log_sample(Level level, std::string_view target = kTarget) {
@@ -110,7 +65,7 @@ protected:
 
     test::TempDir temp_;
     const fs::path root_ = temp_.path();
-    ScopedEnv vars_;
+    test::ScopedEnv vars_;
     TimePoint now_ = sys_days{2024y / 3 / 7} + 9h + 5min + 1s + 250us;
     ScopedClockForTesting clock_{[this] { return now_; }};
 };
@@ -234,7 +189,7 @@ TEST_F(Logging, RecordsGoToTheNewestSetUpOfTheirOwnThreadOnly) {
     const fs::path first_logs = root_ / "first/.karvo/logs";
     const fs::path second_logs = root_ / "second/.karvo/logs";
     auto count = [](const fs::path& folder, std::string_view word) {
-        const std::string text = read_folder(folder);
+        const std::string text = test::read_folder(folder);
         std::size_t n = 0;
         for (auto pos = text.find(word); pos != std::string::npos; pos = text.find(word, pos + 1)) ++n;
         return n;
@@ -440,7 +395,7 @@ TEST(LogFolder, HomeFolderOrTemporaryFolder) {
     test::TempDir temp;
     const fs::path& root = temp.path();
     fs::create_directories(root / "tmp");
-    ScopedEnv vars;
+    test::ScopedEnv vars;
     vars.set("USERPROFILE", "/profile/u");
     vars.set("HOME", "/home/u");
     EXPECT_EQ(log_folder(), fs::path("/profile/u/.karvo/logs"));

@@ -47,49 +47,62 @@ Status copy_file_contents(int from, int to) {
                             [&](const char* data, std::size_t n) { return write_fully(to, data, n); });
 }
 
-// A temporary file beside the object subfolders, where no walk of the store looks.
+// The file an object is written to before it gets its name. Where the file system allows, it is an
+// unnamed file (O_TMPFILE) that is linked under its final name once complete: no temporary name
+// exists at all, and a crash leaves nothing behind. Elsewhere it is a named file beside the object
+// subfolders, where no walk of the store looks, renamed into place.
 class TempObjectFile {
 public:
-    explicit TempObjectFile(const std::filesystem::path& object_file)
-        : path_(object_file.parent_path().parent_path() / unique_temp_name()) {}
+    explicit TempObjectFile(std::filesystem::path objects_dir) : objects_dir_(std::move(objects_dir)) {}
     ~TempObjectFile() {
         if (fd_ >= 0) ::close(fd_);
-        if (!committed_) ::unlink(path_.c_str());
+        if (!named_path_.empty() && !committed_) ::unlink(named_path_.c_str());
     }
     Status create() {
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-        if (fd_ < 0) return fail_io(errno);
+        fd_ = ::open(objects_dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd_ >= 0) return {};
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail_io(errno);
+        named_path_ = objects_dir_ / unique_temp_name();
+        fd_ = ::open(named_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            named_path_.clear();
+            return fail_io(errno);
+        }
         return {};
     }
     int fd() const { return fd_; }
-    // Renames the finished file to `object_file`, creating its subfolder when missing. Anything that
-    // appeared there meanwhile is the stored object: another writer of the same content.
+    // Gives the finished file its name, creating the subfolder when missing. Anything that appeared
+    // there meanwhile is the stored object: another writer of the same content.
     Status commit(const std::filesystem::path& object_file) {
-        if (::close(fd_) != 0) {
-            fd_ = -1;
-            return fail_io(errno);
-        }
-        fd_ = -1;
         if (entry_exists(object_file)) return {};
-        if (::rename(path_.c_str(), object_file.c_str()) != 0) {
-            if (errno != ENOENT) return entry_exists(object_file) ? Status{} : fail_io(errno);
-            std::error_code ec;
-            std::filesystem::create_directories(object_file.parent_path(), ec);
-            if (ec) return fail_io(ec);
-            if (::rename(path_.c_str(), object_file.c_str()) != 0) {
-                return entry_exists(object_file) ? Status{} : fail_io(errno);
-            }
-        }
-        committed_ = true;
-        return {};
+        if (publish(object_file)) return {};
+        if (errno == EEXIST || entry_exists(object_file)) return {};
+        if (errno != ENOENT) return fail_io(errno);
+        std::error_code ec;
+        std::filesystem::create_directories(object_file.parent_path(), ec);
+        if (ec) return fail_io(ec);
+        if (publish(object_file)) return {};
+        if (errno == EEXIST || entry_exists(object_file)) return {};
+        return fail_io(errno);
     }
 
 private:
-    std::filesystem::path path_;
+    bool publish(const std::filesystem::path& object_file) {
+        if (named_path_.empty()) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, object_file.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+        } else if (::rename(named_path_.c_str(), object_file.c_str()) != 0) {
+            return false;
+        }
+        committed_ = true;
+        return true;
+    }
+
+    std::filesystem::path objects_dir_;
+    std::filesystem::path named_path_;
     int fd_ = -1;
     bool committed_ = false;
 };
-
 
 // Creates the temporary file, creating the objects folder first when it is missing.
 Status create_temp(TempObjectFile& temp, const std::filesystem::path& objects_dir) {
@@ -103,7 +116,7 @@ Status create_temp(TempObjectFile& temp, const std::filesystem::path& objects_di
 // Stores bytes that are already in memory at `object_file`, unless something is there already.
 Status store_bytes(const char* data, std::size_t n, const std::filesystem::path& object_file) {
     if (entry_exists(object_file)) return {};
-    TempObjectFile temp(object_file);
+    TempObjectFile temp(object_file.parent_path().parent_path());
     if (auto s = create_temp(temp, object_file.parent_path().parent_path()); !s) return s;
     if (auto s = write_fully(temp.fd(), data, n); !s) return s;
     return temp.commit(object_file);
@@ -117,7 +130,7 @@ Status write_object(HashInput& input, const std::filesystem::path& object_file) 
         return store_bytes(input.bytes_.data(), input.bytes_.size(), object_file);
     }
     if (entry_exists(object_file)) return {};
-    TempObjectFile temp(object_file);
+    TempObjectFile temp(object_file.parent_path().parent_path());
     if (auto s = create_temp(temp, object_file.parent_path().parent_path()); !s) return s;
     if (auto s = copy_file_contents(input.fd_, temp.fd()); !s) return s;
     return temp.commit(object_file);
@@ -180,7 +193,7 @@ Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_
         return result;
     }
 
-    TempObjectFile temp(objects_dir / "00" / "0");
+    TempObjectFile temp(objects_dir);
     if (auto s = create_temp(temp, objects_dir); !s) return std::unexpected(std::move(s.error()));
     std::uint64_t total = 0;
     auto status = detail::read_all(input->fd_, header.size(), detail::kBlockSize,

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,6 +7,7 @@
 
 #include "karvo/commit.hpp"
 #include "karvo/object_store.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace karvo {
@@ -141,6 +143,24 @@ TEST(CommitParser, RejectsLinesOutOfPlaceAndBadTimes) {
         ASSERT_FALSE(commit);
         EXPECT_EQ(commit.error().error_case(), ErrorCase::InvalidCommitObject);
     }
+}
+
+TEST(CommitParser, BadTimesAreLoggedAtErrorLevel) {
+    test::LogCapture log("error");
+    {
+        auto guard = log.guard();
+        EXPECT_FALSE(parse_text("tree t\ntime 12a\nauthor a\n\nm\n"));
+        EXPECT_FALSE(parse_text("tree t\ntime -9223372036854775808\nauthor a\n\nm\n"));
+        EXPECT_FALSE(parse_text("tree t\ntime 1\ntime 2\n"));
+    }
+    const std::string text = log.text();
+    EXPECT_THAT(text, ::testing::HasSubstr(
+                          "ERROR karvo::karvo_lib::commit::raw: parse timestamp error: ParseIntError { kind: InvalidDigit }"));
+    EXPECT_THAT(text, ::testing::HasSubstr(
+                          "ERROR karvo::karvo_lib::commit::raw: convert timestamp to DateTime<Utc> error: "
+                          "-9223372036854775808"));
+    // A line out of place is refused without a log line of its own.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
 }
 
 TEST(CommitParser, AcceptsAPlusSignAndAnEmptyParent) {

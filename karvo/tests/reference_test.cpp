@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include "karvo/head.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
+#include "karvo/text.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace karvo {
@@ -45,7 +48,15 @@ TEST_F(References, ListTrimsTargetsAndLeavesOutFilesOutsideTheKindFolders) {
         {"origin/main", "c3", RefType::RemoteRef},
         {"v1", "c2", RefType::Tag},
     };
-    EXPECT_EQ(sorted_references(), expected);
+    test::LogCapture log("warn");
+    {
+        auto guard = log.guard();
+        EXPECT_EQ(sorted_references(), expected);
+    }
+    for (const auto& stray : {refs / "stray", refs / "other" / "x"}) {
+        EXPECT_THAT(log.text(), ::testing::HasSubstr("WARN karvo::karvo_lib::reference: failed to parse ref: " +
+                                                     text::quoted(stray.native())));
+    }
 }
 
 TEST_F(References, ListIsEmptyWithoutRefsAndSkipsUnreadableFiles) {

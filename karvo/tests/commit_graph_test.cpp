@@ -14,6 +14,7 @@
 #include <tbb/parallel_for.h>
 
 #include "karvo/commit_graph.hpp"
+#include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
@@ -149,6 +150,49 @@ TEST_F(CommitGraph, ACommitNoReferenceReachesIsNotFoundEvenIfStored) {
     auto found = get_commit(repo, loose);
     ASSERT_FALSE(found);
     EXPECT_EQ(found.error().display(), "commit not found " + loose);
+}
+
+std::string store(const fs::path& objects, std::string_view kind, std::string text) {
+    auto input = HashInput::from_bytes(std::move(text));
+    const std::string id = id_to_hex(*hash_input(input, kind));
+    EXPECT_TRUE(write_object(input, *object_path(objects, id)));
+    return id;
+}
+
+TEST_F(CommitGraph, ReadCommitTreeGivesTheRecordedFoldersKeyedByTheWorkDirectory) {
+    const auto blob = store(objects, kBlob, "hello");
+    const auto sub = store(objects, kTree, "blob " + blob + " b.txt");
+    const auto root = store(objects, kTree, "tree " + sub + " sub\nblob " + blob + " a.txt");
+    auto written = Commit::hash_object(root, {}, CommitTime{}, "tester", "m", objects, true);
+    ASSERT_TRUE(written);
+    head("main", written->hash);
+
+    auto tree_map = read_commit_tree(repo, written->hash);
+    ASSERT_TRUE(tree_map) << tree_map.error().diagnostic();
+    const std::string workdir = repo.workdir.native();
+    const std::string sub_path = tree_child_path(workdir, "sub");
+    EXPECT_EQ(tree_map->trees.at(workdir).hash, root);
+    EXPECT_EQ(tree_map->trees.at(sub_path).hash, sub);
+    EXPECT_EQ(tree_map->blobs.at(tree_child_path(workdir, "a.txt")).hash, blob);
+    EXPECT_EQ(tree_map->blobs.at(tree_child_path(sub_path, "b.txt")).hash, blob);
+    EXPECT_EQ(tree_map->children.at(workdir).size(), 2u);
+
+    fs::remove(*object_path(objects, sub));
+    auto broken = read_commit_tree(repo, written->hash);
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error().error_case(), ErrorCase::Io);
+}
+
+TEST_F(CommitGraph, ReadCommitTreeOfAnUnreachableOrEmptyIdIsCommitNotFound) {
+    const auto root = store(objects, kTree, "");
+    head("main", commit(1, {}, "kept"));
+    auto loose = Commit::hash_object(root, {}, CommitTime{}, "tester", "loose", objects, true);
+    ASSERT_TRUE(loose);
+    for (const std::string& id : {loose->hash, std::string()}) {
+        auto tree_map = read_commit_tree(repo, id);
+        ASSERT_FALSE(tree_map);
+        EXPECT_EQ(tree_map.error().display(), "commit not found " + id);
+    }
 }
 
 // Writes a chain of `count` commit objects straight into the store, oldest first, in parallel, and

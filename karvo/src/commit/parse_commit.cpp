@@ -1,8 +1,10 @@
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "karvo/commit.hpp"
 #include "karvo/logging.hpp"
+#include "utils/lines.hpp"
 
 namespace karvo {
 namespace {
@@ -96,23 +98,22 @@ Result<Commit> parse_commit(const RawCommit& raw) {
     commit.hash = raw.hash;
 
     CommitLineKind previous = CommitLineKind::Start;
-    std::string_view rest = raw.content;
-    while (!rest.empty()) {
-        const std::size_t feed = rest.find('\n');
-        std::string_view line = rest.substr(0, feed);
-        rest = feed == std::string_view::npos ? std::string_view{} : rest.substr(feed + 1);
-        if (feed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-
+    std::optional<KarvoError> failure;
+    for_each_line(raw.content, [&](std::string_view line) {
+        if (failure) return;
         const auto kind = classify_commit_line(previous, line);
-        if (!kind) return fail(ErrorCase::InvalidCommitObject);
+        if (!kind) {
+            failure = KarvoError(ErrorCase::InvalidCommitObject);
+            return;
+        }
         previous = *kind;
         switch (*kind) {
             case CommitLineKind::Tree: commit.tree = line.substr(kTreeLabel.size()); break;
             case CommitLineKind::Parent: commit.parents.emplace_back(line.substr(kParentLabel.size())); break;
             case CommitLineKind::Time: {
                 auto time = parse_commit_time(line.substr(kTimeLabel.size()));
-                if (!time) return fail(std::move(time.error()));
-                commit.time = *time;
+                if (time) commit.time = *time;
+                else failure = std::move(time.error());
                 break;
             }
             case CommitLineKind::Author: commit.author = line.substr(kAuthorLabel.size()); break;
@@ -120,7 +121,8 @@ Result<Commit> parse_commit(const RawCommit& raw) {
             case CommitLineKind::Message: commit.message.append(line).push_back('\n'); break;
             case CommitLineKind::Start: break;
         }
-    }
+    });
+    if (failure) return fail(std::move(*failure));
     return commit;
 }
 

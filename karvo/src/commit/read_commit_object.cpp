@@ -1,6 +1,7 @@
 #include "karvo/commit.hpp"
 #include "karvo/object_store.hpp"
-#include "utils/whole_file.hpp"
+#include "utils/metadata_probe.hpp"
+#include "utils/read_file.hpp"
 
 namespace karvo {
 
@@ -9,7 +10,7 @@ Result<RawCommit> read_commit_object(const std::filesystem::path& objects_dir, s
     // the store (too short, or leading outside it) is simply a commit that does not exist.
     auto file = object_path(objects_dir, id);
     if (!file) return fail(ErrorCase::CommitNotFound, std::string(id));
-    auto content = read_utf8_file(*file);
+    auto content = read_file_utf8(*file);
     if (!content) {
         // Only after a failure ask why: a file whose metadata cannot be read is no commit at all,
         // one that exists but cannot be read is a damaged store. The common case costs no stat.

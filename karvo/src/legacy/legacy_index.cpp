@@ -7,7 +7,7 @@
 #include "karvo/paths.hpp"
 #include "karvo/text.hpp"
 #include "object/blake3_hasher.hpp"
-#include "utils/whole_file.hpp"
+#include "utils/read_file.hpp"
 
 namespace karvo {
 namespace {
@@ -110,7 +110,7 @@ std::expected<std::size_t, IoError> verify_legacy_index(std::string_view file) {
 
 std::expected<std::vector<LegacyEntry>, IoError> load_legacy_index(const Repository& repo) {
     // One read serves both the check value and the records.
-    auto bytes = read_whole_file(paths::legacy_index_path(repo));
+    auto bytes = read_file_bytes(paths::legacy_index_path(repo));
     if (!bytes) {
         const IoError* io = bytes.error().io_source();
         return std::unexpected(io ? *io : IoError::custom("Other", bytes.error().display()));

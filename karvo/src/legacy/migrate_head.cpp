@@ -3,7 +3,8 @@
 #include "karvo/migration.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/text.hpp"
-#include "utils/whole_file.hpp"
+#include "utils/metadata_probe.hpp"
+#include "utils/read_file.hpp"
 
 namespace karvo {
 namespace {
@@ -20,7 +21,7 @@ Status migrate_head(const Repository& repo) {
     }
     const auto legacy_head_file = paths::legacy_head_path(repo);
     KARVO_DEBUG(kTarget, "legacy_head_file: {}", legacy_head_file.native());
-    auto content = read_utf8_file(legacy_head_file);
+    auto content = read_file_utf8(legacy_head_file);
     if (!content) return fail(std::move(content.error()));
     const std::string_view head = text::trim(*content);
     KARVO_DEBUG(kTarget, "head: {}", head);

@@ -5,7 +5,8 @@
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
 #include "karvo/text.hpp"
-#include "utils/whole_file.hpp"
+#include "utils/metadata_probe.hpp"
+#include "utils/read_file.hpp"
 
 namespace karvo {
 namespace {
@@ -14,7 +15,7 @@ constexpr const char* kTarget = "karvo::karvo_lib::reference";
 
 Result<std::string> get_head(const Repository& repo) {
     KARVO_TRACE(kTarget, "get_head on {}", text::quoted(repo.workdir.native()));
-    auto content = read_utf8_file(paths::head_path(repo));
+    auto content = read_file_utf8(paths::head_path(repo));
     if (!content) return fail(ErrorCase::HeadNotFound);
     return std::string(text::trim(*content));
 }
@@ -49,7 +50,7 @@ Result<std::string> get_active_commit(const Repository& repo) {
         if (auto written = write_active_commit(repo, *head_commit); !written) return fail(std::move(written.error()));
         return head_commit;
     }
-    auto content = read_utf8_file(file);
+    auto content = read_file_utf8(file);
     if (!content) return fail(ErrorCase::ActiveCommitNotFound);
     return std::string(text::trim(*content));
 }

@@ -6,7 +6,7 @@
 
 #include "karvo/logging.hpp"
 #include "karvo/text.hpp"
-#include "utils/whole_file.hpp"
+#include "utils/read_file.hpp"
 
 namespace karvo {
 namespace {
@@ -52,7 +52,7 @@ bool is_safe_reference_name(std::string_view name) {
 }
 
 Result<Reference> parse_reference(const std::filesystem::path& file, const std::filesystem::path& refs_dir) {
-    auto content = read_utf8_file(file);
+    auto content = read_file_utf8(file);
     if (!content) return fail(std::move(content.error()));
     std::string target(text::trim(*content));
 

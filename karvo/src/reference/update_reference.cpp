@@ -8,7 +8,7 @@
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
 #include "karvo/text.hpp"
-#include "utils/whole_file.hpp"
+#include "utils/metadata_probe.hpp"
 
 namespace karvo {
 namespace {

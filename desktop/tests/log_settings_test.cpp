@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include <limits>
+#include <set>
 
 #include "commands/log_settings.hpp"
 #include "karvo/env.hpp"

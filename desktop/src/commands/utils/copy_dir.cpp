@@ -54,7 +54,9 @@ TextResult<void> copy_dir_recursive(const std::string& source, const std::string
     if (!fs::is_directory(source, ec)) return fail_text(kSourceNotADirectory);
     const fs::path canonical_source = fs::canonical(source, ec);
     if (ec) return fail_text(os_error_text(ec));
-    const fs::path canonical_target = fs::weakly_canonical(fs::absolute(target, ec), ec);
+    const fs::path absolute_target = fs::absolute(target, ec);
+    if (ec) return fail_text(os_error_text(ec));
+    const fs::path canonical_target = fs::weakly_canonical(absolute_target, ec);
     if (ec) return fail_text(os_error_text(ec));
     if (is_same_or_inside(canonical_target, canonical_source)) return fail_text(kTargetInsideSource);
 

@@ -8,7 +8,7 @@
 namespace tembrivol::commands {
 
 TextResult<std::filesystem::path> resolve_app_data_dir() {
-    // The base directory specification says a relative value is to be ignored.
+    // XDG: a relative value is to be ignored.
     if (auto xdg = karvo::env::get("XDG_DATA_HOME"); xdg && !xdg->empty() && xdg->front() == '/') {
         return std::filesystem::path(*xdg) / kIdentifier;
     }

@@ -22,8 +22,8 @@ inline constexpr std::string_view kBlob = "blob";
 inline constexpr std::string_view kTree = "tree";
 inline constexpr std::string_view kCommit = "commit";
 
-// Files of this size or more are memory-mapped and hashed in parallel.
-inline constexpr std::uint64_t kMapThreshold = 16384;
+// Regular files of this size or more are hashed in parallel.
+inline constexpr std::uint64_t kLargeFileThreshold = 16384;
 
 // 64 lower-case hexadecimal digits.
 std::string id_to_hex(const ObjectId& id);
@@ -31,11 +31,18 @@ std::string id_to_hex(const ObjectId& id);
 // "kind SP length LF".
 std::string object_header(std::string_view kind, std::uint64_t length);
 
-// The source of one object's bytes, with a read position: a mapped file, an open file or bytes in
-// memory. Owns what it opened and releases it when destroyed.
+struct HashedObject {
+    ObjectId id;
+    std::filesystem::path object_file;
+};
+
+// The source of one object's bytes, with a read position: a large regular file (hashed in parallel
+// blocks), any other open file, or bytes in memory. Owns what it opened and releases it when
+// destroyed. Large files are read rather than memory-mapped: a mapping of a file that another
+// program truncates meanwhile would kill the process with SIGBUS.
 class HashInput {
 public:
-    enum class Kind { MappedFile, OpenFile, Memory };
+    enum class Kind { LargeFile, OpenFile, Memory };
 
     static HashInput from_bytes(std::string bytes);
     HashInput(HashInput&&) noexcept;
@@ -48,18 +55,19 @@ private:
     friend Result<HashInput> open_input(const std::filesystem::path& path);
     friend Result<ObjectId> hash_input(HashInput& input, std::string_view kind);
     friend Status write_object(HashInput& input, const std::filesystem::path& object_file);
+    friend Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_view kind, bool write,
+                                            const std::filesystem::path& objects_dir);
     HashInput() = default;
     void release() noexcept;
 
     Kind kind_ = Kind::Memory;
     int fd_ = -1;
-    const std::uint8_t* map_ = nullptr;
-    std::size_t map_length_ = 0;
+    std::uint64_t length_ = 0;  // of a large file, from its metadata
     std::string bytes_;
     std::size_t position_ = 0;
 };
 
-// A mapped file for a regular file of kMapThreshold bytes or more, else the open file.
+// A large file for a regular file of kLargeFileThreshold bytes or more, else the open file.
 Result<HashInput> open_input(const std::filesystem::path& path);
 
 // The object id of the input's content under `kind`.
@@ -68,11 +76,6 @@ Result<ObjectId> hash_input(HashInput& input, std::string_view kind);
 // Stores the input's content at `object_file` unless something already exists there. The file
 // appears whole or not at all: it is written beside the store and renamed into place.
 Status write_object(HashInput& input, const std::filesystem::path& object_file);
-
-struct HashedObject {
-    ObjectId id;
-    std::filesystem::path object_file;
-};
 
 // Hashes the file at `path` and, when `write` is set, stores it in `objects_dir`.
 Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_view kind, bool write,

@@ -1,0 +1,45 @@
+#pragma once
+// Lock files: a commit and a switch each hold one in the metadata folder while they run. Only the
+// file's existence counts; it is created exclusively so that of two takers exactly one wins.
+
+#include <filesystem>
+#include <string_view>
+
+#include "karvo/error.hpp"
+#include "karvo/repository.hpp"
+
+namespace karvo {
+
+inline constexpr std::string_view kCommitLock = "COMMIT";
+inline constexpr std::string_view kSwitchLock = "SWITCH";
+
+// An acquired lock; the file is removed when this ends, on every way out of the operation.
+class [[nodiscard]] LockFile {
+public:
+    explicit LockFile(std::filesystem::path path) : path_(std::move(path)) {}
+    LockFile(LockFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+    LockFile& operator=(LockFile&&) = delete;
+    LockFile(const LockFile&) = delete;
+    ~LockFile();
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// workdir/.karvo/<name>.lock
+std::filesystem::path lock_path(const Repository& repo, std::string_view name);
+
+// `LockfileAlreadyExists` with the path when anything is there already; `Io` otherwise.
+Result<LockFile> acquire_lock(std::filesystem::path path);
+
+bool lock_exists(const std::filesystem::path& path);
+
+// Whether the "SWITCH" or the "COMMIT" lock file exists.
+bool is_locked(const Repository& repo);
+
+// Removes "SWITCH", then "COMMIT"; a missing file is no error. The first failure stops it.
+Status cleanup_lock_files(const Repository& repo);
+
+}  // namespace karvo

@@ -1,0 +1,73 @@
+#include "karvo/lock.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "karvo/logging.hpp"
+#include "karvo/paths.hpp"
+
+namespace karvo {
+namespace {
+constexpr const char* kTarget = "karvo::utils::lock";
+
+Status remove_if_present(const std::filesystem::path& path) {
+    if (!lock_exists(path)) return {};
+    // unlink, not remove: a folder of that name is an error, as it would be on any platform.
+    if (::unlink(path.c_str()) != 0) return fail_io(errno);
+    return {};
+}
+}  // namespace
+
+LockFile::~LockFile() {
+    if (path_.empty()) return;
+    if (::unlink(path_.c_str()) == 0) {
+        KARVO_DEBUG(kTarget, "Removed lockfile: {}", path_.string());
+    } else {
+        const int code = errno;
+        KARVO_ERROR(kTarget, "Failed to remove lockfile: {} (os error {})", std::strerror(code), code);
+    }
+}
+
+std::filesystem::path lock_path(const Repository& repo, std::string_view name) {
+    return paths::metadata_dir(repo) / (std::string(name) + ".lock");
+}
+
+Result<LockFile> acquire_lock(std::filesystem::path path) {
+    if (lock_exists(path)) return fail(ErrorCase::LockfileAlreadyExists, path.string());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST) return fail(ErrorCase::LockfileAlreadyExists, path.string());
+        return fail_io(errno);
+    }
+    // From here the file is ours: the LockFile removes it on every way out, a failed write included.
+    LockFile lock(std::move(path));
+    ssize_t written;
+    do {
+        written = ::write(fd, "1", 1);
+    } while (written < 0 && errno == EINTR);
+    const int write_errno = errno;
+    ::close(fd);
+    if (written != 1) return fail_io(written < 0 ? write_errno : EIO);
+    KARVO_DEBUG(kTarget, "Created lockfile: {}", lock.path().string());
+    return lock;
+}
+
+bool lock_exists(const std::filesystem::path& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool is_locked(const Repository& repo) {
+    return lock_exists(lock_path(repo, kSwitchLock)) || lock_exists(lock_path(repo, kCommitLock));
+}
+
+Status cleanup_lock_files(const Repository& repo) {
+    if (auto s = remove_if_present(lock_path(repo, kSwitchLock)); !s) return s;
+    return remove_if_present(lock_path(repo, kCommitLock));
+}
+
+}  // namespace karvo

@@ -1,0 +1,46 @@
+#include <oneapi/tbb/parallel_for.h>
+
+#include <chrono>
+#include <optional>
+
+#include "karvo/logging.hpp"
+#include "karvo/object_store.hpp"
+#include "karvo/text.hpp"
+
+namespace karvo {
+namespace {
+constexpr const char* kTarget = "karvo::utils::hash_object";
+
+// "1.5s" for one second and five milliseconds: the millisecond part is written without padding.
+std::string elapsed_text(std::chrono::steady_clock::duration elapsed) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    return fmt::format("{}.{}s", ms / 1000, ms % 1000);
+}
+}  // namespace
+
+HashedPaths hash_many(const std::vector<std::filesystem::path>& paths, std::string_view kind, bool write,
+                      const std::filesystem::path& objects_dir) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::optional<Result<HashedObject>>> results(paths.size());
+    oneapi::tbb::parallel_for(std::size_t{0}, paths.size(), [&](std::size_t i) {
+        results[i].emplace(hash_object(paths[i], kind, write, objects_dir));
+    });
+
+    // Logged here rather than on the workers: the log set-up belongs to the calling thread.
+    HashedPaths hashed;
+    hashed.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        auto& result = *results[i];
+        if (result) {
+            hashed.emplace(paths[i], result->id);
+        } else {
+            KARVO_ERROR(kTarget, "[hash_object] {}, err {}", text::lossy_utf8(paths[i].native()),
+                        result.error().display());
+        }
+    }
+    KARVO_INFO(kTarget, "Hashed {} objects in {}", paths.size(),
+               elapsed_text(std::chrono::steady_clock::now() - start));
+    return hashed;
+}
+
+}  // namespace karvo

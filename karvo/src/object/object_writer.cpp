@@ -1,0 +1,214 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "karvo/atomic_file.hpp"
+#include "karvo/object_store.hpp"
+#include "object/blake3_hasher.hpp"
+#include "object/read_buffer.hpp"
+
+namespace karvo {
+namespace {
+
+bool entry_exists(const std::filesystem::path& path) {
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+Status write_fully(int fd, const char* data, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return fail_io(errno);
+        }
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return {};
+}
+
+// Copies the whole file `from` into `to` inside the kernel where it can; falls back to reads and
+// writes through the per-thread buffer.
+Status copy_file_contents(int from, int to) {
+    loff_t in_offset = 0;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(from, &in_offset, to, nullptr, 1 << 30, 0);
+        if (n == 0) return {};
+        if (n > 0) continue;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return fail_io(errno);
+        if (in_offset != 0) return fail_io(errno);
+        break;
+    }
+    return detail::read_all(from, 0, detail::kBlockSize,
+                            [&](const char* data, std::size_t n) { return write_fully(to, data, n); });
+}
+
+// The file an object is written to before it gets its name. Where the file system allows, it is an
+// unnamed file (O_TMPFILE) that is linked under its final name once complete: no temporary name
+// exists at all, and a crash leaves nothing behind. Elsewhere it is a named file beside the object
+// subfolders, where no walk of the store looks, renamed into place.
+class TempObjectFile {
+public:
+    explicit TempObjectFile(std::filesystem::path objects_dir) : objects_dir_(std::move(objects_dir)) {}
+    ~TempObjectFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!named_path_.empty() && !committed_) ::unlink(named_path_.c_str());
+    }
+    Status create() {
+        fd_ = ::open(objects_dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd_ >= 0) return {};
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail_io(errno);
+        named_path_ = objects_dir_ / unique_temp_name();
+        fd_ = ::open(named_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            named_path_.clear();
+            return fail_io(errno);
+        }
+        return {};
+    }
+    int fd() const { return fd_; }
+    // Gives the finished file its name, creating the subfolder when missing. Anything that appeared
+    // there meanwhile is the stored object: another writer of the same content.
+    Status commit(const std::filesystem::path& object_file) {
+        if (entry_exists(object_file)) return {};
+        if (publish(object_file)) return {};
+        if (errno == EEXIST || entry_exists(object_file)) return {};
+        if (errno != ENOENT) return fail_io(errno);
+        std::error_code ec;
+        std::filesystem::create_directories(object_file.parent_path(), ec);
+        if (ec) return fail_io(ec);
+        if (publish(object_file)) return {};
+        if (errno == EEXIST || entry_exists(object_file)) return {};
+        return fail_io(errno);
+    }
+
+private:
+    bool publish(const std::filesystem::path& object_file) {
+        if (named_path_.empty()) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, object_file.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+        } else if (::rename(named_path_.c_str(), object_file.c_str()) != 0) {
+            return false;
+        }
+        committed_ = true;
+        return true;
+    }
+
+    std::filesystem::path objects_dir_;
+    std::filesystem::path named_path_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// Creates the temporary file, creating the objects folder first when it is missing.
+Status create_temp(TempObjectFile& temp, const std::filesystem::path& objects_dir) {
+    if (temp.create()) return {};
+    std::error_code ec;
+    std::filesystem::create_directories(objects_dir, ec);
+    if (ec) return fail_io(ec);
+    return temp.create();
+}
+
+// Stores bytes that are already in memory at `object_file`, unless something is there already.
+Status store_bytes(const char* data, std::size_t n, const std::filesystem::path& object_file) {
+    if (entry_exists(object_file)) return {};
+    TempObjectFile temp(object_file.parent_path().parent_path());
+    if (auto s = create_temp(temp, object_file.parent_path().parent_path()); !s) return s;
+    if (auto s = write_fully(temp.fd(), data, n); !s) return s;
+    return temp.commit(object_file);
+}
+
+}  // namespace
+
+Status write_object(HashInput& input, const std::filesystem::path& object_file) {
+    if (input.kind_ == HashInput::Kind::Memory) {
+        input.position_ = input.bytes_.size();
+        return store_bytes(input.bytes_.data(), input.bytes_.size(), object_file);
+    }
+    if (entry_exists(object_file)) return {};
+    TempObjectFile temp(object_file.parent_path().parent_path());
+    if (auto s = create_temp(temp, object_file.parent_path().parent_path()); !s) return s;
+    if (auto s = copy_file_contents(input.fd_, temp.fd()); !s) return s;
+    return temp.commit(object_file);
+}
+
+Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_view kind, bool write,
+                                 const std::filesystem::path& objects_dir) {
+    auto input = open_input(path);
+    if (!input) return std::unexpected(std::move(input.error()));
+    struct stat st{};
+    if (::fstat(input->fd_, &st) != 0) return fail_io(errno);
+    if (!write || !S_ISREG(st.st_mode)) {
+        auto id = hash_input(*input, kind);
+        if (!id) return std::unexpected(std::move(id.error()));
+        auto file = object_path(objects_dir, id_to_hex(*id));
+        if (!file) return std::unexpected(std::move(file.error()));
+        if (write) {
+            if (auto s = write_object(*input, *file); !s) return std::unexpected(std::move(s.error()));
+        }
+        return HashedObject{*id, std::move(*file)};
+    }
+
+    // One pass over a regular file: the bytes that are hashed are the bytes that are stored, so an
+    // object file always matches its id even when the user's file changes during the commit. A file
+    // that fits in one buffer is hashed first and written only when its object is missing; a larger
+    // one streams into a temporary file that is dropped when the object turns out to exist.
+    const auto length = static_cast<std::uint64_t>(st.st_size);
+    const std::string header = object_header(kind, length);
+    detail::Blake3 hasher;
+    hasher.update(header.data(), header.size());
+    const bool large = input->kind_ == HashInput::Kind::LargeFile;
+    auto feed = [&](const char* data, std::size_t n) {
+        if (large) hasher.update_parallel(data, n);
+        else hasher.update(data, n);
+    };
+
+    if (length + header.size() <= detail::kBlockSize) {
+        Result<HashedObject> result = fail(ErrorCase::Unknown);
+        std::uint64_t total = 0;
+        auto status = detail::read_all(input->fd_, 0, detail::kBlockSize, [&](const char* data, std::size_t n) -> Status {
+            total += n;
+            if (total != length) return std::unexpected(detail::changed_while_read());
+            feed(data, n);
+            const ObjectId id = hasher.finish();
+            auto file = object_path(objects_dir, id_to_hex(id));
+            if (!file) return std::unexpected(std::move(file.error()));
+            if (auto s = store_bytes(data, n, *file); !s) return s;
+            result = HashedObject{id, std::move(*file)};
+            return {};
+        });
+        if (!status) return std::unexpected(std::move(status.error()));
+        if (total != length) return std::unexpected(detail::changed_while_read());
+        if (length == 0) {
+            const ObjectId id = hasher.finish();
+            auto file = object_path(objects_dir, id_to_hex(id));
+            if (!file) return std::unexpected(std::move(file.error()));
+            if (auto s = store_bytes("", 0, *file); !s) return std::unexpected(std::move(s.error()));
+            return HashedObject{id, std::move(*file)};
+        }
+        return result;
+    }
+
+    TempObjectFile temp(objects_dir);
+    if (auto s = create_temp(temp, objects_dir); !s) return std::unexpected(std::move(s.error()));
+    std::uint64_t total = 0;
+    auto status = detail::read_all(input->fd_, header.size(), detail::kBlockSize,
+                                   [&](const char* data, std::size_t n) -> Status {
+                                       feed(data, n);
+                                       total += n;
+                                       return write_fully(temp.fd(), data, n);
+                                   });
+    if (!status) return std::unexpected(std::move(status.error()));
+    if (total != length) return std::unexpected(detail::changed_while_read());
+    const ObjectId id = hasher.finish();
+    auto file = object_path(objects_dir, id_to_hex(id));
+    if (!file) return std::unexpected(std::move(file.error()));
+    if (auto s = temp.commit(*file); !s) return std::unexpected(std::move(s.error()));
+    return HashedObject{id, std::move(*file)};
+}
+
+}  // namespace karvo

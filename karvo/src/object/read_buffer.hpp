@@ -1,0 +1,26 @@
+#pragma once
+// Reading a file from its start through one per-thread buffer, never loading a large file whole.
+
+#include <cstddef>
+#include <functional>
+
+#include "karvo/error.hpp"
+
+namespace karvo::detail {
+
+// Small and odd-sized inputs are read in slices of this size.
+inline constexpr std::size_t kSliceSize = 65536;
+// Large files are read in blocks of this size, each hashed in parallel.
+inline constexpr std::size_t kBlockSize = 1 << 20;
+
+// Reads the file from offset 0 to its end with pread, handing each piece to `sink`. The first piece
+// is shortened by `first_offset` bytes (the object header already fed), so that later pieces start
+// on whole blocks of the object's byte stream, which keeps the parallel hash's subtrees aligned.
+// An interrupted read is repeated; any other failure is `Io`; a failure of `sink` stops the read.
+Status read_all(int fd, std::size_t first_offset, std::size_t piece_size,
+                const std::function<Status(const char*, std::size_t)>& sink);
+
+// The error for a file whose length changed between its metadata and its last byte.
+KarvoError changed_while_read();
+
+}  // namespace karvo::detail

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "karvo/dotenv.hpp"
-#include "support/scratch.hpp"
+#include "support/temp_dir.hpp"
 
 namespace karvo {
 namespace {
@@ -49,12 +49,12 @@ TEST(DotEnv, StopsAtTheFirstMalformedLineKeepingWhatCameBefore) {
 }
 
 TEST(DotEnv, FindsTheFileInTheNearestFolderUpwards) {
-    testing::TempDir root;
+    test::TempDir root;
     std::filesystem::create_directories(root / "a" / "b" / "c");
     std::filesystem::create_directories(root / "a" / "b" / ".env");  // a folder of that name does not count
-    testing::write_file(root / "a" / ".env", "A=1");
+    test::write_file(root / "a" / ".env", "A=1");
     EXPECT_EQ(dotenv::find_nearest(root / "a" / "b" / "c"), root / "a" / ".env");
-    testing::write_file(root / "a" / "b" / "c" / ".env", "A=2");
+    test::write_file(root / "a" / "b" / "c" / ".env", "A=2");
     EXPECT_EQ(dotenv::find_nearest(root / "a" / "b" / "c"), root / "a" / "b" / "c" / ".env");
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -11,7 +12,8 @@
 #include "index/index_reader.hpp"
 #include "karvo/index.hpp"
 #include "karvo/paths.hpp"
-#include "support/scratch.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace karvo {
 namespace {
@@ -192,9 +194,18 @@ TEST(IndexMap, LaterEntriesReplaceEarlierOnesInBothForms) {
     std::vector<Entry> entries = {entry("a", false, 1, 1, DiffStatus::Unchanged, 1),
                                   entry("b", true, 0, 2, DiffStatus::Unchanged, 2),
                                   entry("a", false, 9, 3, DiffStatus::Unchanged, 3)};
-    const IndexMap copied = entries_to_map(entries);
-    ASSERT_EQ(entries.size(), 3u);
-    const IndexMap moved = entries_to_map(std::move(entries));
+    test::LogCapture log("trace");
+    IndexMap copied, moved;
+    {
+        auto guard = log.guard();
+        copied = entries_to_map(entries);
+        ASSERT_EQ(entries.size(), 3u);
+        moved = entries_to_map(std::move(entries));
+    }
+    using ::testing::HasSubstr;
+    EXPECT_THAT(log.text(), HasSubstr("TRACE karvo::karvo_lib::index: start entries_to_map\n"));
+    EXPECT_THAT(log.text(), HasSubstr("TRACE karvo::karvo_lib::index: end entries_to_map\n"));
+    EXPECT_THAT(log.text(), HasSubstr("    in karvo::karvo_lib::index::entries_to_map\n"));
     for (const IndexMap* map : {&copied, &moved}) {
         ASSERT_EQ(map->size(), 2u);
         EXPECT_EQ(map->at("a").size, 9u);
@@ -205,42 +216,46 @@ TEST(IndexMap, LaterEntriesReplaceEarlierOnesInBothForms) {
 class IndexFileTest : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directories(paths::metadata_dir(repo)); }
-    testing::TempDir scratch;
+    test::TempDir scratch;
     Repository repo{{}, scratch / "project"};
 };
 
 TEST_F(IndexFileTest, RoundTripThroughTheFile) {
     const Index index{varied_entries(), {}};
     ASSERT_TRUE(write_index_file(repo, index));
-    EXPECT_EQ(testing::read_file(paths::index_path(repo)), index_to_json(index.entries).value());
+    EXPECT_EQ(test::read_file(paths::index_path(repo)), index_to_json(index.entries).value());
     auto read = read_index_file(repo);
     ASSERT_TRUE(read) << read.error().diagnostic();
     EXPECT_EQ(read->entries, index.entries);
 }
 
 TEST_F(IndexFileTest, ReadFailuresAreIoOrInvalidIndexFile) {
+    test::LogCapture log("error");
+    auto guard = log.guard();
     auto missing = read_index_file(repo);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), ErrorCase::Io);
 
-    testing::write_file(paths::index_path(repo), "{\"entries\":[]}\xff");
+    test::write_file(paths::index_path(repo), "{\"entries\":[]}\xff");
     auto not_utf8 = read_index_file(repo);
     ASSERT_FALSE(not_utf8);
     EXPECT_EQ(not_utf8.error(), ErrorCase::Io);
 
-    testing::write_file(paths::index_path(repo), "{\"entries\":[]} trailing");
+    test::write_file(paths::index_path(repo), "{\"entries\":[]} trailing");
+    EXPECT_EQ(log.text(), "") << "an unreadable index is not logged";
     auto invalid = read_index_file(repo);
     ASSERT_FALSE(invalid);
     EXPECT_EQ(invalid.error(), ErrorCase::InvalidIndexFile);
+    EXPECT_THAT(log.text(), ::testing::HasSubstr("ERROR karvo::karvo_lib::index: Error while loading index: "));
 }
 
 TEST_F(IndexFileTest, APathWithoutJsonFormLeavesTheFileUntouched) {
     ASSERT_TRUE(write_index_file(repo, Index{varied_entries(), {}}));
-    const std::string before = testing::read_file(paths::index_path(repo));
+    const std::string before = test::read_file(paths::index_path(repo));
     const auto written = write_index_file(repo, Index{{entry("bad\xff", false, 1, 1, DiffStatus::Unchanged, 0)}, {}});
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), ErrorCase::Io);
-    EXPECT_EQ(testing::read_file(paths::index_path(repo)), before);
+    EXPECT_EQ(test::read_file(paths::index_path(repo)), before);
 }
 
 // A process killed while it rewrites the index leaves the old index or the new one, never a

@@ -1,14 +1,16 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "karvo/marks.hpp"
 #include "karvo/paths.hpp"
-#include "support/scratch.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace karvo {
 namespace {
 
-using testing::read_file;
-using testing::write_file;
+using test::read_file;
+using test::write_file;
 
 constexpr std::string_view kCommit = "5d41402abc4b2a76b9719d911017c592a1b2c3d4e5f60718293a4b5c6d7e8f90";
 
@@ -20,7 +22,7 @@ protected:
     }
     std::filesystem::path marks() const { return paths::marks_dir(repo); }
 
-    testing::TempDir scratch;
+    test::TempDir scratch;
     Repository repo{{}, scratch / "project"};
 };
 
@@ -65,10 +67,25 @@ TEST_F(MarksTest, DefinitionsAreReadStrictly) {
         {"", std::nullopt},
     };
     ASSERT_TRUE(set_commit_mark(repo, "blue", kCommit));
-    for (const auto& c : cases) {
-        write_file(marks() / "blue.json", c.definition);
-        EXPECT_EQ(get_commit_mark(repo, kCommit), c.expected) << c.definition;
+    test::LogCapture log("error");
+    std::size_t refused = 0;
+    {
+        auto guard = log.guard();
+        for (const auto& c : cases) {
+            write_file(marks() / "blue.json", c.definition);
+            EXPECT_EQ(get_commit_mark(repo, kCommit), c.expected) << c.definition;
+            refused += c.expected ? 0 : 1;
+        }
     }
+    // Each refused definition is logged once, with the reader's reason.
+    const std::string text = log.text();
+    std::size_t lines = 0;
+    const std::string line_start = "ERROR karvo::karvo_lib::mark: failed to deserialize mark: ";
+    for (auto at = text.find(line_start); at != std::string::npos; at = text.find(line_start, at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, refused) << text;
+    EXPECT_THAT(text, ::testing::HasSubstr("failed to deserialize mark: missing field `color`"));
 }
 
 TEST_F(MarksTest, StoredNamesThatDoNotNameADefinitionReadAsNone) {
@@ -104,12 +121,15 @@ TEST_F(MarksTest, SavingEscapesTextsAndRefusesWhatHasNoSafeForm) {
     ASSERT_TRUE(set_commit_mark(repo, quoted.name, kCommit));
     EXPECT_EQ(get_commit_mark(repo, kCommit), quoted);
 
+    test::LogCapture log("error");
     for (const Mark& bad : {Mark{"not\xff" "utf8", "#000000"}, Mark{"../escape", "#000000"}}) {
+        auto guard = log.guard();
         const auto saved = save_mark(bad, marks(), paths::metadata_temp_dir(repo));
         ASSERT_FALSE(saved);
         EXPECT_EQ(saved.error(), ErrorCase::FailedToSaveMark);
         EXPECT_EQ(saved.error().text(), bad.name);
     }
+    EXPECT_THAT(log.text(), ::testing::HasSubstr("ERROR karvo::karvo_lib::mark: failed to serialize mark: "));
     EXPECT_FALSE(std::filesystem::exists(paths::metadata_dir(repo) / "escape.json"));
     EXPECT_FALSE(std::filesystem::exists(marks() / "not\xff" "utf8.json"));
 }

@@ -6,16 +6,18 @@
 #include "karvo/marks.hpp"
 #include "karvo/open.hpp"
 #include "karvo/paths.hpp"
-#include "support/scratch.hpp"
+#include "support/folder_state.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
 
 namespace karvo {
 namespace {
 
-using testing::read_file;
-using testing::ScopedEnv;
-using testing::snapshot;
-using testing::TempDir;
-using testing::write_file;
+using test::read_file;
+using test::ScopedEnv;
+using test::snapshot;
+using test::TempDir;
+using test::write_file;
 
 constexpr std::string_view kDefaultIgnore =
     ".karvo\r\n.tembrivol\r\n.DS_Store\r\n~$*\r\n*.dwl\r\n*.dwl2\r\n*.bak\r\n*.log";
@@ -23,11 +25,15 @@ constexpr std::string_view kDefaultIgnore =
 // Every test gets its own configuration file and home folder, restored afterwards.
 class OpenRepositoryTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        vars.set(kConfigPathVariable, config_file.string());
+        vars.set("HOME", (scratch / "home").string());
+        vars.unset("USERPROFILE");
+    }
+
     TempDir scratch;
+    ScopedEnv vars;
     std::filesystem::path config_file = scratch / "config" / "config.toml";
-    ScopedEnv config_dir{kConfigPathVariable, config_file.string()};
-    ScopedEnv home{"HOME", (scratch / "home").string()};
-    ScopedEnv profile{"USERPROFILE", std::nullopt};
     std::filesystem::path workdir = scratch / "project";
 };
 
@@ -95,7 +101,7 @@ TEST_F(OpenRepositoryTest, AMetadataFileInsteadOfAFolderIsPresentButFailsWithIo)
 
 TEST_F(OpenRepositoryTest, TheWorkdirIsKeptExactlyAsGiven) {
     std::filesystem::create_directories(workdir);
-    testing::ScopedCurrentDir cwd(scratch.path());
+    test::ScopedCurrentDir cwd(scratch.path());
     for (const std::string& given :
          std::vector<std::string>{"project/", "project", "./project//", (scratch / "project/").string()}) {
         auto repo = open_repository(given, true);
@@ -127,7 +133,8 @@ TEST_F(OpenRepositoryTest, ConfigurationFileCases) {
         SCOPED_TRACE(c.name);
         TempDir place;
         const auto file = place / "nested" / "config.toml";
-        ScopedEnv named(kConfigPathVariable, file.string());
+        ScopedEnv named;
+        named.set(kConfigPathVariable, file.string());
         if (c.make_folder) std::filesystem::create_directories(file);
         if (c.contents) {
             std::filesystem::create_directories(file.parent_path());
@@ -152,7 +159,8 @@ TEST_F(OpenRepositoryTest, ConfigurationFileCases) {
 }
 
 TEST_F(OpenRepositoryTest, AnEmptyConfigurationPathHasNoFolderAndIsInvalid) {
-    ScopedEnv named(kConfigPathVariable, "");
+    ScopedEnv named;
+    named.set(kConfigPathVariable, "");
     auto config = load_config();
     ASSERT_FALSE(config);
     EXPECT_EQ(config.error(), ErrorCase::InvalidConfigFile) << config.error().diagnostic();
@@ -161,8 +169,9 @@ TEST_F(OpenRepositoryTest, AnEmptyConfigurationPathHasNoFolderAndIsInvalid) {
 TEST_F(OpenRepositoryTest, WithoutConfigDirTheFileLivesUnderTheHomeFolder) {
     for (std::optional<std::string> config_dir : {std::optional<std::string>(), std::optional<std::string>("\xff.toml")}) {
         TempDir home_folder;
-        ScopedEnv named(kConfigPathVariable, config_dir);
-        ScopedEnv home_var("HOME", home_folder.path().string());
+        ScopedEnv named;
+        named.put(kConfigPathVariable, config_dir);
+        named.set("HOME", home_folder.path().string());
         ASSERT_TRUE(load_config());
         EXPECT_TRUE(std::filesystem::is_regular_file(home_folder / ".config" / "karvo" / "config.toml"));
     }
@@ -172,9 +181,10 @@ TEST_F(OpenRepositoryTest, DotEnvNeverOverridesTheProcessValue) {
     const auto folder = scratch / "with-env";
     std::filesystem::create_directories(folder / "below");
     write_file(folder / ".env", "KARVO_TEST_KEPT=from_file\nKARVO_TEST_ADDED=\"from file\"\n");
-    ScopedEnv kept("KARVO_TEST_KEPT", "from_process");
-    ScopedEnv added("KARVO_TEST_ADDED", std::nullopt);
-    testing::ScopedCurrentDir cwd(folder / "below");  // the nearest parent's file counts
+    ScopedEnv process;
+    process.set("KARVO_TEST_KEPT", "from_process");
+    process.unset("KARVO_TEST_ADDED");
+    test::ScopedCurrentDir cwd(folder / "below");  // the nearest parent's file counts
 
     ASSERT_TRUE(open_repository(workdir, true));
     EXPECT_EQ(env::get("KARVO_TEST_KEPT"), "from_process");

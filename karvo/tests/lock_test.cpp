@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -5,6 +6,7 @@
 
 #include "karvo/lock.hpp"
 #include "karvo/paths.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace karvo {
@@ -98,11 +100,22 @@ TEST_F(LockTest, AMissingMetadataFolderIsAnIoError) {
     EXPECT_EQ(lock.error().error_case(), ErrorCase::Io);
 }
 
-TEST_F(LockTest, ALockRemovedByHandIsNoFailureOnRelease) {
-    auto lock = acquire_lock(lock_path(repo_, kCommitLock));
-    ASSERT_TRUE(lock);
-    std::filesystem::remove(lock->path());
-    // Release happens when `lock` ends; it must neither throw nor recreate anything.
+TEST_F(LockTest, TakingAndReleasingAreLoggedAndAFailedReleaseIsOnlyLogged) {
+    test::LogCapture log("debug");
+    const auto path = lock_path(repo_, kCommitLock);
+    {
+        auto guard = log.guard();
+        { auto lock = acquire_lock(path); }
+        auto lock = acquire_lock(path);
+        ASSERT_TRUE(lock);
+        std::filesystem::remove(lock->path());
+    }
+    const std::string text = log.text();
+    EXPECT_THAT(text, ::testing::HasSubstr("DEBUG karvo::utils::lock: Created lockfile: " + path.string()));
+    EXPECT_THAT(text, ::testing::HasSubstr("DEBUG karvo::utils::lock: Removed lockfile: " + path.string()));
+    EXPECT_THAT(text, ::testing::HasSubstr(
+                          "ERROR karvo::utils::lock: Failed to remove lockfile: No such file or directory (os error 2)"));
+    EXPECT_FALSE(lock_exists(path));
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <random>
 #include <thread>
 
-#include "karvo/env.hpp"
 #include "karvo/logging.hpp"
 #include "karvo/object_store.hpp"
 #include "object/blake3_parallel.h"
+#include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace karvo {
@@ -197,32 +197,8 @@ TEST(ObjectStore, SimdPathsAreCompiledIn) {
 
 class HashManyLog : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_home_ = env::get("HOME");
-        saved_profile_ = env::get("USERPROFILE");
-        saved_filter_ = env::get(log::kFilterVariable);
-        env::set("USERPROFILE", home_.path().string());
-        env::set(log::kFilterVariable, "info");
-        env::set("NO_COLOR", "1");
-    }
-    void TearDown() override {
-        restore("USERPROFILE", saved_profile_);
-        restore(log::kFilterVariable, saved_filter_);
-        env::unset("NO_COLOR");
-    }
-    static void restore(const std::string& name, const std::optional<std::string>& value) {
-        if (value) env::set(name, *value);
-        else env::unset(name);
-    }
-    std::string log_text() const {
-        std::string all;
-        for (const auto& e : std::filesystem::directory_iterator(home_ / ".karvo/logs")) all += read_file(e.path());
-        return all;
-    }
-
-    TempDir home_;
+    test::LogCapture log_{"info"};
     TempDir work_;
-    std::optional<std::string> saved_home_, saved_profile_, saved_filter_;
 };
 
 TEST_F(HashManyLog, AnUnreadablePathIsLoggedAndLeftOutWhileTheOthersAreHashed) {
@@ -230,13 +206,13 @@ TEST_F(HashManyLog, AnUnreadablePathIsLoggedAndLeftOutWhileTheOthersAreHashed) {
     write_file(work_ / "b", "b");
     const std::vector<std::filesystem::path> paths = {work_ / "a", work_ / "missing", work_ / "b"};
     {
-        auto guard = log::init_logging();
+        auto guard = log_.guard();
         const auto hashed = hash_many(paths, "blob", true, work_ / "objects");
         EXPECT_EQ(hashed.size(), 2u);
         EXPECT_TRUE(hashed.contains(work_ / "a"));
         EXPECT_FALSE(hashed.contains(work_ / "missing"));
     }
-    const std::string log = log_text();
+    const std::string log = log_.text();
     EXPECT_THAT(log, ::testing::HasSubstr("ERROR karvo::utils::hash_object: [hash_object] " +
                                           (work_ / "missing").string() + ", err io error"));
     EXPECT_THAT(log, ::testing::ContainsRegex("INFO karvo::utils::hash_object: Hashed 3 objects in [0-9]+\\.[0-9]+s"));
@@ -244,10 +220,10 @@ TEST_F(HashManyLog, AnUnreadablePathIsLoggedAndLeftOutWhileTheOthersAreHashed) {
 
 TEST_F(HashManyLog, AnEmptyListGivesAnEmptyMapAndCountsZero) {
     {
-        auto guard = log::init_logging();
+        auto guard = log_.guard();
         EXPECT_TRUE(hash_many({}, "blob", true, work_ / "objects").empty());
     }
-    EXPECT_THAT(log_text(), ::testing::HasSubstr("Hashed 0 objects in 0."));
+    EXPECT_THAT(log_.text(), ::testing::HasSubstr("Hashed 0 objects in 0."));
 }
 
 }  // namespace

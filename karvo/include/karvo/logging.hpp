@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -49,22 +50,27 @@ LoggingGuard init_logging();
 // Whether a record of this level and target would be written on this thread.
 bool enabled(Level level, std::string_view target);
 
+// Writes the record when enabled() admits it; `file` is shown relative to the repository root (the
+// build maps source paths so), and only in the detailed mode.
 void emit(Level level, std::string_view target, const char* file, int line, std::string message,
           std::vector<Field> fields = {});
 
 // An info-level span: while it lives, records on this thread show an "in" line for it. A span made
 // with the default constructor (as KARVO_SPAN does when nothing would be written) costs nothing.
+// Like the guard, a span must end on the thread that opened it.
 class [[nodiscard]] Span {
 public:
     Span() = default;
     Span(std::string_view target, std::string_view name, std::vector<Field> fields);
-    Span(Span&& other) noexcept : active_(other.active_) { other.active_ = false; }
+    Span(Span&& other) noexcept : depth_(other.depth_) { other.depth_ = kInactive; }
     Span& operator=(Span&&) = delete;
     Span(const Span&) = delete;
     ~Span();
 
 private:
-    bool active_ = false;
+    static constexpr std::size_t kInactive = static_cast<std::size_t>(-1);
+    // Position of this span in the thread's span stack; leaving it closes every span opened inside.
+    std::size_t depth_ = kInactive;
 };
 
 // Whether a span of this target would be shown on this thread (spans are info level).

@@ -54,4 +54,15 @@ std::optional<std::string> home_dir() {
     return std::nullopt;
 }
 
+std::filesystem::path temp_dir() {
+    for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+        auto v = get(name);
+        if (!v || v->empty()) continue;
+        std::error_code ec;
+        if (std::filesystem::is_directory(*v, ec)) return *v;
+        break;
+    }
+    return "/tmp";
+}
+
 }  // namespace karvo::env

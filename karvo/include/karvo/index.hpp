@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "karvo/diff_status.hpp"
+#include "karvo/diff.hpp"
 #include "karvo/error.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/repository.hpp"

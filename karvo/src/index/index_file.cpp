@@ -41,7 +41,7 @@ IndexMap entries_to_map(std::vector<Entry>&& entries) {
 }
 
 Result<Index> read_index_file(const Repository& repo) {
-    auto text = read_whole_file(paths::index_path(repo), index_parse_padding());
+    auto text = read_file_bytes(paths::index_path(repo), index_parse_padding());
     if (!text) return fail(text.error());
     if (!index_text_is_utf8(*text)) {
         return fail(KarvoError::io(IoError::custom("InvalidData", "stream did not contain valid UTF-8")));

@@ -89,9 +89,9 @@ std::optional<Mark> get_commit_mark(const Repository& repo, std::string_view com
     const std::filesystem::path commit_file = paths::commit_mark_path(repo, commit_hash);
     if (!metadata_readable(commit_file)) return std::nullopt;
     // The whole text, untrimmed, is the name: "red\n" names no definition.
-    auto name = read_text_file(commit_file);
+    auto name = read_file_utf8(commit_file);
     if (!name || !paths::is_plain_file_name(*name)) return std::nullopt;
-    auto definition = read_text_file(paths::mark_file_path(paths::marks_dir(repo), *name));
+    auto definition = read_file_utf8(paths::mark_file_path(paths::marks_dir(repo), *name));
     if (!definition) return std::nullopt;
     auto mark = mark_from_json(*definition);
     if (!mark) {

@@ -63,7 +63,7 @@ Result<Config> load_config() {
     if (::stat(file->c_str(), &st) != 0) {
         if (auto created = create_empty_config(*file); !created) return fail(created.error());
     }
-    auto text = read_text_file(*file);
+    auto text = read_file_utf8(*file);
     if (!text) return fail(text.error());
     return parse_config(*text);
 }

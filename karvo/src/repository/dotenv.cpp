@@ -138,7 +138,7 @@ void load_nearest() {
     if (ec) return;
     const auto file = find_nearest(cwd);
     if (!file) return;
-    const auto text = read_whole_file(*file);
+    const auto text = read_file_bytes(*file);
     if (!text) return;
     for (const auto& [name, value] : parse(*text)) env::set_if_unset(name, value);
 }

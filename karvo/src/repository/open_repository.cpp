@@ -5,11 +5,11 @@
 
 #include "karvo/atomic_file.hpp"
 #include "karvo/dotenv.hpp"
+#include "karvo/ignore.hpp"
 #include "karvo/logging.hpp"
 #include "karvo/marks.hpp"
 #include "karvo/open.hpp"
 #include "karvo/paths.hpp"
-#include "repository/default_ignore_text.hpp"
 
 namespace karvo {
 namespace {
@@ -27,7 +27,7 @@ Status initialize_metadata(const Repository& repo) {
     if (auto s = create_folder(paths::metadata_dir(repo)); !s) return s;
     if (auto s = create_folder(paths::objects_dir(repo)); !s) return s;
     if (auto s = create_folder(paths::refs_dir(repo)); !s) return s;
-    return write_file_atomically(paths::ignore_file_path(repo), repository_detail::kDefaultIgnoreText,
+    return write_file_atomically(paths::ignore_file_path(repo), kDefaultIgnoreRules,
                                  paths::metadata_temp_dir(repo));
 }
 

@@ -10,10 +10,13 @@
 
 namespace karvo {
 
-Result<std::string> read_whole_file(const std::filesystem::path& path, std::size_t spare_capacity) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+Result<std::string> read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) return fail_io(errno);
-    struct ::stat st{};
+    struct ::stat st {};
     std::size_t capacity = 8192;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         capacity = static_cast<std::size_t>(st.st_size) + 1;  // +1 sees the end without a regrow
@@ -40,8 +43,8 @@ Result<std::string> read_whole_file(const std::filesystem::path& path, std::size
     return bytes;
 }
 
-Result<std::string> read_text_file(const std::filesystem::path& path) {
-    auto bytes = read_whole_file(path);
+Result<std::string> read_file_utf8(const std::filesystem::path& path) {
+    auto bytes = read_file_bytes(path);
     if (!bytes) return bytes;
     if (!text::is_valid_utf8(*bytes)) {
         return fail(KarvoError::io(IoError::custom("InvalidData", "stream did not contain valid UTF-8")));

@@ -70,6 +70,17 @@ IndexMap entries_to_map(std::vector<Entry>&& entries);
 // answer is the reader's error text. The lookup map is left empty.
 std::expected<Index, std::string> parse_index_json(std::string_view text);
 
+// Rewrites "KARVOINDEX" from a folder map whose records carry ids (after a commit wrote its trees,
+// or a switch's target): every folder, then every file, in the map's order, each with its path
+// relative to the work directory, its modification time (a file's from the work directory) and,
+// for a file, the size of its object file; status Unchanged. Ignored paths are left out, and so is
+// a path not below the work directory (logged). Errors, with "KARVOINDEX" untouched:
+// `ObjectHashIsNone` for a record without an id, `Io` when a folder, work file or object file
+// cannot be looked at or the file cannot be written, `InvalidHashString` for a malformed id.
+// A modification time outside the file's range (before 1677 or after 2262) is stored clamped to
+// it; such a file is then merely hashed again by the next scan.
+Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map);
+
 // Reads and parses "KARVOINDEX" (lookup map left empty). `Io` when it is missing, unreadable or not
 // UTF-8; `InvalidIndexFile` when it is not an index, after logging "Error while loading index: "
 // and the reader's text.

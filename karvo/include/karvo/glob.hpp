@@ -47,6 +47,10 @@ public:
 private:
     std::string text_;
     std::vector<Token> tokens_;
+    // Tokens after the last "*" or "**" (all of them when there is none): each takes exactly one
+    // character at the end of the text, which rejects most texts before any backtracking.
+    std::size_t fixed_tail_ = 0;
+    bool has_sequence_ = false;
 };
 
 }  // namespace karvo

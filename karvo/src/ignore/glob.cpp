@@ -145,6 +145,9 @@ std::expected<GlobPattern, GlobError> GlobPattern::compile(std::string_view patt
             ++i;
         }
     }
+    const auto last_sequence = std::find_if(tokens.rbegin(), tokens.rend(), is_sequence);
+    out.has_sequence_ = last_sequence != tokens.rend();
+    out.fixed_tail_ = static_cast<std::size_t>(last_sequence - tokens.rbegin());
     return out;
 }
 
@@ -159,6 +162,10 @@ bool GlobPattern::matches(std::string_view text) const {
 // times pattern length steps and no recursion. "**" only ends right after a separator.
 bool GlobPattern::matches(std::u32string_view text) const {
     const std::size_t n = text.size();
+    if (n < fixed_tail_ || (!has_sequence_ && n != fixed_tail_)) return false;
+    for (std::size_t k = 1; k <= fixed_tail_; ++k) {
+        if (!token_matches(tokens_[tokens_.size() - k], text[n - k])) return false;
+    }
     std::size_t ti = 0;
     std::size_t pos = 0;
     std::size_t star = tokens_.size();  // none yet

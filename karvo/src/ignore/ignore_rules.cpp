@@ -39,13 +39,15 @@ IgnoreRules load_ignore_rules(const Repository& repo) {
 }
 
 bool is_ignored(const Repository& repo, std::string_view path, const IgnoreRules& rules) {
-    const std::string metadata = paths::metadata_dir(repo).native();
+    // Joined as text, the way paths::metadata_dir joins it, without building a path value per call.
+    const std::string metadata = path_text::join(repo.workdir.native(), paths::kMetadataDir);
     if (path_text::equal(path, metadata)) return true;
 
-    std::u32string name;
+    // Decoding buffers reused from call to call: this runs once per path of a whole tree.
+    thread_local std::u32string name;
+    thread_local std::u32string rest;
     const auto file_name = path_text::file_name(path);
     const bool name_usable = file_name && utf8::to_code_points(*file_name, name);
-    std::u32string rest;
     for (const auto& [base, patterns] : rules) {
         const std::string_view effective_base =
             path_text::equal(base, metadata) ? std::string_view(repo.workdir.native()) : std::string_view(base);

@@ -1,0 +1,87 @@
+#include <unordered_set>
+#include <vector>
+
+#include "karvo/logging.hpp"
+#include "karvo/object_store.hpp"
+#include "karvo/text.hpp"
+#include "karvo/tree.hpp"
+#include "object/tree_text.hpp"
+#include "utils/path_text.hpp"
+#include "utils/read_file.hpp"
+
+namespace karvo {
+namespace {
+
+constexpr std::string_view kLogTarget = "karvo::karvo_lib::object::tree";
+
+// One folder being read: its records, and how many of its subfolders have been entered so far.
+struct PendingFolder {
+    TreePath path;
+    std::string name;
+    std::string id;
+    TreeEntries entries;
+    std::size_t next_subfolder = 0;
+};
+
+}  // namespace
+
+Result<TreeEntries> parse_tree_object(const std::filesystem::path& object_file) {
+    auto text = read_file_utf8(object_file);
+    if (!text) return std::unexpected(std::move(text.error()));
+    return tree_text::parse(*text);
+}
+
+Status read_tree(const std::filesystem::path& objects_dir, const std::filesystem::path& folder,
+                 std::string_view id, PathMap<PathSet>& children, PathMap<ObjectRecord>& trees,
+                 PathMap<ObjectRecord>& blobs) {
+    const std::string& root = folder.native();
+    const auto root_name = path_text::file_name(root);
+    if (!root_name || !text::is_valid_utf8(*root_name)) return fail(ErrorCase::InvalidTreePath);
+
+    // An explicit stack instead of recursion: a folder tree of any depth reads without growing the
+    // call stack. The ids on the stack are this folder's ancestors; meeting one again means the
+    // stored tree contains itself, which only a damaged store can produce.
+    std::vector<PendingFolder> stack;
+    std::unordered_set<std::string> ids_on_stack;
+
+    auto enter = [&](TreePath path, std::string name, std::string folder_id) -> Status {
+        if (ids_on_stack.contains(folder_id)) {
+            KARVO_ERROR(kLogTarget, "tree {} of {} contains itself", text::quoted(folder_id), text::quoted(path));
+            return fail(ErrorCase::FailedToParseObjectRecord);
+        }
+        auto object_file = object_path(objects_dir, folder_id);
+        if (!object_file) return std::unexpected(std::move(object_file.error()));
+        auto entries = parse_tree_object(*object_file);
+        if (!entries) return std::unexpected(std::move(entries.error()));
+        children[path].reserve(entries->trees.size() + entries->blobs.size());
+        ids_on_stack.insert(folder_id);
+        stack.push_back(PendingFolder{std::move(path), std::move(name), std::move(folder_id),
+                                      std::move(*entries), 0});
+        return {};
+    };
+
+    if (auto s = enter(root, std::string(*root_name), std::string(id)); !s) return s;
+    while (!stack.empty()) {
+        PendingFolder& top = stack.back();
+        if (top.next_subfolder < top.entries.trees.size()) {
+            const ObjectRecord& sub = top.entries.trees[top.next_subfolder++];
+            TreePath child = tree_child_path(top.path, sub.name);
+            children[top.path].insert(child);
+            // `top` and `sub` may move when the stack grows; the arguments are copies.
+            if (auto s = enter(std::move(child), sub.name, sub.hash.value_or("")); !s) return s;
+            continue;
+        }
+        PathSet& listed = children[top.path];
+        for (ObjectRecord& file : top.entries.blobs) {
+            TreePath child = tree_child_path(top.path, file.name);
+            listed.insert(child);
+            blobs.insert_or_assign(std::move(child), std::move(file));
+        }
+        ids_on_stack.erase(top.id);
+        trees.insert_or_assign(std::move(top.path), ObjectRecord{std::move(top.name), std::move(top.id)});
+        stack.pop_back();
+    }
+    return {};
+}
+
+}  // namespace karvo

@@ -1,0 +1,86 @@
+#include "object/tree_text.hpp"
+
+#include "karvo/text.hpp"
+#include "utils/lines.hpp"
+#include "utils/utf8.hpp"
+
+namespace karvo::tree_text {
+namespace {
+
+constexpr std::string_view kTreeKind = "tree";
+constexpr std::string_view kBlobKind = "blob";
+
+}  // namespace
+
+bool is_safe_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+bool is_storable_name(std::string_view name) {
+    return is_safe_name(name) && name.find_first_of("\n\r") == std::string_view::npos &&
+           text::is_valid_utf8(name);
+}
+
+Result<std::string> build(std::span<const ObjectRecord* const> subfolders,
+                          std::span<const ObjectRecord* const> files) {
+    const std::size_t entry_count = subfolders.size() + files.size();
+    std::string out;
+    std::size_t written = 0;
+    auto add = [&](std::string_view kind, const ObjectRecord& record) -> Status {
+        if (!record.hash) return {};
+        if (!is_storable_name(record.name)) return fail(ErrorCase::InvalidTreePath);
+        out.append(kind);
+        out += ' ';
+        out.append(*record.hash);
+        out += ' ';
+        out.append(record.name);
+        ++written;
+        // Counting every entry, written or not, is what makes a folder with an unhashed entry end
+        // in a line feed; stored ids depend on it.
+        if (written < entry_count) out += '\n';
+        return {};
+    };
+    for (const ObjectRecord* record : subfolders) {
+        if (auto s = add(kTreeKind, *record); !s) return std::unexpected(std::move(s.error()));
+    }
+    for (const ObjectRecord* record : files) {
+        if (auto s = add(kBlobKind, *record); !s) return std::unexpected(std::move(s.error()));
+    }
+    return out;
+}
+
+Result<TreeEntries> parse(std::string_view text) {
+    TreeEntries entries;
+    bool malformed = false;
+    for_each_line(text, [&](std::string_view line) {
+        if (malformed) return;
+        const auto first = utf8::find_white_space(line);
+        if (!first) {
+            malformed = true;
+            return;
+        }
+        const std::string_view kind = line.substr(0, first->position);
+        const std::string_view remainder = line.substr(first->position + first->length);
+        const auto second = utf8::find_white_space(remainder);
+        if (remainder.empty() || !second) {
+            malformed = true;
+            return;
+        }
+        const std::string_view id = remainder.substr(0, second->position);
+        const std::string_view name = remainder.substr(second->position + second->length);
+        if (!is_safe_name(name)) {
+            malformed = true;
+            return;
+        }
+        if (kind == kTreeKind) {
+            entries.trees.push_back(ObjectRecord{std::string(name), std::string(id)});
+        } else if (kind == kBlobKind) {
+            entries.blobs.push_back(ObjectRecord{std::string(name), std::string(id)});
+        }
+    });
+    if (malformed) return fail(ErrorCase::FailedToParseObjectRecord);
+    return entries;
+}
+
+}  // namespace karvo::tree_text

@@ -1,0 +1,132 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "karvo/logging.hpp"
+#include "karvo/object_store.hpp"
+#include "karvo/text.hpp"
+#include "karvo/tree.hpp"
+#include "object/tree_text.hpp"
+
+namespace karvo {
+namespace {
+
+constexpr std::string_view kLogTarget = "karvo::karvo_lib::object::tree";
+
+enum class DiskKind { Folder, RegularFile, Other };
+
+DiskKind kind_of(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return DiskKind::Folder;
+    if (S_ISREG(st.st_mode)) return DiskKind::RegularFile;
+    return DiskKind::Other;
+}
+
+// Asks what each child of one folder is on disk right now, links followed. Children are looked up
+// relative to the open folder, which spares the kernel walking the whole path for each of them.
+class FolderProbe {
+public:
+    explicit FolderProbe(const TreePath& folder)
+        : folder_(folder), fd_(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    FolderProbe(const FolderProbe&) = delete;
+    FolderProbe& operator=(const FolderProbe&) = delete;
+    ~FolderProbe() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    DiskKind kind(const TreePath& child) const {
+        struct stat st {};
+        // The name is the end of the child's text, so it is terminated like the text.
+        const std::string_view name = name_below_folder(child);
+        const int result =
+            fd_ >= 0 && !name.empty() ? ::fstatat(fd_, name.data(), &st, 0) : ::stat(child.c_str(), &st);
+        return result == 0 ? kind_of(st) : DiskKind::Other;
+    }
+
+private:
+    // The child's name when its path is this folder joined with one plain name; empty otherwise.
+    std::string_view name_below_folder(std::string_view child) const {
+        if (!child.starts_with(folder_)) return {};
+        std::string_view rest = child.substr(folder_.size());
+        if (folder_.empty() || folder_.back() != '/') {
+            if (!rest.starts_with('/')) return {};
+            rest.remove_prefix(1);
+        }
+        if (rest.empty() || rest == "." || rest == ".." || rest.find('/') != std::string_view::npos) return {};
+        return rest;
+    }
+
+    std::string_view folder_;
+    int fd_;
+};
+
+bool path_less(const TreePath* a, const TreePath* b) { return tree_path_less(*a, *b); }
+
+// Hashes a folder's text as a tree object and stores it unless the store has it already.
+Result<std::string> store_tree_text(std::string text, const std::filesystem::path& objects_dir) {
+    HashInput input = HashInput::from_bytes(std::move(text));
+    auto id = hash_input(input, kTree);
+    if (!id) return std::unexpected(std::move(id.error()));
+    std::string id_text = id_to_hex(*id);
+    auto object_file = object_path(objects_dir, id_text);
+    if (!object_file) return std::unexpected(std::move(object_file.error()));
+    if (auto written = write_object(input, *object_file); !written) return std::unexpected(std::move(written.error()));
+    return id_text;
+}
+
+}  // namespace
+
+Status write_trees(TreeMap& tree_map, const std::filesystem::path& objects_dir) {
+    // Deepest first: in reversed path order every folder comes after all folders inside it, so a
+    // parent always finds its subfolders' new ids.
+    std::vector<const TreePath*> folders;
+    folders.reserve(tree_map.trees.size());
+    for (const auto& [path, record] : tree_map.trees) folders.push_back(&path);
+    std::sort(folders.begin(), folders.end(), path_less);
+    std::reverse(folders.begin(), folders.end());
+
+    const PathSet no_children;
+    std::vector<const TreePath*> sorted_children;
+    std::vector<const ObjectRecord*> subfolders;
+    std::vector<const ObjectRecord*> files;
+    for (const TreePath* folder : folders) {
+        const auto listed = tree_map.children.find(*folder);
+        const PathSet& children = listed == tree_map.children.end() ? no_children : listed->second;
+        sorted_children.clear();
+        for (const TreePath& child : children) sorted_children.push_back(&child);
+        std::sort(sorted_children.begin(), sorted_children.end(), path_less);
+
+        subfolders.clear();
+        files.clear();
+        const FolderProbe probe(*folder);
+        for (const TreePath* child : sorted_children) {
+            switch (probe.kind(*child)) {
+                case DiskKind::Folder:
+                    if (const auto it = tree_map.trees.find(*child); it != tree_map.trees.end()) {
+                        subfolders.push_back(&it->second);
+                    }
+                    break;
+                case DiskKind::RegularFile:
+                    if (const auto it = tree_map.blobs.find(*child); it != tree_map.blobs.end()) {
+                        files.push_back(&it->second);
+                    }
+                    break;
+                case DiskKind::Other: break;
+            }
+        }
+
+        auto text = tree_text::build(subfolders, files);
+        if (!text) {
+            KARVO_ERROR(kLogTarget, "a name in {} cannot be stored in a tree", text::quoted(*folder));
+            return std::unexpected(std::move(text.error()));
+        }
+        auto id = store_tree_text(std::move(*text), objects_dir);
+        if (!id) return std::unexpected(std::move(id.error()));
+        tree_map.trees.find(*folder)->second.hash = std::move(*id);
+    }
+    return {};
+}
+
+}  // namespace karvo

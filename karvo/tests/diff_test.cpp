@@ -1,0 +1,190 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "karvo/diff.hpp"
+#include "karvo/object_store.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_dir.hpp"
+
+namespace karvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+const std::string kIdA(64, 'a');
+const std::string kIdB(64, 'b');
+
+// A map from (path, is folder, id) triples; names are the last components.
+struct Item {
+    std::string path;
+    bool folder;
+    std::optional<std::string> id;
+};
+TreeMap map_of(const std::vector<Item>& items) {
+    TreeMap m;
+    for (const auto& item : items) {
+        (item.folder ? m.trees : m.blobs)[item.path] = ObjectRecord{fs::path(item.path).filename().native(), item.id};
+    }
+    return m;
+}
+
+TEST(DiffStatus, NamesRoundTripAndNothingElseReads) {
+    for (DiffStatus s : {DiffStatus::Added, DiffStatus::Deleted, DiffStatus::Modified, DiffStatus::Unchanged}) {
+        EXPECT_EQ(diff_status_from_name(diff_status_name(s)), s);
+    }
+    EXPECT_EQ(diff_status_name(DiffStatus::Modified), "Modified");
+    for (std::string_view bad : {"", "added", "Unchanged ", "Renamed"}) EXPECT_FALSE(diff_status_from_name(bad)) << bad;
+}
+
+TEST(DiffTreeMaps, ClassifiesEveryPathOfEitherSide) {
+    struct Case {
+        std::string what;
+        std::vector<Item> first;
+        std::vector<Item> second;
+        StatusMap expected;
+    };
+    const std::vector<Case> cases = {
+        {"equal ids, the root included, are unchanged",
+         {{"/w", true, kIdA}, {"/w/f", false, kIdB}},
+         {{"/w", true, kIdA}, {"/w/f", false, kIdB}},
+         {{"/w", DiffStatus::Unchanged}, {"/w/f", DiffStatus::Unchanged}}},
+        {"a work directory (folders without ids) against a commit",
+         {{"/w", true, std::nullopt}, {"/w/f", false, kIdB}, {"/w/new", false, std::nullopt}, {"/w/x", false, std::nullopt}},
+         {{"/w", true, kIdA}, {"/w/f", false, kIdB}, {"/w/old", false, kIdA}, {"/w/x", false, std::nullopt}},
+         {{"/w", DiffStatus::Modified}, {"/w/f", DiffStatus::Unchanged}, {"/w/new", DiffStatus::Added},
+          {"/w/old", DiffStatus::Deleted}, {"/w/x", DiffStatus::Unchanged}}},
+        {"different ids, or an id on one side only, are modified",
+         {{"/w/a", false, kIdA}, {"/w/b", false, kIdA}, {"/w/c", false, std::nullopt}},
+         {{"/w/a", false, kIdB}, {"/w/b", false, std::nullopt}, {"/w/c", false, kIdA}},
+         {{"/w/a", DiffStatus::Modified}, {"/w/b", DiffStatus::Modified}, {"/w/c", DiffStatus::Modified}}},
+        {"a file replaced by a folder of the same name takes the file's status",
+         {{"/w/x", true, kIdA}},
+         {{"/w/x", false, kIdA}},
+         {{"/w/x", DiffStatus::Deleted}}},
+        {"a folder replaced by a file takes the file's status",
+         {{"/w/x", false, kIdA}},
+         {{"/w/x", true, kIdA}},
+         {{"/w/x", DiffStatus::Added}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(diff_tree_maps(map_of(c.first), map_of(c.second)), c.expected) << c.what;
+    }
+}
+
+TEST(DiffTreeMaps, MetasDescribeTheStoredObjectOfEachSide) {
+    TempDir dir;
+    const fs::path objects = dir / "objects";
+    write_file(*object_path(objects, kIdA), "12345");
+    write_file(*object_path(objects, kIdB), "tree text");
+    struct stat st {};
+    ASSERT_EQ(::stat(object_path(objects, kIdA)->c_str(), &st), 0);
+    const DiffMeta blob_a{*object_path(objects, kIdA), false, 5,
+                          std::chrono::sys_seconds(std::chrono::seconds(st.st_mtim.tv_sec)) +
+                              std::chrono::nanoseconds(st.st_mtim.tv_nsec)};
+    const auto tree_b = tree_diff_meta(ObjectRecord{"w", kIdB}, objects);
+    ASSERT_TRUE(tree_b);
+    EXPECT_TRUE(tree_b->is_dir);
+    EXPECT_EQ(tree_b->size, 9u);
+    EXPECT_EQ(blob_diff_meta(ObjectRecord{"f", kIdA}, objects), blob_a);
+    EXPECT_FALSE(blob_diff_meta(ObjectRecord{"f", std::nullopt}, objects));
+    EXPECT_FALSE(blob_diff_meta(ObjectRecord{"f", "x"}, objects));  // an id that names no object file
+
+    const std::string removed(64, 'c');
+    const TreeMap first = map_of({{"/w", true, kIdB}, {"/w/f", false, kIdA}, {"/w/gone", false, removed},
+                                  {"/w/new", false, kIdA}});
+    const TreeMap second = map_of({{"/w", true, kIdB}, {"/w/f", false, kIdA}, {"/w/gone", false, kIdA},
+                                   {"/w/old", false, std::nullopt}});
+    const DiffMap expected = {
+        {"/w", {DiffStatus::Unchanged, tree_b, tree_b}},
+        {"/w/f", {DiffStatus::Unchanged, blob_a, blob_a}},
+        {"/w/gone", {DiffStatus::Modified, std::nullopt, blob_a}},  // its object file was removed
+        {"/w/new", {DiffStatus::Added, blob_a, std::nullopt}},
+        {"/w/old", {DiffStatus::Deleted, std::nullopt, std::nullopt}},
+    };
+    EXPECT_EQ(diff_tree_maps_with_meta(first, second, objects), expected);
+}
+
+class WriteToWorkdir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_file(*object_path(objects(), kIdA), "stored content");
+        fs::create_directories(dir_ / "work");
+    }
+    fs::path objects() const { return dir_ / "objects"; }
+    fs::path work(std::string_view name) const { return dir_ / "work" / name; }
+    std::vector<std::string> work_listing() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_ / "work")) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    TempDir dir_;
+};
+
+TEST_F(WriteToWorkdir, CreatesOrReplacesTheWholeFile) {
+    ASSERT_TRUE(write_to_workdir(ObjectRecord{"new", kIdA}, objects(), work("new")));
+    EXPECT_EQ(read_file(work("new")), "stored content");
+
+    write_file(work("old"), "a longer old content that must not survive in part");
+    fs::permissions(work("old"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
+    ASSERT_TRUE(write_to_workdir(ObjectRecord{"old", kIdA}, objects(), work("old")));
+    EXPECT_EQ(read_file(work("old")), "stored content");
+    EXPECT_EQ(fs::status(work("old")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
+    // The copy carries the stored object's write time.
+    EXPECT_EQ(fs::last_write_time(work("old")), fs::last_write_time(*object_path(objects(), kIdA)));
+    EXPECT_EQ(work_listing(), (std::vector<std::string>{"new", "old"}));  // no temporary file left
+}
+
+TEST_F(WriteToWorkdir, ALinkIsReplacedNotWrittenThrough) {
+    write_file(dir_ / "outside", "outside");
+    fs::create_symlink(dir_ / "outside", work("link"));
+    ASSERT_TRUE(write_to_workdir(ObjectRecord{"link", kIdA}, objects(), work("link")));
+    EXPECT_FALSE(fs::is_symlink(work("link")));
+    EXPECT_EQ(read_file(work("link")), "stored content");
+    EXPECT_EQ(read_file(dir_ / "outside"), "outside");
+}
+
+TEST_F(WriteToWorkdir, FailuresLeaveTheTargetAsItWas) {
+    write_file(work("kept"), "user data");
+    test::LogCapture log("trace");
+    {
+        auto guard = log.guard();
+        EXPECT_TRUE(write_to_workdir(ObjectRecord{"kept", std::nullopt}, objects(), work("kept")));
+    }
+    EXPECT_EQ(read_file(work("kept")), "user data");
+    EXPECT_THAT(log.text(), ::testing::HasSubstr("TRACE karvo::karvo_lib::object::blob: write_to_workdir on " +
+                                                 work("kept").string()));
+
+    struct Case {
+        std::string what;
+        std::optional<std::string> id;
+        fs::path target;
+        ErrorCase error;
+    };
+    fs::create_directory(work("folder"));
+    const std::vector<Case> cases = {
+        {"a missing object file", kIdB, work("kept"), ErrorCase::Io},
+        {"a missing parent folder", kIdA, work("no/such/file"), ErrorCase::Io},
+        {"a folder in the way", kIdA, work("folder"), ErrorCase::Io},
+        {"an id that names no object file", "x", work("kept"), ErrorCase::InvalidHashString},
+    };
+    for (const auto& c : cases) {
+        auto r = write_to_workdir(ObjectRecord{"t", c.id}, objects(), c.target);
+        ASSERT_FALSE(r) << c.what;
+        EXPECT_EQ(r.error().error_case(), c.error) << c.what;
+    }
+    EXPECT_EQ(read_file(work("kept")), "user data");
+    EXPECT_TRUE(fs::is_directory(work("folder")));
+    EXPECT_EQ(work_listing(), (std::vector<std::string>{"folder", "kept"}));
+}
+
+}  // namespace
+}  // namespace karvo

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   librust-blake3-dev b3sum
-  libtbb-dev nlohmann-json3-dev libtomlplusplus-dev libfmt-dev libglib2.0-dev
+  libtbb-dev nlohmann-json3-dev libtomlplusplus-dev libsimdjson-dev libfmt-dev libglib2.0-dev
 )
 missing=()
 for p in "${packages[@]}"; do

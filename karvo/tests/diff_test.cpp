@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -6,6 +7,7 @@
 
 #include "karvo/diff.hpp"
 #include "karvo/object_store.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace karvo {
@@ -152,8 +154,14 @@ TEST_F(WriteToWorkdir, ALinkIsReplacedNotWrittenThrough) {
 
 TEST_F(WriteToWorkdir, FailuresLeaveTheTargetAsItWas) {
     write_file(work("kept"), "user data");
-    EXPECT_TRUE(write_to_workdir(ObjectRecord{"kept", std::nullopt}, objects(), work("kept")));
+    test::LogCapture log("trace");
+    {
+        auto guard = log.guard();
+        EXPECT_TRUE(write_to_workdir(ObjectRecord{"kept", std::nullopt}, objects(), work("kept")));
+    }
     EXPECT_EQ(read_file(work("kept")), "user data");
+    EXPECT_THAT(log.text(), ::testing::HasSubstr("TRACE karvo::karvo_lib::object::blob: write_to_workdir on " +
+                                                 work("kept").string()));
 
     struct Case {
         std::string what;

@@ -23,4 +23,11 @@ std::string unique_temp_name();
 Status write_file_atomically(const std::filesystem::path& target, std::string_view contents,
                              const std::filesystem::path& temp_dir, AtomicWriteOptions options = {});
 
+// Writes `contents` as a new file `target`, which appears whole or not at all. When anything exists
+// at `target` already (a file, a folder, a dangling link), nothing is written and the result is `Io`
+// with EEXIST; of two callers racing for one name exactly one succeeds. The temporary file lives in
+// `temp_dir` and is gone afterwards, whatever the outcome.
+Status create_file_atomically(const std::filesystem::path& target, std::string_view contents,
+                              const std::filesystem::path& temp_dir, AtomicWriteOptions options = {});
+
 }  // namespace karvo

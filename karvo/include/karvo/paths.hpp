@@ -32,10 +32,20 @@ std::filesystem::path legacy_head_path(const Repository& repo);
 std::filesystem::path active_commit_path(const Repository& repo);
 // .karvo/marks: one JSON file per colour mark.
 std::filesystem::path marks_dir(const Repository& repo);
+// .karvo/marks/commits: one file per marked commit, named by the commit hash, holding the mark's name.
+std::filesystem::path mark_commits_dir(const Repository& repo);
+// marks_dir/<name>.json: the definition of one mark. `name` must be a plain file name.
+std::filesystem::path mark_file_path(const std::filesystem::path& marks_dir, std::string_view name);
+// .karvo/marks/commits/<commit_hash>. `commit_hash` must be a plain file name.
+std::filesystem::path commit_mark_path(const Repository& repo, std::string_view commit_hash);
 // .karvo/MODIFIED_FLAG: its modification time is the project's last change.
 std::filesystem::path modified_flag_path(const Repository& repo);
 // Where crash-safe writes of metadata files keep their temporary files: the metadata folder itself,
 // which no walk of the format reads (never "refs", never an object subfolder).
 std::filesystem::path metadata_temp_dir(const Repository& repo);
+
+// Whether a text taken from outside (a commit hash, a mark name) can be joined to a folder as one
+// file name without leaving it: not empty, not "." or "..", and without "/" or NUL.
+bool is_plain_file_name(std::string_view name);
 
 }  // namespace karvo::paths

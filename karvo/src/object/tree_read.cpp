@@ -53,7 +53,7 @@ Status read_tree(const std::filesystem::path& objects_dir, const std::filesystem
         if (!object_file) return std::unexpected(std::move(object_file.error()));
         auto entries = parse_tree_object(*object_file);
         if (!entries) return std::unexpected(std::move(entries.error()));
-        children.try_emplace(path);
+        children[path].reserve(entries->trees.size() + entries->blobs.size());
         ids_on_stack.insert(folder_id);
         stack.push_back(PendingFolder{std::move(path), std::move(name), std::move(folder_id),
                                       std::move(*entries), 0});

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -16,14 +18,49 @@ constexpr std::string_view kLogTarget = "karvo::karvo_lib::object::tree";
 
 enum class DiskKind { Folder, RegularFile, Other };
 
-// What the path is on disk right now, links followed.
-DiskKind disk_kind(const TreePath& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return DiskKind::Other;
+DiskKind kind_of(const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return DiskKind::Folder;
     if (S_ISREG(st.st_mode)) return DiskKind::RegularFile;
     return DiskKind::Other;
 }
+
+// Asks what each child of one folder is on disk right now, links followed. Children are looked up
+// relative to the open folder, which spares the kernel walking the whole path for each of them.
+class FolderProbe {
+public:
+    explicit FolderProbe(const TreePath& folder)
+        : folder_(folder), fd_(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    FolderProbe(const FolderProbe&) = delete;
+    FolderProbe& operator=(const FolderProbe&) = delete;
+    ~FolderProbe() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    DiskKind kind(const TreePath& child) const {
+        struct stat st {};
+        // The name is the end of the child's text, so it is terminated like the text.
+        const std::string_view name = name_below_folder(child);
+        const int result =
+            fd_ >= 0 && !name.empty() ? ::fstatat(fd_, name.data(), &st, 0) : ::stat(child.c_str(), &st);
+        return result == 0 ? kind_of(st) : DiskKind::Other;
+    }
+
+private:
+    // The child's name when its path is this folder joined with one plain name; empty otherwise.
+    std::string_view name_below_folder(std::string_view child) const {
+        if (!child.starts_with(folder_)) return {};
+        std::string_view rest = child.substr(folder_.size());
+        if (folder_.empty() || folder_.back() != '/') {
+            if (!rest.starts_with('/')) return {};
+            rest.remove_prefix(1);
+        }
+        if (rest.empty() || rest == "." || rest == ".." || rest.find('/') != std::string_view::npos) return {};
+        return rest;
+    }
+
+    std::string_view folder_;
+    int fd_;
+};
 
 bool path_less(const TreePath* a, const TreePath* b) { return tree_path_less(*a, *b); }
 
@@ -63,8 +100,9 @@ Status write_trees(TreeMap& tree_map, const std::filesystem::path& objects_dir) 
 
         subfolders.clear();
         files.clear();
+        const FolderProbe probe(*folder);
         for (const TreePath* child : sorted_children) {
-            switch (disk_kind(*child)) {
+            switch (probe.kind(*child)) {
                 case DiskKind::Folder:
                     if (const auto it = tree_map.trees.find(*child); it != tree_map.trees.end()) {
                         subfolders.push_back(&it->second);

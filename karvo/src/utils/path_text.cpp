@@ -1,5 +1,7 @@
 #include "utils/path_text.hpp"
 
+#include <algorithm>
+
 namespace karvo::path_text {
 namespace {
 constexpr char kSeparator = '/';
@@ -40,8 +42,15 @@ std::string_view ComponentCursor::rest() const {
 }
 
 bool order_less(std::string_view a, std::string_view b) {
-    ComponentCursor ca(a);
-    ComponentCursor cb(b);
+    // Identical text up to the last separator before the first difference gives identical
+    // components, so only the components from there on need comparing (usually the last one).
+    const std::size_t common = static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin())
+            .first - a.begin());
+    const std::size_t separator = common == 0 ? std::string_view::npos : a.rfind(kSeparator, common - 1);
+    const bool from_start = separator == std::string_view::npos;
+    ComponentCursor ca = from_start ? ComponentCursor(a) : ComponentCursor(a, separator + 1);
+    ComponentCursor cb = from_start ? ComponentCursor(b) : ComponentCursor(b, separator + 1);
     while (true) {
         const auto x = ca.next();
         const auto y = cb.next();

@@ -22,6 +22,9 @@ struct Component {
 class ComponentCursor {
 public:
     explicit ComponentCursor(std::string_view path) : path_(path) {}
+    // Components from `offset` on, which must follow a separator: what lies before it is taken as
+    // already walked.
+    ComponentCursor(std::string_view path, std::size_t offset) : path_(path), pos_(offset), started_(true) {}
     std::optional<Component> next();
     // The text after the components taken so far, without separators at either end.
     std::string_view rest() const;

@@ -12,7 +12,21 @@ std::filesystem::path head_path(const Repository& repo) { return metadata_dir(re
 std::filesystem::path legacy_head_path(const Repository& repo) { return metadata_dir(repo) / "HEAD"; }
 std::filesystem::path active_commit_path(const Repository& repo) { return metadata_dir(repo) / "KARVOACTCMT"; }
 std::filesystem::path marks_dir(const Repository& repo) { return metadata_dir(repo) / "marks"; }
+std::filesystem::path mark_commits_dir(const Repository& repo) { return marks_dir(repo) / "commits"; }
+std::filesystem::path mark_file_path(const std::filesystem::path& marks_dir, std::string_view name) {
+    std::string file_name(name);
+    file_name += ".json";
+    return marks_dir / file_name;
+}
+std::filesystem::path commit_mark_path(const Repository& repo, std::string_view commit_hash) {
+    return mark_commits_dir(repo) / std::string(commit_hash);
+}
 std::filesystem::path modified_flag_path(const Repository& repo) { return metadata_dir(repo) / "MODIFIED_FLAG"; }
 std::filesystem::path metadata_temp_dir(const Repository& repo) { return metadata_dir(repo); }
+
+bool is_plain_file_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
 
 }  // namespace karvo::paths

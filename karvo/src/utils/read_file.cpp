@@ -10,20 +10,24 @@
 
 namespace karvo {
 
-Result<std::string> read_file_bytes(const std::filesystem::path& path) {
+Result<std::string> read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return fail_io(errno);
-    struct stat st {};
-    std::string bytes;
+    struct ::stat st {};
+    std::size_t capacity = 8192;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        capacity = static_cast<std::size_t>(st.st_size) + 1;  // +1 sees the end without a regrow
     }
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    capacity += spare_capacity;
+    // Read straight into the result; it grows only when the file grew since fstat.
+    std::string bytes(capacity, '\0');
+    std::size_t length = 0;
+    for (;;) {
+        if (length == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + length, bytes.size() - length);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int code = errno;
@@ -31,9 +35,11 @@ Result<std::string> read_file_bytes(const std::filesystem::path& path) {
             return fail_io(code);
         }
         if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        length += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    bytes.resize(length);
+    if (bytes.capacity() < length + spare_capacity) bytes.reserve(length + spare_capacity);
     return bytes;
 }
 

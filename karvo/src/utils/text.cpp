@@ -72,6 +72,10 @@ std::string lossy_utf8(std::string_view s) {
 
 bool is_valid_utf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const std::size_t len = utf8::sequence_length(s, i);
         if (len == 0) return false;
         i += len;

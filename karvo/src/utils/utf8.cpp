@@ -38,6 +38,12 @@ bool is_white_space(char32_t cp) {
 
 std::optional<WhiteSpaceAt> find_white_space(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {  // most names and every id: no decoding needed
+            if (b == ' ' || (b >= 0x09 && b <= 0x0D)) return WhiteSpaceAt{i, 1};
+            ++i;
+            continue;
+        }
         const std::size_t len = sequence_length(s, i);
         if (len == 0) {
             ++i;

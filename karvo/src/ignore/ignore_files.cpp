@@ -1,0 +1,67 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "karvo/ignore.hpp"
+#include "karvo/paths.hpp"
+#include "utils/path_text.hpp"
+
+namespace karvo {
+namespace {
+
+constexpr std::string_view kRuleFileName = ".karvoignore";
+
+enum class EntryKind { Folder, RegularFile, Other };
+
+EntryKind kind_of(const dirent& entry, const std::string& path) {
+    switch (entry.d_type) {
+        case DT_DIR: return EntryKind::Folder;
+        case DT_REG: return EntryKind::RegularFile;
+        case DT_UNKNOWN: break;
+        default: return EntryKind::Other;
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return EntryKind::Other;
+    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+    if (S_ISREG(st.st_mode)) return EntryKind::RegularFile;
+    return EntryKind::Other;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> find_ignore_files(const Repository& repo) {
+    // The object store can be by far the largest folder and holds nothing but object files named by
+    // their ids, so it is not walked.
+    const std::string objects = paths::objects_dir(repo).native();
+    std::vector<std::filesystem::path> found;
+    std::vector<std::string> pending{repo.workdir.native()};
+    std::vector<std::string> subfolders;
+    while (!pending.empty()) {
+        const std::string folder = std::move(pending.back());
+        pending.pop_back();
+        DIR* listing = ::opendir(folder.c_str());
+        if (listing == nullptr) continue;
+        subfolders.clear();
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            std::string path = path_text::join(folder, name);
+            switch (kind_of(*entry, path)) {
+                case EntryKind::Folder:
+                    if (path != objects) subfolders.push_back(std::move(path));
+                    break;
+                case EntryKind::RegularFile:
+                    if (name == kRuleFileName) found.emplace_back(std::move(path));
+                    break;
+                case EntryKind::Other: break;
+            }
+        }
+        ::closedir(listing);
+        // Reversed onto the stack so that folders are entered in listing order.
+        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) pending.push_back(std::move(*it));
+    }
+    return found;
+}
+
+}  // namespace karvo

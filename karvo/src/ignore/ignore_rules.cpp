@@ -1,0 +1,71 @@
+#include <algorithm>
+
+#include "ignore/rule_file.hpp"
+#include "karvo/ignore.hpp"
+#include "karvo/paths.hpp"
+#include "utils/path_text.hpp"
+#include "utils/read_file.hpp"
+#include "utils/utf8.hpp"
+
+namespace karvo {
+namespace {
+
+bool any_matches(const std::vector<GlobPattern>& patterns, std::u32string_view text) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const GlobPattern& pattern) { return pattern.matches(text); });
+}
+
+template <typename Map, typename MarkUnchanged>
+Map mark_ignored(const Repository& repo, Map map, MarkUnchanged mark_unchanged) {
+    const IgnoreRules rules = load_ignore_rules(repo);
+    for (auto& [path, value] : map) {
+        if (is_ignored(repo, path, rules)) mark_unchanged(value);
+    }
+    return map;
+}
+
+}  // namespace
+
+IgnoreRules load_ignore_rules(const Repository& repo) {
+    std::vector<std::filesystem::path> files = find_ignore_files(repo);
+    files.push_back(paths::ignore_file_path(repo));
+    IgnoreRules rules;
+    for (const auto& file : files) {
+        auto text = read_file_utf8(file);
+        if (!text) continue;
+        rules.insert_or_assign(file.parent_path().native(), compile_ignore_rules(*text));
+    }
+    return rules;
+}
+
+bool is_ignored(const Repository& repo, std::string_view path, const IgnoreRules& rules) {
+    // Joined as text, the way paths::metadata_dir joins it, without building a path value per call.
+    const std::string metadata = path_text::join(repo.workdir.native(), paths::kMetadataDir);
+    if (path_text::equal(path, metadata)) return true;
+
+    // Decoding buffers reused from call to call: this runs once per path of a whole tree.
+    thread_local std::u32string name;
+    thread_local std::u32string rest;
+    const auto file_name = path_text::file_name(path);
+    const bool name_usable = file_name && utf8::to_code_points(*file_name, name);
+    for (const auto& [base, patterns] : rules) {
+        const std::string_view effective_base =
+            path_text::equal(base, metadata) ? std::string_view(repo.workdir.native()) : std::string_view(base);
+        if (const auto below = path_text::strip_prefix(path, effective_base)) {
+            if (utf8::to_code_points(*below, rest) && any_matches(patterns, rest)) return true;
+        }
+        // A rule of any file also matches by name anywhere in the work directory.
+        if (name_usable && any_matches(patterns, name)) return true;
+    }
+    return false;
+}
+
+StatusMap filter_ignored(const Repository& repo, StatusMap statuses) {
+    return mark_ignored(repo, std::move(statuses), [](DiffStatus& status) { status = DiffStatus::Unchanged; });
+}
+
+DiffMap filter_ignored(const Repository& repo, DiffMap diffs) {
+    return mark_ignored(repo, std::move(diffs), [](DiffEntry& entry) { entry.status = DiffStatus::Unchanged; });
+}
+
+}  // namespace karvo

@@ -1,0 +1,30 @@
+#pragma once
+// The reader's entry point for a text whose buffer already has room for the parser's padding.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "karvo/index.hpp"
+
+namespace karvo {
+
+// Like parse_index_json; `capacity` is how many bytes from text.data() may be read (the parser
+// reads up to 64 bytes past the end and copies the text when there is less room).
+std::expected<Index, std::string> parse_index_json_padded(std::string_view text, std::size_t capacity);
+
+// The index of a text in exactly the form index_to_json writes, or none for any other text (which
+// may still be a valid index: the general reader decides).
+std::optional<Index> parse_canonical_index(std::string_view text);
+
+// The general reader, for any text; parse_index_json_padded tries the fast path first.
+std::expected<Index, std::string> parse_index_json_general(std::string_view text, std::size_t capacity);
+
+// Whether the bytes are UTF-8 (vectorised; the index file can be large).
+bool index_text_is_utf8(std::string_view text);
+
+// Spare bytes a buffer needs after the text for parse_index_json_padded not to copy it.
+std::size_t index_parse_padding();
+
+}  // namespace karvo

@@ -1,0 +1,116 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <limits>
+#include <oneapi/tbb/parallel_for.h>
+
+#include "karvo/ignore.hpp"
+#include "karvo/index.hpp"
+#include "karvo/logging.hpp"
+#include "karvo/paths.hpp"
+#include "utils/path_text.hpp"
+
+namespace karvo {
+namespace {
+
+constexpr const char* kTarget = "karvo::karvo_lib::index";
+
+// A file time in the index's range; times outside it are clamped to its ends.
+IndexTime index_time(const struct ::timespec& time) {
+    using Limits = std::numeric_limits<std::int64_t>;
+    constexpr std::int64_t kBillion = 1'000'000'000;
+    const std::int64_t seconds = time.tv_sec;
+    if (seconds > Limits::max() / kBillion - 1) return IndexTime(std::chrono::nanoseconds(Limits::max()));
+    if (seconds < Limits::min() / kBillion + 1) return IndexTime(std::chrono::nanoseconds(Limits::min()));
+    return IndexTime(std::chrono::nanoseconds(seconds * kBillion + time.tv_nsec));
+}
+
+Result<struct ::stat> metadata(const std::filesystem::path& path) {
+    struct ::stat st{};
+    if (::stat(path.c_str(), &st) != 0) return fail_io(errno);
+    return st;
+}
+
+// What one record of the map becomes. Worked out for every record in parallel (the file system
+// calls dominate), then taken in the map's order so that the first failure and the log lines are
+// those of a walk in order.
+struct Outcome {
+    bool ignored = false;
+    bool has_id = false;
+    bool below_workdir = false;
+    Result<Entry> entry = fail(ErrorCase::Unknown);
+};
+
+Result<Entry> make_entry(const Repository& repo, std::string_view full_path, std::string relative,
+                         const std::string& id, bool is_dir) {
+    Entry entry;
+    entry.path = std::move(relative);
+    entry.is_dir = is_dir;
+    entry.status = DiffStatus::Unchanged;
+    if (!is_dir) {
+        auto object_file = object_path(paths::objects_dir(repo), id);
+        if (!object_file) return fail(object_file.error());
+        auto object = metadata(*object_file);
+        if (!object) return fail(object.error());
+        entry.size = static_cast<std::uint64_t>(object->st_size);
+    }
+    auto work = metadata(std::filesystem::path(full_path));
+    if (!work) return fail(work.error());
+    entry.mtime = index_time(work->st_mtim);
+    auto bytes = hash_bytes(id);
+    if (!bytes) return fail(bytes.error());
+    entry.hash = *bytes;
+    return entry;
+}
+
+using Record = std::pair<const TreePath, ObjectRecord>;
+
+std::vector<Outcome> work_out(const Repository& repo, const std::vector<const Record*>& records,
+                              std::size_t folder_count, const IgnoreRules& rules) {
+    std::vector<Outcome> outcomes(records.size());
+    const std::string_view workdir = repo.workdir.native();
+    oneapi::tbb::parallel_for(std::size_t{0}, records.size(), [&](std::size_t i) {
+        const auto& [path, record] = *records[i];
+        Outcome& out = outcomes[i];
+        out.ignored = is_ignored(repo, path, rules);
+        out.has_id = record.hash.has_value();
+        if (out.ignored || !out.has_id) return;
+        const auto below = path_text::strip_prefix(path, workdir);
+        out.below_workdir = below.has_value();
+        if (!below) return;
+        out.entry = make_entry(repo, path, std::string(*below), *record.hash, i < folder_count);
+    });
+    return outcomes;
+}
+
+}  // namespace
+
+Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map) {
+    const IgnoreRules rules = load_ignore_rules(repo);
+
+    // Every folder before every file; within each, the map's own order.
+    std::vector<const Record*> records;
+    records.reserve(tree_map.trees.size() + tree_map.blobs.size());
+    for (const auto& record : tree_map.trees) records.push_back(&record);
+    for (const auto& record : tree_map.blobs) records.push_back(&record);
+    std::vector<Outcome> outcomes = work_out(repo, records, tree_map.trees.size(), rules);
+
+    Index index;
+    index.entries.reserve(records.size());
+    for (Outcome& out : outcomes) {
+        if (out.ignored) continue;
+        if (!out.has_id) return fail(ErrorCase::ObjectHashIsNone);
+        if (!out.below_workdir) {
+            KARVO_ERROR(kTarget, "Error while stripping prefix: prefix not found");
+            continue;
+        }
+        if (!out.entry) return fail(out.entry.error());
+        index.entries.push_back(std::move(*out.entry));
+    }
+
+    index.entries_map = entries_to_map(index.entries);
+    if (auto written = write_index_file(repo, index); !written) return fail(written.error());
+    return index;
+}
+
+}  // namespace karvo

@@ -54,6 +54,8 @@ Result<std::vector<Commit>> get_children(const CommitMap& map, std::string_view 
 
 // Every commit of the map once, newest first; commits with the same time keep the walk's order.
 std::vector<Commit> list_commits(const CommitMap& map);
+// The same, moving the commits out of a map that is dropped afterwards.
+std::vector<Commit> list_commits(CommitMap&& map);
 
 // `load_commit_map` then `list_commits`.
 Result<std::vector<Commit>> get_commits(const Repository& repo);

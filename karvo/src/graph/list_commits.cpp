@@ -6,39 +6,61 @@
 #include "karvo/text.hpp"
 
 namespace karvo {
+namespace {
 
-std::vector<Commit> list_commits(const CommitMap& map) {
-    std::vector<Commit> listed;
-    listed.reserve(map.commits.size());
-    // The walk's order decides among commits with equal times: the last tip first, then down its
-    // parents. Visited hashes point at the map's keys, which outlive the walk.
-    std::vector<const Commit*> stack;
+// Every commit of the map once, newest first, as pointers into the map (of the map's constness).
+// The walk's order decides among commits with equal times: the last tip first, then down its
+// parents. Visited hashes point at the commits' own hashes, which outlive the walk.
+template <typename Map>
+auto listing_order(Map& map) {
+    using CommitPtr = decltype(&map.tips.front());
+    std::vector<CommitPtr> order;
+    order.reserve(map.commits.size());
+    std::vector<CommitPtr> stack;
     stack.reserve(map.tips.size());
-    for (const auto& tip : map.tips) stack.push_back(&tip);
+    for (auto& tip : map.tips) stack.push_back(&tip);
     std::unordered_set<std::string_view> visited;
     visited.reserve(map.commits.size());
     while (!stack.empty()) {
-        const Commit* commit = stack.back();
+        CommitPtr commit = stack.back();
         stack.pop_back();
         if (!visited.insert(commit->hash).second) continue;
-        listed.push_back(*commit);
+        order.push_back(commit);
         const auto parent_set = map.parents.find(commit->hash);
         if (parent_set == map.parents.end()) continue;
         for (const auto& parent : parent_set->second) {
             if (visited.contains(parent)) continue;
-            const auto found = map.commits.find(parent);
+            auto found = map.commits.find(parent);
             if (found != map.commits.end()) stack.push_back(&found->second);
         }
     }
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](const Commit& a, const Commit& b) { return a.time > b.time; });
+    std::stable_sort(order.begin(), order.end(), [](CommitPtr a, CommitPtr b) { return a->time > b->time; });
+    return order;
+}
+
+}  // namespace
+
+std::vector<Commit> list_commits(const CommitMap& map) {
+    std::vector<Commit> listed;
+    const auto order = listing_order(map);
+    listed.reserve(order.size());
+    for (const Commit* commit : order) listed.push_back(*commit);
+    return listed;
+}
+
+std::vector<Commit> list_commits(CommitMap&& map) {
+    std::vector<Commit> listed;
+    const auto order = listing_order(map);
+    listed.reserve(order.size());
+    // Each commit is listed once, so each can give up its fields.
+    for (Commit* commit : order) listed.push_back(std::move(*commit));
     return listed;
 }
 
 Result<std::vector<Commit>> get_commits(const Repository& repo) {
     auto map = load_commit_map(repo);
     if (!map) return fail(std::move(map.error()));
-    return list_commits(*map);
+    return list_commits(std::move(*map));
 }
 
 Result<Commit> get_commit(const Repository& repo, std::string_view commit_id) {

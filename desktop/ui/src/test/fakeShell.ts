@@ -68,6 +68,7 @@ export function installFakeShell(options: { platform?: string; label?: string; z
     shell.windows = shell.windows.filter((label) => label !== args.label);
     return null;
   });
+  shell.on("plugin:window|set_focus", () => null);
   shell.on("plugin:event|emit", (args) => {
     shell.emitted.push({ event: String(args.event), payload: args.payload });
     return null;

@@ -83,7 +83,10 @@ std::filesystem::path scratch_dir(const std::string& name) {
     static std::vector<std::filesystem::path> to_remove;
     static const bool registered = [] {
         std::atexit([] {
-            for (const auto& d : to_remove) std::filesystem::remove_all(d);
+            for (const auto& d : to_remove) {
+                std::error_code ec;
+                std::filesystem::remove_all(d, ec);
+            }
         });
         return true;
     }();

@@ -1,0 +1,28 @@
+import { createBrowserRouter } from "react-router";
+import { MainLayout } from "../frame/MainLayout";
+import { EmptyView } from "../views/EmptyView";
+import { EntryView } from "../views/EntryView";
+import { ProjectListView } from "../views/ProjectListView";
+import { ProjectPageView } from "../views/ProjectPageView";
+import { ErrorPage } from "./ErrorPage";
+
+/** Every window loads the same page; its route decides what it shows. */
+export const routes = [
+  {
+    path: "/",
+    element: <MainLayout />,
+    errorElement: <ErrorPage />,
+    children: [
+      { index: true, element: <ProjectListView /> },
+      { path: "project/:projectId", element: <ProjectPageView /> },
+    ],
+  },
+  { path: "login", element: <EmptyView /> },
+  { path: "mini/simplified-project", element: <EmptyView />, errorElement: <ErrorPage /> },
+  { path: "entry", element: <EntryView /> },
+  { path: "compare-commit", element: <EmptyView />, errorElement: <ErrorPage /> },
+];
+
+export function createAppRouter() {
+  return createBrowserRouter(routes);
+}

@@ -1,0 +1,25 @@
+import { callNative } from "./bridge";
+
+/**
+ * The operating system as the shell names it ("win32" on Windows). Read once
+ * before the first view is drawn, so that views can ask synchronously.
+ */
+let platformName = "unknown";
+
+export async function loadPlatform(): Promise<void> {
+  try {
+    const answer = await callNative("plugin:os|platform");
+    if (typeof answer === "string") platformName = answer;
+  } catch (error) {
+    console.error("platform query failed", error);
+  }
+}
+
+export function platform(): string {
+  return platformName;
+}
+
+export function isWindows(): boolean {
+  return platformName === "win32";
+}
+

@@ -1,0 +1,34 @@
+import type { Commit, Project } from "../records/records";
+
+export function project(id: string, overrides: Partial<Project> = {}): Project {
+  return {
+    id,
+    last_modified: null,
+    location: `/work/${id}`,
+    name: id,
+    location_existing: true,
+    description: "",
+    ...overrides,
+  };
+}
+
+export function commit(hash: string, overrides: Partial<Commit> = {}): Commit {
+  return {
+    author: "Tembrivol",
+    hash,
+    message: `${hash}\n`,
+    parents: [],
+    time: "2024-05-01T10:00:00.123Z",
+    tree: `tree-${hash}`,
+    ...overrides,
+  };
+}
+
+/** A promise the test settles when it chooses, to put answers in a chosen order. */
+export function deferred<T>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((res) => {
+    resolve = res;
+  });
+  return { promise, resolve };
+}

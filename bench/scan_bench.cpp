@@ -30,10 +30,23 @@ int main(int argc, char** argv) {
     if (!karvo::write_trees(*map, karvo::paths::objects_dir(*repo))) return 1;
     if (!karvo::rebuild_index(*repo, *map)) return 1;
 
-    const std::string git = "cd '" + tree.string() + "' && ";
-    bench::run(git + "git init -q && git add -A && git -c user.name=b -c user.email=b@b commit -qm base");
+    if (const char* loops = std::getenv("SCAN_PROFILE_LOOPS")) {
+        // For a profiler: nothing but scans from here on.
+        for (long i = std::strtol(loops, nullptr, 10); i > 0; --i) (void)karvo::scan_workdir(*repo);
+        return 0;
+    }
+    // The git repository keeps its own folder outside the tree, so neither side walks the other's.
+    const std::string git = "cd '" + tree.string() + "' && GIT_DIR='" + (scratch / "git").string() + "' GIT_WORK_TREE=. ";
+    bench::run(git + "git init -q && " + git + "git add -A && " + git +
+               "git -c user.name=b -c user.email=b@b commit -qm base");
     bench::run(git + "git status --porcelain");
 
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto m = karvo::scan_workdir(*repo);
+        const auto t1 = std::chrono::steady_clock::now();
+        std::printf("scan %.3f ok=%d blobs=%zu\n", std::chrono::duration<double>(t1 - t0).count(), (int)m.has_value(), m ? m->blobs.size() : 0);
+    }
     const double load = bench::time_best(5, nullptr, [&] { (void)karvo::read_index_file(*repo); });
     const double scan = bench::time_best(5, nullptr, [&] { (void)karvo::scan_workdir(*repo); });
     const double status = bench::time_command(5, "", git + "git status --porcelain");

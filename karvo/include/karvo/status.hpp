@@ -1,0 +1,45 @@
+#pragma once
+// The status check and commit creation: what changed since the active commit, and recording the
+// work directory as a new commit.
+
+#include <string>
+#include <utility>
+
+#include "karvo/diff.hpp"
+#include "karvo/error.hpp"
+#include "karvo/repository.hpp"
+#include "karvo/tree.hpp"
+
+namespace karvo {
+
+struct WorkdirStatus {
+    StatusMap status;  // the work directory (newer) against the active commit (older), ignored paths Unchanged
+    TreeMap workdir;   // the scan it came from
+};
+
+// The scan compared with the active commit's tree; without an active commit every path but the work
+// directory itself is `Added`.
+Result<WorkdirStatus> workdir_status(const Repository& repo);
+
+// Whether the entry is shown to the user.
+bool changed_file_filter(const TreePath& path, DiffStatus status);
+
+struct Changes {
+    bool changed = false;
+    StatusMap shown;  // the entries kept by changed_file_filter
+};
+
+// Whether anything would be committed, and the entries to show.
+Changes has_changes(const StatusMap& status);
+
+// (changed, shown entries); (false, empty) while a switch holds its lock.
+Result<Changes> need_commit(const Repository& repo);
+
+// The paths to hash: added or modified, and regular files now.
+std::vector<TreePath> collect_changed_files(const StatusMap& status);
+
+// Records the work directory as a new commit under the "COMMIT" lock; returns its id as 64 hex digits.
+Result<std::string> commit(const Repository& repo, const std::string& message, const std::string& author);
+Result<std::string> create_commit(const Repository& repo, const std::string& message, const std::string& author);
+
+}  // namespace karvo

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "commands/utils/copy_dir.hpp"
+#include "support/answer_printing.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tembrivol::commands {

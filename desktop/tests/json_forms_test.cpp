@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/json_forms.hpp"
+#include "support/answer_printing.hpp"
 
 namespace tembrivol::commands {
 namespace {
@@ -67,7 +68,7 @@ TEST(JsonForms, ACommitListKeepsItsOrder) {
 }
 
 TEST(JsonForms, MarksAndStatuses) {
-    EXPECT_EQ(mark_json({.name = "red", .color = "#ff0000"}).dump(), R"({"color":"#ff0000","name":"red"})");
+    EXPECT_EQ(commit_mark_json({.name = "red", .color = "#ff0000"}).dump(), R"({"color":"#ff0000","name":"red"})");
     EXPECT_EQ(diff_status_json(DiffStatus::Added), "Added");
     EXPECT_EQ(diff_status_json(DiffStatus::Deleted), "Deleted");
     EXPECT_EQ(diff_status_json(DiffStatus::Modified), "Modified");

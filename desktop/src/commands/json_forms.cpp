@@ -43,7 +43,7 @@ json commits_json(const std::vector<karvo::Commit>& commits) {
     return array;
 }
 
-json mark_json(const karvo::Mark& mark) {
+json commit_mark_json(const karvo::Mark& mark) {
     json object = json::object();
     object["color"] = mark.color;
     object["name"] = mark.name;

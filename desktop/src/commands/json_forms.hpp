@@ -20,7 +20,7 @@ nlohmann::json commit_json(const karvo::Commit& commit);
 // An array of commits in the list's order.
 nlohmann::json commits_json(const std::vector<karvo::Commit>& commits);
 // {"color", "name"}
-nlohmann::json mark_json(const karvo::Mark& mark);
+nlohmann::json commit_mark_json(const karvo::Mark& mark);
 // "Added", "Deleted", "Modified" or "Unchanged".
 nlohmann::json diff_status_json(karvo::DiffStatus status);
 // {"is_dir", "mtime", "object_path", "size"}; fails on an object path that is not UTF-8.

@@ -10,6 +10,7 @@
 
 #include "commands/app_dirs.hpp"
 #include "commands/app_identity.hpp"
+#include "support/answer_printing.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 

@@ -17,6 +17,7 @@
 #include "commands/responder.hpp"
 #include "commands/shell_services.hpp"
 #include "commands/task_executor.hpp"
+#include "support/answer_printing.hpp"
 
 namespace tembrivol::commands::test {
 

@@ -160,3 +160,32 @@ TEST_F(ScanTest, AVeryDeepFolderChainDoesNotExhaustTheStack) {
 
 }  // namespace
 }  // namespace karvo
+
+namespace karvo {
+namespace {
+
+TEST_F(ScanTest, AFileModifiedInTheSecondTheIndexWasWrittenIsJudgedByItsContent) {
+    write_file(repo.workdir / "racy.txt", "12345");
+    write_file(repo.workdir / "racy-same.txt", "abcde");
+    std::vector<Entry> entries = {entry_for("racy.txt"), entry_for("racy-same.txt")};
+    write_index(entries);
+    // Same size, and the same second as both the entry and the index file.
+    struct ::stat index_stat{};
+    ::stat(paths::index_path(repo).c_str(), &index_stat);
+    write_file(repo.workdir / "racy.txt", "54321");
+    for (const char* name : {"racy.txt", "racy-same.txt"}) set_mtime(repo.workdir / name, index_stat.st_mtim.tv_sec, 0);
+    entries[0].mtime = entries[1].mtime = IndexTime(std::chrono::seconds(index_stat.st_mtim.tv_sec));
+    write_index(entries);
+    const struct ::timespec times[2] = {index_stat.st_mtim, index_stat.st_mtim};
+    ::utimensat(AT_FDCWD, paths::index_path(repo).c_str(), times, 0);
+
+    auto map = scan_workdir(repo);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(*map->blobs.at(key("racy.txt")).hash,
+              id_to_hex(hash_object(repo.workdir / "racy.txt", kBlob, false, paths::objects_dir(repo))->id));
+    EXPECT_NE(*map->blobs.at(key("racy.txt")).hash, id_to_hex(entries[0].hash));
+    EXPECT_EQ(*map->blobs.at(key("racy-same.txt")).hash, id_to_hex(entries[1].hash));
+}
+
+}  // namespace
+}  // namespace karvo

@@ -18,6 +18,8 @@ inline std::filesystem::path metadata_dir(const Repository& repo) { return metad
 std::filesystem::path objects_dir(const Repository& repo);
 // .karvo/refs: references in "heads", "remotes" and "tags".
 std::filesystem::path refs_dir(const Repository& repo);
+// .karvo/refs/heads: the local heads, one file per name.
+std::filesystem::path local_heads_dir(const Repository& repo);
 // .karvo/KARVOIGNORE: the repository's own ignore rules.
 std::filesystem::path ignore_file_path(const Repository& repo);
 // .karvo/KARVOINDEX: the JSON index of the work directory.

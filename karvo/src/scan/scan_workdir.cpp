@@ -7,7 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include <oneapi/tbb/parallel_for.h>
+
 #include "karvo/logging.hpp"
+#include "karvo/object_store.hpp"
+#include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
 #include "karvo/text.hpp"
 #include "utils/path_text.hpp"
@@ -42,7 +46,8 @@ struct PendingFolder {
 
 class Scanner {
 public:
-    Scanner(const Repository& repo, IndexMap index) : repo_(repo), index_(std::move(index)) {}
+    Scanner(const Repository& repo, IndexMap index, std::int64_t index_second)
+        : repo_(repo), index_(std::move(index)), index_second_(index_second) {}
 
     Result<TreeMap> run() {
         const TreePath root = repo_.workdir.string();
@@ -55,6 +60,7 @@ public:
             stack.pop_back();
             if (auto s = list(folder, stack); !s) return std::unexpected(std::move(s.error()));
         }
+        settle_racy_files();
         return std::move(map_);
     }
 
@@ -116,13 +122,29 @@ private:
             if (auto found = index_.find(std::string_view(relative)); found != index_.end()) {
                 // Links are followed here, as a file's own metadata is what the index recorded.
                 if (have_stat || ::fstatat(dir_fd, d->d_name, &st, 0) == 0) {
-                    if (unchanged(found->second, st)) id = id_to_hex(found->second.hash);
+                    if (unchanged(found->second, st)) {
+                        // A file modified in the second the index was written may have changed
+                        // again within that second without changing its size: its recorded id
+                        // cannot be trusted, so its content decides.
+                        if (modification_second(st) >= index_second_) racy_.push_back(key);
+                        else id = id_to_hex(found->second.hash);
+                    }
                 }
             }
             map_.blobs.insert_or_assign(std::move(key), ObjectRecord{std::string(name), std::move(id)});
         }
         ::closedir(dir);
         return {};
+    }
+
+    // Hashes the racily clean files (normally none or a handful) in parallel, without storing them.
+    void settle_racy_files() {
+        const auto objects = paths::objects_dir(repo_);
+        std::vector<std::optional<std::string>> ids(racy_.size());
+        oneapi::tbb::parallel_for(std::size_t{0}, racy_.size(), [&](std::size_t i) {
+            if (auto hashed = hash_object(racy_[i], kBlob, false, objects)) ids[i] = id_to_hex(hashed->id);
+        });
+        for (std::size_t i = 0; i < racy_.size(); ++i) map_.blobs[racy_[i]].hash = std::move(ids[i]);
     }
 
     static void walk_error(const TreePath& path, int code) {
@@ -132,6 +154,8 @@ private:
 
     const Repository& repo_;
     IndexMap index_;
+    std::int64_t index_second_;
+    std::vector<TreePath> racy_;
     TreeMap map_;
 };
 
@@ -140,7 +164,10 @@ private:
 Result<TreeMap> scan_workdir(const Repository& repo) {
     auto index = read_index_file(repo);
     if (!index) return std::unexpected(std::move(index.error()));
-    return Scanner(repo, entries_to_map(std::move(index->entries))).run();
+    struct ::stat index_stat{};
+    const std::int64_t index_second =
+        ::stat(paths::index_path(repo).c_str(), &index_stat) == 0 ? modification_second(index_stat) : INT64_MIN;
+    return Scanner(repo, entries_to_map(std::move(index->entries)), index_second).run();
 }
 
 bool entry_unchanged(const Entry& entry, const std::filesystem::path& workdir) {

@@ -5,6 +5,7 @@ namespace karvo::paths {
 std::filesystem::path metadata_dir(const std::filesystem::path& workdir) { return workdir / kMetadataDir; }
 std::filesystem::path objects_dir(const Repository& repo) { return metadata_dir(repo) / "objects"; }
 std::filesystem::path refs_dir(const Repository& repo) { return metadata_dir(repo) / "refs"; }
+std::filesystem::path local_heads_dir(const Repository& repo) { return refs_dir(repo) / "heads"; }
 std::filesystem::path ignore_file_path(const Repository& repo) { return metadata_dir(repo) / "KARVOIGNORE"; }
 std::filesystem::path index_path(const Repository& repo) { return metadata_dir(repo) / "KARVOINDEX"; }
 std::filesystem::path legacy_index_path(const Repository& repo) { return metadata_dir(repo) / "index"; }

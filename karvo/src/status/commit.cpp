@@ -1,0 +1,137 @@
+#include <sys/stat.h>
+
+#include <chrono>
+
+#include "karvo/commit.hpp"
+#include "karvo/head.hpp"
+#include "karvo/index.hpp"
+#include "karvo/lock.hpp"
+#include "karvo/logging.hpp"
+#include "karvo/object_store.hpp"
+#include "karvo/paths.hpp"
+#include "karvo/reference.hpp"
+#include "karvo/status.hpp"
+#include "karvo/text.hpp"
+#include "status/status_format.hpp"
+
+namespace karvo {
+namespace {
+constexpr const char* kTarget = "karvo::karvo_lib::commit";
+
+bool exists_no_follow(const std::filesystem::path& path) {
+    struct ::stat st{};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// "leaf-" and the current Unix second. A name that is taken already gets "-2", "-3"... so that a
+// new line of history never overwrites the reference of another one made in the same second.
+std::string new_leaf_name(const Repository& repo) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    const std::string base = "leaf-" + std::to_string(seconds);
+    const auto heads = paths::local_heads_dir(repo);
+    std::string name = base;
+    for (int i = 2; exists_no_follow(heads / name); ++i) name = base + "-" + std::to_string(i);
+    return name;
+}
+
+// Records the hashed ids in the scan. A changed file that could not be stored fails the commit
+// before anything but object files is written, unless it vanished since the scan: then it is simply
+// not part of this commit.
+Status apply_hashes(TreeMap& scan, const std::vector<TreePath>& changed, const HashedPaths& hashed) {
+    for (const TreePath& path : changed) {
+        const auto found = hashed.find(std::filesystem::path(path));
+        if (found != hashed.end()) {
+            if (auto record = scan.blobs.find(path); record != scan.blobs.end()) record->second.hash = id_to_hex(found->second);
+            continue;
+        }
+        if (exists_no_follow(path)) return fail(ErrorCase::InsufficientPermissions, path);
+        scan.blobs.erase(path);
+        const auto slash = path.rfind('/');
+        if (slash != std::string::npos) {
+            if (auto parent = scan.children.find(path.substr(0, slash)); parent != scan.children.end()) {
+                parent->second.erase(path);
+            }
+        }
+    }
+    return {};
+}
+}  // namespace
+
+Result<std::string> commit(const Repository& repo, const std::string& message, const std::string& author) {
+    KARVO_SPAN(span, "karvo::karvo_lib::commit", "commit",
+               {{"message", text::quoted(message)}, {"author", text::quoted(author)}});
+    auto lock = acquire_lock(lock_path(repo, kCommitLock));
+    if (!lock) return std::unexpected(std::move(lock.error()));
+
+    auto status = workdir_status(repo);
+    if (!status) return std::unexpected(std::move(status.error()));
+    if (!has_changes(status->status).changed) {
+        KARVO_INFO(kTarget, "workdir is clean, no need to commit");
+        return fail(ErrorCase::WorkdirIsClean);
+    }
+    const std::vector<TreePath> changed = collect_changed_files(status->status);
+    KARVO_DEBUG(kTarget, "{} blobs to add", changed.size());
+
+    const auto objects = paths::objects_dir(repo);
+    const std::vector<std::filesystem::path> to_hash(changed.begin(), changed.end());
+    const HashedPaths hashed = hash_many(to_hash, kBlob, true, objects);
+    KARVO_TRACE(kTarget, "blobs hashed");
+
+    TreeMap& scan = status->workdir;
+    KARVO_TRACE(kTarget, "updating blobs hash in workdir_map");
+    if (auto s = apply_hashes(scan, changed, hashed); !s) return std::unexpected(std::move(s.error()));
+    KARVO_TRACE(kTarget, "blobs hash updated");
+
+    KARVO_TRACE(kTarget, "recalculating all trees hash");
+    if (auto s = write_trees(scan, objects); !s) return std::unexpected(std::move(s.error()));
+    KARVO_TRACE(kTarget, "trees hash recalculated");
+
+    const auto root = scan.trees.find(repo.workdir.string());
+    if (root == scan.trees.end()) return fail(ErrorCase::RootTreeNotFoundInTreeMap);
+    if (!root->second.hash) return fail(ErrorCase::ObjectHashIsNone);
+    KARVO_DEBUG(kTarget, "root tree hash: {}", *root->second.hash);
+
+    std::vector<std::string> parents;
+    if (auto active = get_active_commit(repo)) parents.push_back(std::move(*active));
+    KARVO_DEBUG(kTarget, "parents: {}", id_list_diagnostic(parents));
+
+    const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    auto written = Commit::hash_object(*root->second.hash, parents, CommitTime(now.time_since_epoch()), author,
+                                       message, objects, true);
+    if (!written) return std::unexpected(std::move(written.error()));
+    KARVO_DEBUG(kTarget, "new commit hashed: {}", written->hash);
+
+    std::string head_name;
+    if (is_head_detached(repo)) {
+        KARVO_INFO(kTarget, "detached head, create a new reference");
+        head_name = new_leaf_name(repo);
+    } else {
+        KARVO_INFO(kTarget, "not detached head, update local head");
+        auto head = get_head(repo);
+        if (!head) return std::unexpected(std::move(head.error()));
+        head_name = std::move(*head);
+    }
+    KARVO_DEBUG(kTarget, "head_ref: {}", head_name);
+
+    if (auto s = update_reference(repo, RefType::LocalHead, head_name, written->hash); !s) {
+        return std::unexpected(std::move(s.error()));
+    }
+    if (auto s = set_head(repo, head_name); !s) return std::unexpected(std::move(s.error()));
+    if (auto s = write_active_commit(repo, written->hash); !s) return std::unexpected(std::move(s.error()));
+    if (auto index = rebuild_index(repo, scan); !index) return std::unexpected(std::move(index.error()));
+    return written->hash;
+}
+
+Result<std::string> create_commit(const Repository& repo, const std::string& message, const std::string& author) {
+    KARVO_SPAN(span, "karvo::karvo_lib::rebase", "create_commit",
+               {{"message", text::quoted(message)}, {"author", text::quoted(author)}});
+    KARVO_TRACE("karvo::karvo_lib::rebase", "start create_commit");
+    auto id = commit(repo, message, author);
+    if (!id) return id;
+    KARVO_TRACE("karvo::karvo_lib::rebase", "end commit_and_rebase_to_lastest w/o rebase");
+    return id;
+}
+
+}  // namespace karvo

@@ -1,0 +1,110 @@
+#include <sys/stat.h>
+
+#include "karvo/commit_tree.hpp"
+#include "karvo/head.hpp"
+#include "karvo/ignore.hpp"
+#include "karvo/lock.hpp"
+#include "karvo/logging.hpp"
+#include "karvo/scan.hpp"
+#include "karvo/status.hpp"
+#include "karvo/text.hpp"
+#include "status/status_format.hpp"
+
+namespace karvo {
+namespace {
+constexpr const char* kTarget = "karvo::karvo_lib::commit";
+
+enum class KindNow { Missing, RegularFile, Folder, Other };
+
+// What the path is on disk at the moment of the question, links followed.
+KindNow kind_now(const TreePath& path) {
+    struct ::stat st{};
+    if (::stat(path.c_str(), &st) != 0) return KindNow::Missing;
+    if (S_ISREG(st.st_mode)) return KindNow::RegularFile;
+    if (S_ISDIR(st.st_mode)) return KindNow::Folder;
+    return KindNow::Other;
+}
+
+// The last component as text; a name that is not UTF-8 counts as the empty text.
+std::string_view last_name(const TreePath& path) {
+    std::string_view p = path;
+    while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+    const auto slash = p.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? p : p.substr(slash + 1);
+    return text::is_valid_utf8(name) ? name : std::string_view();
+}
+}  // namespace
+
+Result<WorkdirStatus> workdir_status(const Repository& repo) {
+    KARVO_SPAN(span, "karvo::karvo_lib::commit", "workdir_status", {});
+    KARVO_TRACE(kTarget, "start workdir_status");
+    auto scan = scan_workdir(repo);
+    if (!scan) return std::unexpected(std::move(scan.error()));
+
+    StatusMap status;
+    if (auto active = get_active_commit(repo)) {
+        auto committed = read_commit_tree(repo, *active);
+        if (!committed) return std::unexpected(std::move(committed.error()));
+        status = diff_tree_maps(*scan, *committed);
+    } else {
+        KARVO_INFO(kTarget, "no active commit, return all files as added");
+        const TreePath root = repo.workdir.string();
+        status.reserve(scan->blobs.size() + scan->trees.size());
+        for (const auto& [path, record] : scan->blobs) status.emplace(path, DiffStatus::Added);
+        for (const auto& [path, record] : scan->trees) {
+            if (path != root) status.emplace(path, DiffStatus::Added);
+        }
+    }
+    status = filter_ignored(repo, std::move(status));
+    KARVO_TRACE(kTarget, "end workdir_status");
+    return WorkdirStatus{std::move(status), std::move(*scan)};
+}
+
+bool changed_file_filter(const TreePath& path, DiffStatus status) {
+    if (kind_now(path) == KindNow::RegularFile) return status != DiffStatus::Unchanged;
+    return status == DiffStatus::Deleted && last_name(path).find('.') != std::string_view::npos;
+}
+
+Changes has_changes(const StatusMap& status) {
+    Changes changes;
+    for (const auto& [path, state] : status) {
+        if (state == DiffStatus::Unchanged) continue;  // neither changes the flag nor is shown
+        const KindNow now = kind_now(path);
+        if (now == KindNow::RegularFile || state == DiffStatus::Deleted ||
+            (state == DiffStatus::Added && now == KindNow::Folder)) {
+            changes.changed = true;
+        }
+        const bool shown = now == KindNow::RegularFile ||
+                           (state == DiffStatus::Deleted && last_name(path).find('.') != std::string_view::npos);
+        if (shown) changes.shown.emplace(path, state);
+    }
+    return changes;
+}
+
+Result<Changes> need_commit(const Repository& repo) {
+    KARVO_SPAN(span, "karvo::karvo_lib::commit", "need_commit", {});
+    KARVO_TRACE(kTarget, "start need_commit");
+    if (lock_exists(lock_path(repo, kSwitchLock))) {
+        KARVO_WARN(kTarget, "Switching commit...");
+        return Changes{};
+    }
+    auto status = workdir_status(repo);
+    if (!status) return std::unexpected(std::move(status.error()));
+    KARVO_DEBUG(kTarget, "workdir_status: {}", status_map_diagnostic(status->status));
+    Changes changes = has_changes(status->status);
+    KARVO_DEBUG(kTarget, "need_commit: {}", changes.changed ? "true" : "false");
+    KARVO_TRACE(kTarget, "end need_commit");
+    return changes;
+}
+
+std::vector<TreePath> collect_changed_files(const StatusMap& status) {
+    std::vector<TreePath> paths;
+    for (const auto& [path, state] : status) {
+        if ((state == DiffStatus::Added || state == DiffStatus::Modified) && kind_now(path) == KindNow::RegularFile) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
+
+}  // namespace karvo

@@ -1,0 +1,188 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "karvo/commit_tree.hpp"
+#include "karvo/head.hpp"
+#include "karvo/lock.hpp"
+#include "karvo/object_store.hpp"
+#include "karvo/paths.hpp"
+#include "karvo/status.hpp"
+#include "karvo/switch.hpp"
+#include "support/log_capture.hpp"
+#include "support/test_repository.hpp"
+
+namespace karvo {
+namespace {
+
+using Snapshot = std::map<std::string, std::string>;
+
+class SwitchTest : public ::testing::Test {
+protected:
+    std::string commit_ok() {
+        auto id = create_commit(t.repo(), "m", "a");
+        EXPECT_TRUE(id) << id.error().diagnostic();
+        return id ? *id : "";
+    }
+    void switch_ok(const std::string& id) {
+        auto s = switch_commit(t.repo(), id);
+        ASSERT_TRUE(s) << s.error().diagnostic();
+    }
+    Snapshot snapshot() const { return test::folder_snapshot(t.workdir()); }
+
+    test::TestRepository t;
+};
+
+TEST_F(SwitchTest, ARoundTripRestoresExactBytesFoldersAndEmptyFolders) {
+    std::string binary(70000, '\0');
+    for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7);
+    t.write("a.txt", "alpha");
+    t.write("big.bin", binary);
+    t.write("deep/er/c.txt", "charlie");
+    std::filesystem::create_directories(t / "empty/inner");
+    const std::string first = commit_ok();
+    const Snapshot first_state = snapshot();
+
+    t.write("a.txt", "alpha two, longer");
+    t.remove("deep");
+    t.remove("empty");
+    t.write("new/d.txt", "delta");
+    const std::string second = commit_ok();
+    const Snapshot second_state = snapshot();
+
+    switch_ok(first);
+    EXPECT_EQ(snapshot(), first_state);
+    EXPECT_EQ(test::read_file(paths::active_commit_path(t.repo())), first);
+    EXPECT_FALSE(need_commit(t.repo())->changed);
+    switch_ok(second);
+    EXPECT_EQ(snapshot(), second_state);
+    EXPECT_FALSE(need_commit(t.repo())->changed);
+    EXPECT_FALSE(lock_exists(lock_path(t.repo(), kSwitchLock)));
+}
+
+TEST_F(SwitchTest, UncommittedWorkIsReplacedButIgnoredFilesSurviveOutsideRemovedFolders) {
+    t.write("keep.txt", "committed");
+    t.write("gone.txt", "committed");
+    const std::string base = commit_ok();
+
+    t.write("keep.txt", "edited, not committed");
+    t.remove("gone.txt");
+    t.write("extra.txt", "new, not committed");
+    t.write("notes.bak", "ignored, survives");
+    t.write("later/inside.bak", "ignored, but its folder goes");
+    switch_ok(base);
+    EXPECT_EQ(snapshot(), (Snapshot{{"keep.txt", "committed"},
+                                    {"gone.txt", "committed"},
+                                    {"notes.bak", "ignored, survives"}}));
+}
+
+TEST_F(SwitchTest, AFileOfTheTargetThatIsNowIgnoredIsNeitherCreatedNorRewritten) {
+    t.write("plan.dwg", "v1");
+    const std::string base = commit_ok();
+    test::write_file(paths::ignore_file_path(t.repo()), "*.dwg");
+    t.write("plan.dwg", "v2, now ignored");
+    switch_ok(base);
+    EXPECT_EQ(test::read_file(t / "plan.dwg"), "v2, now ignored");
+    t.remove("plan.dwg");
+    switch_ok(base);
+    EXPECT_FALSE(std::filesystem::exists(t / "plan.dwg"));
+}
+
+TEST_F(SwitchTest, SwitchingToTheActiveCommitTouchesNoFile) {
+    t.write("a.txt", "a");
+    const std::string base = commit_ok();
+    struct ::stat before{};
+    ::stat((t / "a.txt").c_str(), &before);
+    const std::string index_before = test::read_file(paths::index_path(t.repo()));
+    switch_ok(base);
+    struct ::stat after{};
+    ::stat((t / "a.txt").c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    EXPECT_EQ(test::read_file(paths::index_path(t.repo())), index_before);
+}
+
+TEST_F(SwitchTest, FilesAndFoldersThatSwapPlacesAreRestoredBothWays) {
+    t.write("thing", "a file");
+    t.write("place/inner.txt", "inside a folder");
+    std::filesystem::create_directories(t / "hollow");
+    const std::string files_first = commit_ok();
+    const Snapshot first_state = snapshot();
+
+    t.remove("thing");
+    t.write("thing/now-a-folder.txt", "x");
+    t.remove("place");
+    t.write("place", "now a file");
+    t.remove("hollow");
+    t.write("hollow", "an empty folder became a file");
+    const std::string folders_first = commit_ok();
+    const Snapshot second_state = snapshot();
+
+    switch_ok(files_first);
+    EXPECT_EQ(snapshot(), first_state);
+    switch_ok(folders_first);
+    EXPECT_EQ(snapshot(), second_state);
+}
+
+TEST_F(SwitchTest, ASecondSwitchWhileTheLockIsHeldDoesNothingAndSucceeds) {
+    t.write("a.txt", "1");
+    const std::string base = commit_ok();
+    t.write("a.txt", "22");
+    test::LogCapture log("warn");
+    auto held = acquire_lock(lock_path(t.repo(), kSwitchLock));
+    ASSERT_TRUE(held);
+    {
+        auto guard = log.guard();
+        switch_ok(base);
+    }
+    EXPECT_EQ(test::read_file(t / "a.txt"), "22");
+    EXPECT_THAT(log.text(), ::testing::HasSubstr("WARN karvo::karvo_lib::commit: Failed to acquire lock, skip switching, "
+                                                 "err: lock file already exists " +
+                                                 lock_path(t.repo(), kSwitchLock).string()));
+}
+
+TEST_F(SwitchTest, ACommitThatNoReferenceReachesIsNotFoundAndNothingChanges) {
+    t.write("a.txt", "1");
+    commit_ok();
+    t.write("a.txt", "2");
+    const Snapshot before = snapshot();
+    for (const std::string id : {std::string(64, 'a'), std::string("zz"), std::string("../../etc")}) {
+        auto s = switch_commit(t.repo(), id);
+        ASSERT_FALSE(s);
+        EXPECT_EQ(s.error().error_case(), ErrorCase::CommitNotFound);
+        EXPECT_EQ(s.error().display(), "commit not found " + id);
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(lock_exists(lock_path(t.repo(), kSwitchLock)));
+}
+
+TEST_F(SwitchTest, ADamagedObjectStoreFailsTheSwitchWithAnErrorAndKeepsTheActiveCommit) {
+    t.write("a.txt", "alpha");
+    t.write("b.txt", "bravo");
+    const std::string base = commit_ok();
+    t.write("c.txt", "charlie");
+    const std::string next = commit_ok();
+    t.remove("a.txt");
+    const auto blob = hash_object(t / "b.txt", kBlob, false, paths::objects_dir(t.repo()));
+    ASSERT_TRUE(blob);
+    // The blob of a file that the switch must create is gone.
+    std::filesystem::remove(blob->object_file);
+    t.remove("b.txt");
+    auto s = switch_commit(t.repo(), base);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().error_case(), ErrorCase::Io);
+    EXPECT_EQ(test::read_file(paths::active_commit_path(t.repo())), next);
+    EXPECT_FALSE(lock_exists(lock_path(t.repo(), kSwitchLock)));
+
+    // A truncated tree object makes status, commit and switch fail orderly.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(paths::objects_dir(t.repo()))) {
+        if (entry.is_regular_file()) std::filesystem::resize_file(entry.path(), entry.file_size() / 2);
+    }
+    EXPECT_FALSE(need_commit(t.repo()));
+    EXPECT_FALSE(create_commit(t.repo(), "m", "a"));
+    EXPECT_FALSE(switch_commit(t.repo(), next));
+    EXPECT_FALSE(lock_exists(lock_path(t.repo(), kCommitLock)));
+}
+
+}  // namespace
+}  // namespace karvo

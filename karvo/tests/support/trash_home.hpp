@@ -1,0 +1,29 @@
+#pragma once
+// The trash that the tests' garbage collections fill. GLib fixes the user's home and data folders
+// the first time it is asked for them and never reads the environment again, so one temporary data
+// folder serves the whole test program: it is set before the first test runs, never the user's own.
+
+#include <filesystem>
+#include <set>
+
+namespace karvo::test {
+
+// <temporary data folder>/Trash.
+std::filesystem::path trash_dir();
+
+// The original path of every file in the trash, from its ".trashinfo" record.
+std::set<std::filesystem::path> trashed_paths();
+
+// While it lives, the trash folder is a regular file, so the trash takes nothing.
+class BrokenTrash {
+public:
+    BrokenTrash();
+    ~BrokenTrash();
+    BrokenTrash(const BrokenTrash&) = delete;
+    BrokenTrash& operator=(const BrokenTrash&) = delete;
+
+private:
+    std::filesystem::path saved_;
+};
+
+}  // namespace karvo::test

@@ -228,27 +228,28 @@ TEST_F(RepositoryCommands, NeedCommitAnswersTheFlagAndTheShownPaths) {
 TEST_F(RepositoryCommands, CommitLogsItsStartAndResultAndRefreshesTheModifiedFlag) {
     const fs::path folder = initialized("house");
     const fs::path flag = metadata(folder) / "MODIFIED_FLAG";
+    const std::size_t before = command_records().size();  // the initialisation's own
     log_filter("debug");
     const std::string id = commit_now(folder, "first");
     EXPECT_TRUE(fs::exists(flag));
-    const std::vector<std::string> ours = command_records();
-    ASSERT_EQ(ours.size(), 2u);
-    EXPECT_THAT(ours[0], MatchesRegex(" INFO tembrivol::commands::vcs: start commit : " + folder.string() +
-                                      "\n    at desktop/src/commands/vcs/repository_command.hpp:[0-9]+\n" +
-                                      span_line("commit", folder)));
-    EXPECT_THAT(ours[1], HasSubstr("DEBUG tembrivol::commands::vcs: commit result: " + folder.string() + "Ok(\"" +
-                                   id + "\")\n"));
-    EXPECT_THAT(ours[1], testing::EndsWith(span_line("commit", folder)));
+    std::vector<std::string> ours = command_records();
+    ASSERT_EQ(ours.size(), before + 2);
+    EXPECT_THAT(ours[before], MatchesRegex(" INFO tembrivol::commands::vcs: start commit : " + folder.string() +
+                                           "\n    at desktop/src/commands/vcs/repository_command.hpp:[0-9]+\n" +
+                                           span_line("commit", folder)));
+    EXPECT_THAT(ours[before + 1], HasSubstr("DEBUG tembrivol::commands::vcs: commit result: " + folder.string() +
+                                            "Ok(\"" + id + "\")\n"));
+    EXPECT_THAT(ours[before + 1], testing::EndsWith(span_line("commit", folder)));
 
     // Nothing changed: the failure is logged twice and the flag keeps its time.
     test::set_mtime(flag, 1000);
     EXPECT_EQ(commit(folder.string(), "again", "tester"), fail_text("workdir is clean"));
     EXPECT_EQ(test::mtime_of(flag).tv_sec, 1000);
-    const std::vector<std::string> after = command_records();
-    ASSERT_EQ(after.size(), 5u);
-    EXPECT_THAT(after[3], HasSubstr("ERROR tembrivol::commands::vcs: commit error: WorkdirIsClean\n"));
-    EXPECT_THAT(after[4], HasSubstr("DEBUG tembrivol::commands::vcs: commit result: " + folder.string() +
-                                    "Err(WorkdirIsClean)\n"));
+    ours = command_records();
+    ASSERT_EQ(ours.size(), before + 5);
+    EXPECT_THAT(ours[before + 3], HasSubstr("ERROR tembrivol::commands::vcs: commit error: WorkdirIsClean\n"));
+    EXPECT_THAT(ours[before + 4], HasSubstr("DEBUG tembrivol::commands::vcs: commit result: " + folder.string() +
+                                            "Err(WorkdirIsClean)\n"));
 }
 
 TEST_F(RepositoryCommands, RewordSwitchCompareAndDelete) {

@@ -1,0 +1,171 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "support/driver_client.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tembrivol {
+namespace {
+
+namespace fs = std::filesystem;
+using karvo::test::write_file;
+using nlohmann::json;
+
+constexpr int kProjects = 4;
+constexpr int kCallers = 8;
+constexpr int kCallsPerCaller = 125;  // 1,000 calls in all
+
+bool starts_with(const json& answer, const std::string& prefix) {
+    return answer.contains("err") && answer["err"].is_string() && answer["err"].get<std::string>().starts_with(prefix);
+}
+
+// What the callers learnt: every commit a project answered, and every answer that broke a rule.
+class Ledger {
+public:
+    void add_commit(int project, const std::string& id) {
+        std::lock_guard lock(mutex_);
+        commits_[project].push_back(id);
+    }
+    std::string some_commit(int project, std::mt19937& random) {
+        std::lock_guard lock(mutex_);
+        const auto& ids = commits_[project];
+        return ids[std::uniform_int_distribution<std::size_t>(0, ids.size() - 1)(random)];
+    }
+    std::vector<std::string> commits(int project) {
+        std::lock_guard lock(mutex_);
+        return commits_[project];
+    }
+    void complain(std::string what) {
+        std::lock_guard lock(mutex_);
+        complaints_.push_back(std::move(what));
+    }
+    std::vector<std::string> complaints() {
+        std::lock_guard lock(mutex_);
+        return complaints_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<int, std::vector<std::string>> commits_;
+    std::vector<std::string> complaints_;
+};
+
+TEST(DriverLoad, AThousandMixedCallsOnFourProjectsFromEightCallers) {
+    karvo::test::TempDir root;
+    fs::create_directories(root / "home");
+    write_file(root / "config/karvo.toml", "");
+    const std::map<std::string, std::string> environment = {{"HOME", (root / "home").string()},
+                                                            {"XDG_DATA_HOME", (root / "data").string()},
+                                                            {"CONFIG_DIR", (root / "config/karvo.toml").string()},
+                                                            {"NO_COLOR", "1"}, {"KARVO_LOG", "error"}};
+    test::DriverClient driver(environment, root.path());
+    ASSERT_TRUE(driver.started());
+
+    Ledger ledger;
+    std::array<std::string, kProjects> folders;
+    std::array<std::string, kProjects> project_ids;
+    for (int p = 0; p < kProjects; ++p) {
+        folders[p] = (root / fmt::format("project-{}", p)).string();
+        write_file(fs::path(folders[p]) / "base.txt", "base");
+        const json id = driver.call("initialize_repository", {{"directory", folders[p]}});
+        ASSERT_TRUE(id.contains("ok")) << id;
+        project_ids[p] = id["ok"];
+        const json first = driver.call("commit", {{"directory", folders[p]}, {"message", "base"}, {"author", "load"}});
+        ASSERT_TRUE(first.contains("ok")) << first;
+        ledger.add_commit(p, first["ok"]);
+    }
+
+    // Each caller waits for one answer before its next call, as a window does.
+    const auto caller = [&](int index) {
+        std::mt19937 random(static_cast<unsigned>(index));
+        for (int i = 0; i < kCallsPerCaller; ++i) {
+            const int p = std::uniform_int_distribution<int>(0, kProjects - 1)(random);
+            const std::string& dir = folders[p];
+            const int kind = std::uniform_int_distribution<int>(0, 9)(random);
+            std::string command;
+            json args = {{"directory", dir}};
+            switch (kind) {
+                case 0:
+                case 1:
+                    write_file(fs::path(dir) / fmt::format("caller-{}-{}.txt", index, i), fmt::format("{} {}", index, i));
+                    command = "commit";
+                    args["message"] = fmt::format("caller {} call {}", index, i);
+                    args["author"] = fmt::format("caller {}", index);
+                    break;
+                case 2: command = "need_commit"; break;
+                case 3: command = "get_commits"; break;
+                case 4: command = "get_active_commit"; break;
+                case 5: command = "get_lock_status"; break;
+                case 6:
+                    command = "diff_commits";
+                    args["sourceCommit"] = ledger.some_commit(p, random);
+                    args["targetCommit"] = ledger.some_commit(p, random);
+                    break;
+                case 7:
+                    command = (i % 2 == 0) ? "set_commit_mark" : "get_commit_mark";
+                    args["commitHash"] = ledger.some_commit(p, random);
+                    if (i % 2 == 0) args["mark"] = "yellow";
+                    break;
+                case 8:
+                    command = "switch_commit";
+                    args["commitHash"] = ledger.some_commit(p, random);
+                    break;
+                default:
+                    command = "get_project";
+                    args = {{"id", project_ids[p]}};
+                    break;
+            }
+            const json answer = driver.call(command, args);
+            const bool ok = answer.contains("ok");
+            bool acceptable = ok;
+            if (command == "commit") {
+                if (ok) ledger.add_commit(p, answer["ok"]);
+                // Another caller's commit may have taken this file already, or may still hold the lock.
+                // A switch takes another lock file than a commit, so it can remove this caller's
+                // file while the commit runs: the commit then fails on the vanished file ("io
+                // error" when the index is rebuilt, "object hash is none" when it was never
+                // hashed), after its commit object and reference are already written.
+                acceptable = ok || starts_with(answer, "lock file already exists ") ||
+                             std::ranges::any_of(std::array{"workdir is clean", "io error", "object hash is none"},
+                                                 [&](const char* text) { return answer.value("err", "") == text; });
+            } else if (command == "switch_commit") {
+                acceptable = ok || starts_with(answer, "lock file already exists ");
+            } else if (command == "get_commits" && ok) {
+                acceptable = answer["ok"].is_array() && !answer["ok"].empty();
+            } else if (command == "need_commit" && ok) {
+                acceptable = answer["ok"].is_array() && answer["ok"].size() == 2;
+            }
+            if (!acceptable) ledger.complain(command + " " + args.dump() + " -> " + answer.dump());
+        }
+    };
+    std::vector<std::jthread> callers;
+    for (int index = 0; index < kCallers; ++index) callers.emplace_back(caller, index);
+    callers.clear();  // joins
+
+    EXPECT_THAT(ledger.complaints(), testing::IsEmpty());
+    for (int p = 0; p < kProjects; ++p) {
+        const json listed = driver.call("get_commits", {{"directory", folders[p]}});
+        ASSERT_TRUE(listed.contains("ok")) << listed;
+        std::set<std::string> hashes;
+        for (const json& commit : listed["ok"]) hashes.insert(commit["hash"].get<std::string>());
+        for (const std::string& id : ledger.commits(p)) EXPECT_TRUE(hashes.contains(id)) << "project " << p << " lost " << id;
+    }
+    EXPECT_EQ(driver.finish(), 0) << "the driver neither crashed nor hung";
+    EXPECT_THAT(driver.extra_lines(), testing::IsEmpty()) << "one answer per call";
+}
+
+}  // namespace
+}  // namespace tembrivol

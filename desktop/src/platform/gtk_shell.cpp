@@ -41,9 +41,11 @@ void GtkShell::set_tray(shell::TrayMenu menu, shell::TrayHandler handler) {
 }
 
 shell::ShellResult<shell::RunOutcome> GtkShell::start(const shell::ShellConfiguration& configuration) {
-    if (!single_instance_) single_instance_ = make_single_instance(main_);
+    if (!single_instance_) single_instance_ = make_single_instance();
     const auto role = single_instance_->claim(launch_, [this](Launch later) {
-        if (second_instance_) second_instance_(app_, later.argv, later.cwd);
+        main_.post([this, later = std::move(later)] {
+            if (second_instance_) second_instance_(app_, later.argv, later.cwd);
+        });
     });
     if (!role) return shell::shell_error(role.error());
     if (*role == InstanceRole::HandedOver) return shell::RunOutcome::HandedOver;

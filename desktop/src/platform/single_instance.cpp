@@ -5,9 +5,9 @@
 
 namespace tembrivol::platform {
 
-std::unique_ptr<SingleInstance> make_single_instance(const MainThread& main) {
+std::unique_ptr<SingleInstance> make_single_instance() {
     if (BusSingleInstance::bus_available()) return std::make_unique<BusSingleInstance>();
-    return std::make_unique<SocketSingleInstance>(main);
+    return std::make_unique<SocketSingleInstance>();
 }
 
 }  // namespace tembrivol::platform

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/main_thread.hpp"
 #include "shell/shell_result.hpp"
 
 namespace tembrivol::platform {
@@ -30,12 +29,12 @@ using LaunchCallback = std::function<void(Launch later)>;
 class SingleInstance {
 public:
     virtual ~SingleInstance() = default;
-    // Decides which role this process has. As the primary, `on_later_launch` runs on the main
-    // thread for each later launch, for as long as this object lives.
+    // Decides which role this process has. As the primary, `on_later_launch` runs for each later
+    // launch, for as long as this object lives, on whichever thread received it.
     virtual shell::ShellResult<InstanceRole> claim(const Launch& self, LaunchCallback on_later_launch) = 0;
 };
 
 // Over the session bus when one can be reached; else over a Unix socket of this user.
-std::unique_ptr<SingleInstance> make_single_instance(const MainThread& main);
+std::unique_ptr<SingleInstance> make_single_instance();
 
 }  // namespace tembrivol::platform

@@ -214,9 +214,7 @@ gboolean SocketSingleInstance::on_connection(GThreadedSocketService*, GSocketCon
     if (message.size() > kMaxMessageBytes) return TRUE;
     auto launch = parse_launch_message(message);
     if (!launch) return TRUE;
-    self->main_.post([callback = self->on_later_launch_, later = std::move(*launch)]() mutable {
-        if (callback) callback(std::move(later));
-    });
+    if (self->on_later_launch_) self->on_later_launch_(std::move(*launch));
     GOutputStream* output = g_io_stream_get_output_stream(G_IO_STREAM(connection));
     g_output_stream_write_all(output, kAcknowledgement.data(), kAcknowledgement.size(), nullptr,
                               nullptr, nullptr);

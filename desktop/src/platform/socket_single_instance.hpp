@@ -15,8 +15,7 @@ namespace tembrivol::platform {
 class SocketSingleInstance final : public SingleInstance {
 public:
     // `folder` overrides where the socket lives (tests); by default it is chosen as above.
-    explicit SocketSingleInstance(const MainThread& main, std::filesystem::path folder = {})
-        : main_(main), folder_(std::move(folder)) {}
+    explicit SocketSingleInstance(std::filesystem::path folder = {}) : folder_(std::move(folder)) {}
     ~SocketSingleInstance() override;
     SocketSingleInstance(const SocketSingleInstance&) = delete;
     SocketSingleInstance& operator=(const SocketSingleInstance&) = delete;
@@ -32,7 +31,6 @@ private:
     static gboolean on_connection(GThreadedSocketService*, GSocketConnection* connection,
                                   GObject*, gpointer self);
 
-    const MainThread& main_;
     std::filesystem::path folder_;
     int lock_fd_ = -1;
     GSocketService* service_ = nullptr;

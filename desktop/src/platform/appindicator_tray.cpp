@@ -3,6 +3,7 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "commands/app_identity.hpp"
 #include "platform/embedded_assets.hpp"

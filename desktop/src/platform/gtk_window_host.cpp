@@ -58,9 +58,10 @@ WebKitWebView* GtkWindowHost::web_view(const std::string& label) const {
 
 WebKitWebView* GtkWindowHost::new_view(WebKitUserContentManager* content) {
     // Any live view can lead: they all share one web process and the context.
-    for (const auto& [label, window] : windows_) {
-        return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", window->view,
-                                            "user-content-manager", content, nullptr));
+    if (!windows_.empty()) {
+        return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
+                                            windows_.begin()->second->view, "user-content-manager",
+                                            content, nullptr));
     }
     if (context_ == nullptr) {
         context_ = webkit_web_context_new();

@@ -29,7 +29,13 @@ TEST_F(BridgeGuiTest, ACommandGoesFromThePageThroughTheRealDispatcherAndBack) {
     // A task on a worker, with its arguments decoded there.
     EXPECT_EQ(call("main", "get_commits", {{"directory", "/home/me/project"}}),
               json({{"ok", json::array({{{"hash", "abc"}, {"message", "first\n"}}})}}));
-    const auto records = work.records();
+    // The interface makes calls of its own while it loads; only this test's calls are looked at.
+    std::vector<decltype(work.records())::value_type> records;
+    for (const auto& record : work.records()) {
+        if (record.call == json::array({"get_log_dir"}) || record.call == json::array({"get_commits", "/home/me/project"})) {
+            records.push_back(record);
+        }
+    }
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].call, json::array({"get_commits", "/home/me/project"}));
     EXPECT_NE(records[1].thread, std::this_thread::get_id());
@@ -87,7 +93,12 @@ TEST_F(BridgeGuiTest, ManyCallsFromTwoWindowsEachGetTheirOwnAnswer) {
     EXPECT_EQ(main_result, json(true));
     EXPECT_EQ(mini_result, json(true));
     std::set<std::string> directories;
-    for (const auto& record : work.records()) directories.insert(record.call[1].get<std::string>());
+    for (const auto& record : work.records()) {
+        // The interface makes calls of its own; this test's calls name their window in the folder.
+        if (record.call.size() < 2 || !record.call[1].is_string()) continue;
+        const auto directory = record.call[1].get<std::string>();
+        if (directory.starts_with("main") || directory.starts_with("mini")) directories.insert(directory);
+    }
     EXPECT_EQ(directories.size(), 80u) << "every call reached the bodies once";
 }
 

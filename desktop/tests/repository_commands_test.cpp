@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,59 @@ TEST_F(RepositoryCommands, AtTheDefaultFilterAFailedSwitchWritesOnlyItsErrorReco
     ASSERT_EQ(ours.size(), before + 1);
     EXPECT_EQ(ours.back(),
               "ERROR tembrivol::commands::vcs: switch_commit error: CommitNotFound(\"" + missing + "\")");
+}
+
+TEST_F(RepositoryCommands, AFreshRepositoryHasNoHistory) {
+    const fs::path folder = initialized("house");
+    EXPECT_EQ(get_commits(folder.string()), json::array());
+    EXPECT_EQ(get_active_commit(folder.string()), fail_text("head not found"));
+    EXPECT_EQ(need_commit(folder.string()),
+              json::array({true, {{(folder / "notes/todo.txt").string(), "Added"}, {(folder / "plan.txt").string(), "Added"}}}));
+}
+
+TEST_F(RepositoryCommands, FailedOperationsAnswerTheDisplayTextAndLogTheDiagnosticForm) {
+    const fs::path folder = initialized("house");
+    const std::string first = commit_now(folder, "first");
+    const std::string dir = folder.string();
+    const std::string missing(64, 'd');
+    struct Case {
+        std::function<void()> damage;
+        std::function<TextResult<json>()> run;
+        std::string text;
+        std::string record;  // this layer's ERROR record, after the level and target
+    };
+    const Case cases[] = {
+        {[] {}, [&] { return get_active_commit(dir + "/elsewhere"); }, "project not found", ""},
+        {[] {}, [&] { return delete_commit(dir, missing); }, "commit not found " + missing,
+         "delete_commit error: CommitNotFound(\"" + missing + "\")"},
+        {[] {}, [&] { return edit_commit(dir, missing, "m"); }, "commit not found " + missing,
+         "edit_commit error: CommitNotFound(\"" + missing + "\")"},
+        {[] {}, [&] { return diff_commits(dir, first, missing); }, "commit not found " + missing,
+         "diff_commits error: CommitNotFound(\"" + missing + "\")"},
+        {[&] { write_file(metadata(folder) / "KARVOINDEX", "{"); }, [&] { return need_commit(dir); },
+         "invalid index file", "need_commit error: InvalidIndexFile"},
+        {[&] { write_file(metadata(folder) / "refs/heads/broken", missing); }, [&] { return get_commits(dir); },
+         "commit not found " + missing, "get_commits error: CommitNotFound(\"" + missing + "\")"},
+        {[&] {
+             fs::remove(metadata(folder) / "KARVOACTCMT");
+             fs::remove(metadata(folder) / "KARVOHEAD");
+         },
+         [&] { return get_active_commit(dir); }, "head not found",
+         "get_active_commit error: HeadNotFound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::size_t before = command_records().size();
+        c.damage();
+        EXPECT_EQ(c.run(), fail_text(c.text));
+        const std::vector<std::string> ours = command_records();
+        if (c.record.empty()) {
+            EXPECT_EQ(ours.size(), before);
+        } else {
+            ASSERT_EQ(ours.size(), before + 1);
+            EXPECT_EQ(ours.back(), "ERROR tembrivol::commands::vcs: " + c.record);
+        }
+    }
 }
 
 TEST_F(RepositoryCommands, UpdateIgnoreWritesEachFolderInTurn) {

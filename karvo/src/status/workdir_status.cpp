@@ -1,6 +1,4 @@
 #include <sys/stat.h>
-#include <chrono>
-#include <cstdio>
 
 #include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
@@ -40,19 +38,14 @@ std::string_view last_name(const TreePath& path) {
 Result<WorkdirStatus> workdir_status(const Repository& repo) {
     KARVO_SPAN(span, "karvo::karvo_lib::commit", "workdir_status", {});
     KARVO_TRACE(kTarget, "start workdir_status");
-    auto T0 = std::chrono::steady_clock::now();
-    auto lap = [&](const char* what) { auto n = std::chrono::steady_clock::now(); std::fprintf(stderr, "  %s %.3f\n", what, std::chrono::duration<double>(n - T0).count()); T0 = n; };
     auto scan = scan_workdir(repo);
-    lap("scan");
     if (!scan) return std::unexpected(std::move(scan.error()));
 
     StatusMap status;
     if (auto active = get_active_commit(repo)) {
         auto committed = read_commit_tree(repo, *active);
         if (!committed) return std::unexpected(std::move(committed.error()));
-        lap("read_commit_tree");
         status = diff_tree_maps(*scan, *committed);
-        lap("diff");
     } else {
         KARVO_INFO(kTarget, "no active commit, return all files as added");
         const TreePath root = repo.workdir.string();
@@ -63,7 +56,6 @@ Result<WorkdirStatus> workdir_status(const Repository& repo) {
         }
     }
     status = filter_ignored(repo, std::move(status));
-    lap("filter_ignored");
     KARVO_TRACE(kTarget, "end workdir_status");
     return WorkdirStatus{std::move(status), std::move(*scan)};
 }

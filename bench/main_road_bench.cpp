@@ -69,7 +69,12 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
         bench::run("sleep 1");
         (void)karvo::need_commit(repo);
         std::fprintf(stderr, "profile start\n");
-        for (long i = std::strtol(loops, nullptr, 10); i > 0; --i) (void)karvo::need_commit(repo);
+        for (long i = std::strtol(loops, nullptr, 10); i > 0; --i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            (void)karvo::need_commit(repo);
+            std::fprintf(stderr, "status %.3f s\n",
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
         std::exit(0);
     }
     // First commit of a fresh copy of the tree, each side on its own copy.

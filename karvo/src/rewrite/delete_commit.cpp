@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <chrono>
 #include <unordered_set>
 
@@ -6,6 +8,7 @@
 #include "karvo/lock.hpp"
 #include "karvo/logging.hpp"
 #include "karvo/marks.hpp"
+#include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
 #include "karvo/rewrite.hpp"
 #include "karvo/text.hpp"
@@ -27,11 +30,19 @@ std::int64_t unix_seconds_now() {
 // A deleted tip leaves its line ending at its parents: each gets a new local head, and the first
 // becomes the head.
 Status keep_parents_as_leaves(const Repository& repo, const Commit& tip, const std::vector<Reference>& references) {
-    std::unordered_set<std::string> taken;
-    for (const auto& reference : references) taken.insert(reference.name);
+    // Any reference's name counts, since the head file names a reference by name alone; so does a
+    // file in the heads folder that could not be read as a reference.
+    std::unordered_set<std::string> names;
+    for (const auto& reference : references) names.insert(reference.name);
+    const auto heads = paths::local_heads_dir(repo);
+    const auto taken = [&](const std::string& name) {
+        struct ::stat st{};
+        return names.contains(name) || ::lstat((heads / name).c_str(), &st) == 0;
+    };
     const auto seconds = unix_seconds_now();
     for (std::size_t i = 0; i < tip.parents.size(); ++i) {
         const std::string name = rewrite::unique_leaf_name(seconds, i, taken);
+        names.insert(name);
         KARVO_DEBUG(kTarget, "head_ref: {}", name);
         if (auto created = update_reference(repo, RefType::LocalHead, name, tip.parents[i]); !created) return created;
         if (i == 0) {

@@ -3,14 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <unordered_set>
 
 namespace karvo::rewrite {
 
-// "leaf-" SECONDS "-" INDEX, or, when a reference of any kind already has that name, the first of
-// that name followed by "-2", "-3"... that none has: a new head never replaces an existing one.
-// The name returned is added to `taken`.
-std::string unique_leaf_name(std::int64_t seconds, std::size_t index, std::unordered_set<std::string>& taken);
+// "leaf-" SECONDS "-" INDEX, or, when `taken` says that name is in use, the first of that name
+// followed by "-2", "-3"... that is not: a new head never replaces an existing reference.
+std::string unique_leaf_name(std::int64_t seconds, std::size_t index,
+                             const std::function<bool(const std::string&)>& taken);
 
 }  // namespace karvo::rewrite

@@ -61,18 +61,24 @@ private:
 
 fs::path trash_dir() { return data_home() / "Trash"; }
 
-std::set<fs::path> trashed_paths() {
-    std::set<fs::path> paths;
+std::map<std::string, fs::path> trash_records() {
+    std::map<std::string, fs::path> records;
     std::error_code ec;
     for (fs::directory_iterator it(trash_dir() / "info", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::ifstream in(it->path());
         for (std::string line; std::getline(in, line);) {
             if (!line.starts_with("Path=")) continue;
             char* unescaped = g_uri_unescape_string(line.c_str() + 5, nullptr);
-            if (unescaped != nullptr) paths.insert(unescaped);
+            if (unescaped != nullptr) records[it->path().filename().string()] = unescaped;
             g_free(unescaped);
         }
     }
+    return records;
+}
+
+std::set<fs::path> trashed_paths() {
+    std::set<fs::path> paths;
+    for (const auto& [record, path] : trash_records()) paths.insert(path);
     return paths;
 }
 

@@ -4,14 +4,20 @@
 // folder serves the whole test program: it is set before the first test runs, never the user's own.
 
 #include <filesystem>
+#include <map>
 #include <set>
+#include <string>
 
 namespace karvo::test {
 
 // <temporary data folder>/Trash.
 std::filesystem::path trash_dir();
 
-// The original path of every file in the trash, from its ".trashinfo" record.
+// Every record of the trash: the name of its ".trashinfo" file -> the trashed file's original path.
+// A file trashed twice from one place has two records.
+std::map<std::string, std::filesystem::path> trash_records();
+
+// The original path of every file in the trash.
 std::set<std::filesystem::path> trashed_paths();
 
 // While it lives, the trash folder is a regular file, so the trash takes nothing.

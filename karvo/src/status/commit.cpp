@@ -93,8 +93,12 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     if (!root->second.hash) return fail(ErrorCase::ObjectHashIsNone);
     KARVO_DEBUG(kTarget, "root tree hash: {}", *root->second.hash);
 
+    // Read once: it is the new commit's parent and also decides below whether the head reference
+    // may move. Read a second time, a switch (which takes another lock) finishing in between could
+    // make the head look attached, and moving it would leave the commit it pointed at unreachable.
+    const Result<std::string> active = get_active_commit(repo);
     std::vector<std::string> parents;
-    if (auto active = get_active_commit(repo)) parents.push_back(std::move(*active));
+    if (active) parents.push_back(*active);
     KARVO_DEBUG(kTarget, "parents: {}", id_list_diagnostic(parents));
 
     const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
@@ -104,7 +108,9 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     KARVO_DEBUG(kTarget, "new commit hashed: {}", written->hash);
 
     std::string head_name;
-    if (is_head_detached(repo)) {
+    const Result<std::string> head_commit = get_head_commit(repo);
+    const bool head_detached = !(head_commit && active && *head_commit == *active);
+    if (head_detached) {
         KARVO_INFO(kTarget, "detached head, create a new reference");
         head_name = new_leaf_name(repo);
     } else {

@@ -24,13 +24,14 @@ inline constexpr std::string_view kVcsLogTarget = "tembrivol::commands::vcs";
 
 // What one command records and refreshes around its operation.
 struct RepositoryCommandSteps {
-    std::string_view name{};              // the span its records are written in
-    bool logs = true;                     // installs the logging set-up for the command's run
-    std::string_view start_record{};      // INFO record before the operation, then the folder text
-    std::string_view error_record{};      // ERROR record on failure, then the error's diagnostic form
+    std::string_view name{};               // the span its records are written in
+    bool logs = true;                      // installs the logging set-up for the command's run
+    std::string_view start_record{};       // INFO record before the operation, then the folder text
+    std::string_view error_record{};       // ERROR record on failure, then the error's diagnostic form
     bool refreshes_modified_flag = false;  // after a success
 };
 
+// The default observer: most commands log nothing about their outcome.
 struct IgnoreOutcome {
     template <class Outcome>
     void operator()(const Outcome&) const {}

@@ -41,12 +41,6 @@ int main(int argc, char** argv) {
                "git -c user.name=b -c user.email=b@b commit -qm base");
     bench::run(git + "git status --porcelain");
 
-    for (int i = 0; i < 3; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        auto m = karvo::scan_workdir(*repo);
-        const auto t1 = std::chrono::steady_clock::now();
-        std::printf("scan %.3f ok=%d blobs=%zu\n", std::chrono::duration<double>(t1 - t0).count(), (int)m.has_value(), m ? m->blobs.size() : 0);
-    }
     const double load = bench::time_best(5, nullptr, [&] { (void)karvo::read_index_file(*repo); });
     const double scan = bench::time_best(5, nullptr, [&] { (void)karvo::scan_workdir(*repo); });
     const double status = bench::time_command(5, "", git + "git status --porcelain");

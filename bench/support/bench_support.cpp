@@ -78,7 +78,7 @@ double time_command(int repeat, const std::string& prepare, const std::string& c
 std::filesystem::path scratch_dir(const std::string& name) {
     const char* base = std::getenv("BENCH_DIR");
     auto dir = std::filesystem::path(base != nullptr ? base : "/tmp") / ("karvo-bench-" + name);
-    std::filesystem::remove_all(dir);
+    run("rm -rf '" + dir.string() + "'");
     std::filesystem::create_directories(dir);
     static std::vector<std::filesystem::path> to_remove;
     static const bool registered = [] {

@@ -46,6 +46,8 @@ std::vector<std::filesystem::path> find_ignore_files(const Repository& repo) {
         while (const dirent* entry = ::readdir(listing)) {
             const std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
+            // Most entries are files with other names: they need no path text at all.
+            if (entry->d_type == DT_REG && name != kRuleFileName) continue;
             std::string path = path_text::join(folder, name);
             switch (kind_of(*entry, path)) {
                 case EntryKind::Folder:

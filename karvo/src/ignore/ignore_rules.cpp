@@ -1,3 +1,6 @@
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
 #include <algorithm>
 
 #include "ignore/rule_file.hpp"
@@ -18,9 +21,17 @@ bool any_matches(const std::vector<GlobPattern>& patterns, std::u32string_view t
 template <typename Map, typename MarkUnchanged>
 Map mark_ignored(const Repository& repo, Map map, MarkUnchanged mark_unchanged) {
     const IgnoreRules rules = load_ignore_rules(repo);
-    for (auto& [path, value] : map) {
-        if (is_ignored(repo, path, rules)) mark_unchanged(value);
-    }
+    // One thread per slice of the map's buckets: the rules are read only, and each entry is
+    // marked by the one task that owns its bucket.
+    const std::size_t buckets = map.bucket_count();
+    oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, buckets, 256),
+                              [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                                  for (std::size_t b = range.begin(); b != range.end(); ++b) {
+                                      for (auto it = map.begin(b); it != map.end(b); ++it) {
+                                          if (is_ignored(repo, it->first, rules)) mark_unchanged(it->second);
+                                      }
+                                  }
+                              });
     return map;
 }
 

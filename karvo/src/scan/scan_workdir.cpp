@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <oneapi/tbb/concurrent_vector.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_group.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
-
-#include <oneapi/tbb/parallel_for.h>
 
 #include "karvo/logging.hpp"
 #include "karvo/object_store.hpp"
@@ -39,47 +42,97 @@ bool storable_name(std::string_view name) {
            name.find('\r') == std::string_view::npos;
 }
 
-struct PendingFolder {
-    TreePath key;       // full path as the map keys it
-    std::string relative;  // below the work directory, "/" between names; "" for the work directory
+// What the listing of one folder found. Folders are listed in parallel; what they found is merged
+// into the map, and logged, on the calling thread afterwards (the log set-up belongs to that thread).
+struct Found {
+    enum class Kind { Folder, File, Racy, Link, Other, WalkError, BadName } kind;
+    TreePath key;
+    std::string detail;  // the relative path of a link or other entry, the error text, or the id
+    std::string name;
+    bool has_id = false;
+};
+
+struct Listing {
+    TreePath folder;
+    std::vector<Found> entries;
 };
 
 class Scanner {
 public:
-    Scanner(const Repository& repo, IndexMap index, std::int64_t index_second)
-        : repo_(repo), index_(std::move(index)), index_second_(index_second) {}
+    Scanner(const Repository& repo, const IndexMap& index, std::int64_t index_second)
+        : repo_(repo), index_(index), index_second_(index_second) {}
 
     Result<TreeMap> run() {
         const TreePath root = repo_.workdir.string();
+        oneapi::tbb::task_group tasks;
+        list(tasks, root, "");
+        tasks.wait();
+
+        TreeMap map;
         const auto root_name = path_text::file_name(root);
-        map_.trees[root] = ObjectRecord{std::string(root_name ? *root_name : std::string_view(root)), std::nullopt};
-        std::vector<PendingFolder> stack;
-        stack.push_back({root, ""});
-        while (!stack.empty()) {
-            PendingFolder folder = std::move(stack.back());
-            stack.pop_back();
-            if (auto s = list(folder, stack); !s) return std::unexpected(std::move(s.error()));
+        map.trees[root] = ObjectRecord{std::string(root_name ? *root_name : std::string_view(root)), std::nullopt};
+        std::size_t files = 0, folders = 0;
+        for (const Listing& listing : listings_) {
+            for (const Found& f : listing.entries) (f.kind == Found::Kind::Folder ? folders : files)++;
         }
-        settle_racy_files();
-        return std::move(map_);
+        map.blobs.reserve(files);
+        map.trees.reserve(folders + 1);
+        map.children.reserve(listings_.size());
+
+        std::vector<TreePath> racy;
+        for (Listing& listing : listings_) {
+            PathSet* children = nullptr;
+            for (Found& f : listing.entries) {
+                switch (f.kind) {
+                    case Found::Kind::Link:
+                        KARVO_DEBUG(kObjectTarget, "symlink: {}, skip", text::lossy_utf8(f.detail));
+                        continue;
+                    case Found::Kind::Other:
+                        KARVO_DEBUG(kObjectTarget, "other: {}, skip", text::lossy_utf8(f.detail));
+                        continue;
+                    case Found::Kind::WalkError:
+                        KARVO_ERROR(kObjectTarget, "Error while walking dir: {}", f.detail);
+                        continue;
+                    case Found::Kind::BadName:
+                        KARVO_ERROR(kObjectTarget, "invalid tree path: {}", text::quoted(f.key));
+                        return fail(ErrorCase::InvalidTreePath);
+                    default: break;
+                }
+                if (children == nullptr) children = &map.children[listing.folder];
+                children->insert(f.key);
+                if (f.kind == Found::Kind::Folder) {
+                    map.trees.insert_or_assign(std::move(f.key), ObjectRecord{std::move(f.name), std::nullopt});
+                    continue;
+                }
+                if (f.kind == Found::Kind::Racy) racy.push_back(f.key);
+                std::optional<std::string> id;
+                if (f.has_id) id = std::move(f.detail);
+                map.blobs.insert_or_assign(std::move(f.key), ObjectRecord{std::move(f.name), std::move(id)});
+            }
+        }
+        settle_racy_files(map, racy);
+        return map;
     }
 
 private:
-    Status list(const PendingFolder& folder, std::vector<PendingFolder>& stack) {
-        // Opening by full path follows a link only for the work directory itself: every folder
-        // below it was found as a real folder by its listing.
-        DIR* dir = ::opendir(folder.key.c_str());
+    // Lists one folder and starts a task for each subfolder. Opening by full path follows a link
+    // only for the work directory itself: every folder below it was found as a real folder.
+    void list(oneapi::tbb::task_group& tasks, TreePath folder, std::string relative_folder) {
+        Listing listing;
+        listing.folder = std::move(folder);
+        DIR* dir = ::opendir(listing.folder.c_str());
         if (dir == nullptr) {
-            walk_error(folder.key, errno);
-            return {};
+            listing.entries.push_back({Found::Kind::WalkError, {}, walk_error(listing.folder, errno), {}, false});
+            listings_.push_back(std::move(listing));
+            return;
         }
         const int dir_fd = ::dirfd(dir);
-        const bool top = folder.relative.empty();
+        const bool top = relative_folder.empty();
         for (;;) {
             errno = 0;
             const dirent* d = ::readdir(dir);
             if (d == nullptr) {
-                if (errno != 0) walk_error(folder.key, errno);
+                if (errno != 0) listing.entries.push_back({Found::Kind::WalkError, {}, walk_error(listing.folder, errno), {}, false});
                 break;
             }
             const std::string_view name = d->d_name;
@@ -91,72 +144,69 @@ private:
             bool have_stat = false;
             if (type == DT_UNKNOWN) {
                 if (::fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                    walk_error(tree_child_path(folder.key, name), errno);
+                    listing.entries.push_back(
+                        {Found::Kind::WalkError, {}, walk_error(tree_child_path(listing.folder, name), errno), {}, false});
                     continue;
                 }
                 have_stat = true;
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
             }
-            std::string relative = top ? std::string(name) : folder.relative + "/" + std::string(name);
-            if (type == DT_LNK) {
-                KARVO_DEBUG(kObjectTarget, "symlink: {}, skip", text::lossy_utf8(relative));
+            std::string relative = top ? std::string(name) : relative_folder + "/" + std::string(name);
+            if (type == DT_LNK || (type != DT_DIR && type != DT_REG)) {
+                listing.entries.push_back(
+                    {type == DT_LNK ? Found::Kind::Link : Found::Kind::Other, {}, std::move(relative), {}, false});
                 continue;
             }
-            if (type != DT_DIR && type != DT_REG) {
-                KARVO_DEBUG(kObjectTarget, "other: {}, skip", text::lossy_utf8(relative));
-                continue;
-            }
-            TreePath key = tree_child_path(folder.key, name);
+            TreePath key = tree_child_path(listing.folder, name);
             if (!storable_name(name)) {
-                KARVO_ERROR(kObjectTarget, "invalid tree path: {}", text::quoted(key));
-                ::closedir(dir);
-                return fail(ErrorCase::InvalidTreePath);
-            }
-            map_.children[folder.key].insert(key);
-            if (type == DT_DIR) {
-                map_.trees.insert_or_assign(key, ObjectRecord{std::string(name), std::nullopt});
-                stack.push_back({std::move(key), std::move(relative)});
+                listing.entries.push_back({Found::Kind::BadName, std::move(key), {}, {}, false});
                 continue;
             }
-            std::optional<std::string> id;
+            if (type == DT_DIR) {
+                tasks.run([this, &tasks, key, relative] { list(tasks, key, relative); });
+                listing.entries.push_back({Found::Kind::Folder, std::move(key), {}, std::string(name), false});
+                continue;
+            }
+            Found file{Found::Kind::File, std::move(key), {}, std::string(name), false};
             if (auto found = index_.find(std::string_view(relative)); found != index_.end()) {
                 // Links are followed here, as a file's own metadata is what the index recorded.
-                if (have_stat || ::fstatat(dir_fd, d->d_name, &st, 0) == 0) {
-                    if (unchanged(found->second, st)) {
-                        // A file modified in the second the index was written may have changed
-                        // again within that second without changing its size: its recorded id
-                        // cannot be trusted, so its content decides.
-                        if (modification_second(st) >= index_second_) racy_.push_back(key);
-                        else id = id_to_hex(found->second.hash);
+                if ((have_stat || ::fstatat(dir_fd, d->d_name, &st, 0) == 0) && unchanged(found->second, st)) {
+                    // A file modified in the second the index was written may have changed again
+                    // within that second without changing its size: its recorded id cannot be
+                    // trusted, so its content decides.
+                    if (modification_second(st) >= index_second_) {
+                        file.kind = Found::Kind::Racy;
+                    } else {
+                        file.detail = id_to_hex(found->second.hash);
+                        file.has_id = true;
                     }
                 }
             }
-            map_.blobs.insert_or_assign(std::move(key), ObjectRecord{std::string(name), std::move(id)});
+            listing.entries.push_back(std::move(file));
         }
         ::closedir(dir);
-        return {};
+        listings_.push_back(std::move(listing));
     }
 
     // Hashes the racily clean files (normally none or a handful) in parallel, without storing them.
-    void settle_racy_files() {
+    void settle_racy_files(TreeMap& map, const std::vector<TreePath>& racy) const {
         const auto objects = paths::objects_dir(repo_);
-        std::vector<std::optional<std::string>> ids(racy_.size());
-        oneapi::tbb::parallel_for(std::size_t{0}, racy_.size(), [&](std::size_t i) {
-            if (auto hashed = hash_object(racy_[i], kBlob, false, objects)) ids[i] = id_to_hex(hashed->id);
+        std::vector<std::optional<std::string>> ids(racy.size());
+        oneapi::tbb::parallel_for(std::size_t{0}, racy.size(), [&](std::size_t i) {
+            if (auto hashed = hash_object(racy[i], kBlob, false, objects)) ids[i] = id_to_hex(hashed->id);
         });
-        for (std::size_t i = 0; i < racy_.size(); ++i) map_.blobs[racy_[i]].hash = std::move(ids[i]);
+        for (std::size_t i = 0; i < racy.size(); ++i) map.blobs[racy[i]].hash = std::move(ids[i]);
     }
 
-    static void walk_error(const TreePath& path, int code) {
-        KARVO_ERROR(kObjectTarget, "Error while walking dir: IO error for operation on {}: {} (os error {})",
-                    text::lossy_utf8(path), std::strerror(code), code);
+    static std::string walk_error(const TreePath& path, int code) {
+        return fmt::format("IO error for operation on {}: {} (os error {})", text::lossy_utf8(path),
+                           std::strerror(code), code);
     }
 
     const Repository& repo_;
-    IndexMap index_;
+    const IndexMap& index_;
     std::int64_t index_second_;
-    std::vector<TreePath> racy_;
-    TreeMap map_;
+    oneapi::tbb::concurrent_vector<Listing> listings_;
 };
 
 }  // namespace
@@ -167,7 +217,8 @@ Result<TreeMap> scan_workdir(const Repository& repo) {
     struct ::stat index_stat{};
     const std::int64_t index_second =
         ::stat(paths::index_path(repo).c_str(), &index_stat) == 0 ? modification_second(index_stat) : INT64_MIN;
-    return Scanner(repo, entries_to_map(std::move(index->entries)), index_second).run();
+    const IndexMap lookup = entries_to_map(std::move(index->entries));
+    return Scanner(repo, lookup, index_second).run();
 }
 
 bool entry_unchanged(const Entry& entry, const std::filesystem::path& workdir) {

@@ -1,0 +1,12 @@
+#pragma once
+// The app:// scheme on a web context: the embedded interface, with its content security policy.
+
+#include <webkit2/webkit2.h>
+
+namespace tembrivol::platform {
+
+// Registers the scheme on `context` and marks it secure, so that pages served on it get web
+// storage and a secure context.
+void register_app_scheme(WebKitWebContext* context);
+
+}  // namespace tembrivol::platform

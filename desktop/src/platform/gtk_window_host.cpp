@@ -1,0 +1,337 @@
+#include "platform/gtk_window_host.hpp"
+
+#include <vector>
+
+#include "platform/app_scheme.hpp"
+#include "shell/app_assets.hpp"
+
+namespace tembrivol::platform {
+namespace {
+
+using shell::shell_error;
+using shell::ShellResult;
+
+bool has_scheme(const char* uri, std::string_view scheme) {
+    const std::string_view text = uri == nullptr ? std::string_view() : std::string_view(uri);
+    return text.size() > scheme.size() && text.starts_with(scheme) && text[scheme.size()] == ':';
+}
+
+void add_startup_script(WebKitUserContentManager* content, const std::string& source) {
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+std::string page_uri(const std::string& route) {
+    return std::string(shell::kAppOrigin) + (route.starts_with('/') ? "" : "/") + route;
+}
+
+}  // namespace
+
+GtkWindowHost::GtkWindowHost(const MainThread& main, const shell::BridgeRouter& router)
+    : main_(main), router_(router) {}
+
+GtkWindowHost::~GtkWindowHost() {
+    std::vector<GtkWidget*> toplevels;
+    for (const auto& [label, window] : windows_) toplevels.push_back(window->toplevel);
+    for (GtkWidget* toplevel : toplevels) gtk_widget_destroy(toplevel);
+    if (context_ != nullptr) g_object_unref(context_);
+}
+
+ShellResult<GtkWindowHost::Window*> GtkWindowHost::find(const std::string& label) const {
+    const auto found = windows_.find(label);
+    if (found == windows_.end()) return shell_error("window not found: " + label);
+    return found->second.get();
+}
+
+GtkWindow* GtkWindowHost::gtk_window(const std::string& label) const {
+    const auto window = find(label);
+    return window ? GTK_WINDOW((*window)->toplevel) : nullptr;
+}
+
+WebKitWebView* GtkWindowHost::web_view(const std::string& label) const {
+    const auto window = find(label);
+    return window ? (*window)->view : nullptr;
+}
+
+WebKitWebView* GtkWindowHost::new_view(WebKitUserContentManager* content) {
+    // Any live view can lead: they all share one web process and the context.
+    if (!windows_.empty()) {
+        return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
+                                            windows_.begin()->second->view, "user-content-manager",
+                                            content, nullptr));
+    }
+    if (context_ == nullptr) {
+        context_ = webkit_web_context_new();
+        register_app_scheme(context_);
+    }
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                        "user-content-manager", content, nullptr));
+}
+
+void GtkWindowHost::forget(GtkWidget* toplevel) {
+    for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+        if (it->second->toplevel == toplevel) {
+            windows_.erase(it);
+            return;
+        }
+    }
+}
+
+gboolean GtkWindowHost::on_message(WebKitUserContentManager*, JSCValue* value,
+                                   WebKitScriptMessageReply* reply, gpointer data) {
+    auto* channel = static_cast<Channel*>(data);
+    GtkWindowHost& host = *channel->host;
+    auto life = channel->life.lock();
+    const auto window = host.find(channel->label);
+    if (!life || !window) return FALSE;
+    auto responder = std::make_unique<WebviewResponder>(host.main_, reply,
+                                                        jsc_value_get_context(value), life);
+    // The channel serves the application's own pages only, never a page navigated to elsewhere.
+    if (!has_scheme(webkit_web_view_get_uri((*window)->view), shell::kAppScheme)) {
+        responder->fail("commands are available to the application's own pages only");
+        return TRUE;
+    }
+    char* text = jsc_value_to_json(value, 0);
+    nlohmann::json message =
+        text == nullptr ? nlohmann::json() : nlohmann::json::parse(text, nullptr, false);
+    g_free(text);
+    if (message.is_discarded()) message = nullptr;
+    host.router_.route(channel->label, std::move(message), std::move(responder));
+    return TRUE;
+}
+
+gboolean GtkWindowHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // New windows are made by the shell, never by a page.
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    // Pages stay inside the application; web addresses go to the system browser instead.
+    for (std::string_view allowed : {shell::kAppScheme, std::string_view("about"),
+                                     std::string_view("data"), std::string_view("blob")}) {
+        if (has_scheme(uri, allowed)) return FALSE;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+bool GtkWindowHost::has_window(const std::string& label) {
+    return main_.run([&] { return windows_.contains(label); });
+}
+
+ShellResult<void> GtkWindowHost::create_window(const shell::WindowSettings& settings) {
+    return main_.run([&]() -> ShellResult<void> {
+        if (windows_.contains(settings.label)) {
+            return shell_error("a window labelled " + settings.label + " already exists");
+        }
+        auto window = std::make_unique<Window>();
+        window->label = settings.label;
+        window->fixed_size = !settings.resizable;
+
+        GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        GtkWindow* gtk = GTK_WINDOW(toplevel);
+        gtk_window_set_title(gtk, settings.title.c_str());
+        gtk_window_set_decorated(gtk, settings.decorations);
+        gtk_window_set_resizable(gtk, settings.resizable);
+        gtk_window_set_keep_above(gtk, settings.always_on_top);
+        gtk_window_set_skip_taskbar_hint(gtk, settings.skip_taskbar);
+        gtk_window_set_skip_pager_hint(gtk, settings.skip_taskbar);
+        if (settings.transparent) {
+            if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(toplevel))) {
+                gtk_widget_set_visual(toplevel, rgba);
+            }
+            gtk_widget_set_app_paintable(toplevel, TRUE);
+        }
+
+        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        add_startup_script(content, shell::window_label_script(settings.label));
+        for (const auto& script : settings.startup_scripts) add_startup_script(content, script);
+        webkit_user_content_manager_register_script_message_handler_with_reply(
+            content, shell::kMessageHandlerName, nullptr);
+        g_signal_connect_data(
+            content,
+            (std::string("script-message-with-reply-received::") + shell::kMessageHandlerName).c_str(),
+            G_CALLBACK(on_message), new Channel{this, settings.label, window->life},
+            [](gpointer channel, GClosure*) { delete static_cast<Channel*>(channel); },
+            GConnectFlags{});
+        WebKitWebView* view = new_view(content);
+        g_object_unref(content);
+        window->view = view;
+        window->toplevel = toplevel;
+        g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+        if (settings.transparent) {
+            const GdkRGBA clear{0, 0, 0, 0};
+            webkit_web_view_set_background_color(view, &clear);
+        }
+
+        if (settings.resizable) {
+            gtk_window_set_default_size(gtk, settings.size.width, settings.size.height);
+            if (settings.min_size) {
+                gtk_widget_set_size_request(GTK_WIDGET(view), settings.min_size->width,
+                                            settings.min_size->height);
+            }
+        } else {
+            gtk_widget_set_size_request(GTK_WIDGET(view), settings.size.width, settings.size.height);
+        }
+        gtk_container_add(GTK_CONTAINER(toplevel), GTK_WIDGET(view));
+        gtk_widget_show(GTK_WIDGET(view));
+        g_signal_connect(toplevel, "destroy",
+                         G_CALLBACK(+[](GtkWidget* widget, gpointer host) {
+                             static_cast<GtkWindowHost*>(host)->forget(widget);
+                         }),
+                         this);
+        windows_.emplace(settings.label, std::move(window));
+        webkit_web_view_load_uri(view, page_uri(settings.route).c_str());
+        if (settings.visible) gtk_widget_show(toplevel);
+        return {};
+    });
+}
+
+ShellResult<void> GtkWindowHost::close(const std::string& label) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        gtk_widget_destroy((*window)->toplevel);  // its "destroy" handler forgets it
+        return {};
+    });
+}
+
+ShellResult<bool> GtkWindowHost::is_minimized(const std::string& label) {
+    return main_.run([&]() -> ShellResult<bool> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        GdkWindow* gdk = gtk_widget_get_window((*window)->toplevel);
+        return gdk != nullptr && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    });
+}
+
+ShellResult<void> GtkWindowHost::unminimize(const std::string& label) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        gtk_window_deiconify(GTK_WINDOW((*window)->toplevel));
+        return {};
+    });
+}
+
+ShellResult<bool> GtkWindowHost::is_visible(const std::string& label) {
+    return main_.run([&]() -> ShellResult<bool> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        return static_cast<bool>(gtk_widget_get_visible((*window)->toplevel));
+    });
+}
+
+ShellResult<void> GtkWindowHost::show(const std::string& label) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        gtk_widget_show((*window)->toplevel);
+        return {};
+    });
+}
+
+ShellResult<void> GtkWindowHost::hide(const std::string& label) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        gtk_widget_hide((*window)->toplevel);
+        return {};
+    });
+}
+
+ShellResult<void> GtkWindowHost::set_focus(const std::string& label) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        gtk_window_present(GTK_WINDOW((*window)->toplevel));
+        gtk_widget_grab_focus(GTK_WIDGET((*window)->view));
+        return {};
+    });
+}
+
+ShellResult<void> GtkWindowHost::set_inner_size(const std::string& label, shell::WindowSize size) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        if ((*window)->fixed_size) {
+            gtk_widget_set_size_request(GTK_WIDGET((*window)->view), size.width, size.height);
+        }
+        gtk_window_resize(GTK_WINDOW((*window)->toplevel), size.width, size.height);
+        return {};
+    });
+}
+
+ShellResult<void> GtkWindowHost::place_at_right_centre(const std::string& label) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        GtkWidget* toplevel = (*window)->toplevel;
+        gtk_widget_realize(toplevel);
+        GdkWindow* gdk = gtk_widget_get_window(toplevel);
+        GdkDisplay* display = gtk_widget_get_display(toplevel);
+        GdkMonitor* monitor = gdk == nullptr ? nullptr : gdk_display_get_monitor_at_window(display, gdk);
+        if (monitor == nullptr) monitor = gdk_display_get_primary_monitor(display);
+        if (monitor == nullptr) return shell_error("no monitor to place window " + label + " on");
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(monitor, &area);
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(GTK_WINDOW(toplevel), &width, &height);
+        if (gtk_widget_get_mapped(toplevel)) {
+            // The outer frame: whatever a window manager draws around the inner area.
+            GdkRectangle frame{};
+            gdk_window_get_frame_extents(gdk, &frame);
+            width += frame.width - gdk_window_get_width(gdk);
+            height += frame.height - gdk_window_get_height(gdk);
+        }
+        gtk_window_move(GTK_WINDOW(toplevel), area.x + area.width - width,
+                        area.y + (area.height - height) / 2);
+        return {};
+    });
+}
+
+ShellResult<void> GtkWindowHost::emit_to(const std::string& label, const std::string& event,
+                                         const nlohmann::json& payload) {
+    const std::string script = shell::event_script(event, payload);
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        webkit_web_view_evaluate_javascript((*window)->view, script.c_str(),
+                                            static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+        return {};
+    });
+}
+
+ShellResult<void> GtkWindowHost::emit_all(const std::string& event, const nlohmann::json& payload) {
+    const std::string script = shell::event_script(event, payload);
+    return main_.run([&]() -> ShellResult<void> {
+        for (const auto& [label, window] : windows_) {
+            webkit_web_view_evaluate_javascript(window->view, script.c_str(),
+                                                static_cast<gssize>(script.size()), nullptr,
+                                                nullptr, nullptr, nullptr, nullptr);
+        }
+        return {};
+    });
+}
+
+ShellResult<void> GtkWindowHost::open_devtools(const std::string& label) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings((*window)->view), TRUE);
+        webkit_web_inspector_show(webkit_web_view_get_inspector((*window)->view));
+        return {};
+    });
+}
+
+}  // namespace tembrivol::platform

@@ -1,0 +1,80 @@
+#pragma once
+// Windows by label on GTK 3, each a toplevel holding one WebKitGTK view of the embedded
+// interface. All views share one web context (the app:// scheme is registered there) and, through
+// "related-view", one web process. Each view has its own content manager, so that its start-up
+// scripts and its command channel know which window they belong to.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/main_thread.hpp"
+#include "platform/webview_responder.hpp"
+#include "shell/bridge.hpp"
+#include "shell/window_host.hpp"
+
+namespace tembrivol::platform {
+
+class GtkWindowHost final : public shell::WindowHost {
+public:
+    // Messages from pages go to `router`. Touches no display until the first window is made.
+    GtkWindowHost(const MainThread& main, const shell::BridgeRouter& router);
+    // Destroys every window; on the main thread.
+    ~GtkWindowHost() override;
+    GtkWindowHost(const GtkWindowHost&) = delete;
+    GtkWindowHost& operator=(const GtkWindowHost&) = delete;
+
+    bool has_window(const std::string& label) override;
+    shell::ShellResult<void> create_window(const shell::WindowSettings& settings) override;
+    shell::ShellResult<void> close(const std::string& label) override;
+    shell::ShellResult<bool> is_minimized(const std::string& label) override;
+    shell::ShellResult<void> unminimize(const std::string& label) override;
+    shell::ShellResult<bool> is_visible(const std::string& label) override;
+    shell::ShellResult<void> show(const std::string& label) override;
+    shell::ShellResult<void> hide(const std::string& label) override;
+    shell::ShellResult<void> set_focus(const std::string& label) override;
+    shell::ShellResult<void> set_inner_size(const std::string& label, shell::WindowSize size) override;
+    shell::ShellResult<void> place_at_right_centre(const std::string& label) override;
+    shell::ShellResult<void> emit_to(const std::string& label, const std::string& event,
+                                     const nlohmann::json& payload) override;
+    shell::ShellResult<void> emit_all(const std::string& event, const nlohmann::json& payload) override;
+    shell::ShellResult<void> open_devtools(const std::string& label) override;
+
+    // The toplevel and the view of a window, or nullptr; main thread only.
+    GtkWindow* gtk_window(const std::string& label) const;
+    WebKitWebView* web_view(const std::string& label) const;
+
+private:
+    struct Window {
+        std::string label;
+        GtkWidget* toplevel = nullptr;
+        WebKitWebView* view = nullptr;
+        bool fixed_size = false;
+        std::shared_ptr<WindowLife> life = std::make_shared<WindowLife>();
+    };
+    // One window's command channel: what a message handler needs to answer the right page.
+    struct Channel {
+        GtkWindowHost* host;
+        std::string label;
+        std::weak_ptr<WindowLife> life;
+    };
+
+    shell::ShellResult<Window*> find(const std::string& label) const;
+    // A view in the shared web process; the first one also makes the web context.
+    WebKitWebView* new_view(WebKitUserContentManager* content);
+    void forget(GtkWidget* toplevel);
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
+                               WebKitScriptMessageReply* reply, gpointer channel);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer);
+
+    const MainThread& main_;
+    const shell::BridgeRouter& router_;
+    WebKitWebContext* context_ = nullptr;
+    std::map<std::string, std::unique_ptr<Window>> windows_;
+};
+
+}  // namespace tembrivol::platform

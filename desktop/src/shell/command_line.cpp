@@ -1,0 +1,25 @@
+#include "shell/command_line.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "karvo/text.hpp"
+
+namespace tembrivol::shell {
+
+ShellResult<CommandLine> parse_command_line(std::span<const std::string> argv) {
+    constexpr std::string_view kArgsOption = "--args";
+    if (argv.size() <= 1) return CommandLine{};
+    if (argv[1] != kArgsOption) {
+        return shell_error(fmt::format("unexpected argument {}", karvo::text::quoted(argv[1])));
+    }
+    const auto values = argv.subspan(2);
+    if (values.empty()) return shell_error("the option --args needs at least one value");
+    if (std::ranges::find(values, kArgsOption) != values.end()) {
+        return shell_error("the option --args cannot be given more than once");
+    }
+    return CommandLine{std::vector<std::string>(values.begin(), values.end())};
+}
+
+}  // namespace tembrivol::shell

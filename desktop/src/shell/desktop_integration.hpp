@@ -1,0 +1,23 @@
+#pragma once
+// What start-up asks of the file manager's side of the desktop: the entry "Create projects with
+// Tembrivol" in its context menu, and the watcher that keeps the folder the user is looking at.
+
+#include <memory>
+
+#include "shell/shell_result.hpp"
+
+namespace tembrivol::shell {
+
+class DesktopIntegration {
+public:
+    virtual ~DesktopIntegration() = default;
+    // Writes the context-menu entry; start-up ignores a failure.
+    virtual ShellResult<void> add_context_menu() = 0;
+    // Starts the foreground-folder watcher on a thread of its own that runs until the process ends.
+    virtual void start_folder_watcher() = 0;
+};
+
+// Does neither: the context menu stays as it is and the active folder stays "".
+std::unique_ptr<DesktopIntegration> make_inactive_desktop_integration();
+
+}  // namespace tembrivol::shell

@@ -1,0 +1,221 @@
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "gui/shell_gui_fixture.hpp"
+
+namespace tembrivol::gui_test {
+namespace {
+
+class BridgeGuiTest : public ShellGuiTest {
+protected:
+    void SetUp() override {
+        bodies.behaviour = [](const std::string& method) -> commands::CommandAnswer {
+            if (method == "get_log_dir") return json("/known/log/dir");
+            if (method == "get_commits") return json::array({{{"hash", "abc"}, {"message", "first\n"}}});
+            return json(nullptr);
+        };
+        start();
+        wait_for_page("main");
+    }
+};
+
+TEST_F(BridgeGuiTest, ACommandGoesFromThePageThroughTheRealDispatcherAndBack) {
+    // Inline on the main thread.
+    EXPECT_EQ(call("main", "get_log_dir"), json({{"ok", "/known/log/dir"}}));
+    // A task on a worker, with its arguments decoded there.
+    EXPECT_EQ(call("main", "get_commits", {{"directory", "/home/me/project"}}),
+              json({{"ok", json::array({{{"hash", "abc"}, {"message", "first\n"}}})}}));
+    // The interface makes calls of its own while it loads; only this test's calls are looked at.
+    std::vector<decltype(work.records())::value_type> records;
+    for (const auto& record : work.records()) {
+        if (record.call == json::array({"get_log_dir"}) || record.call == json::array({"get_commits", "/home/me/project"})) {
+            records.push_back(record);
+        }
+    }
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].call, json::array({"get_commits", "/home/me/project"}));
+    EXPECT_NE(records[1].thread, std::this_thread::get_id());
+
+    // The dispatcher's own failures arrive as texts.
+    EXPECT_EQ(call("main", "Commit"), json({{"err", "command Commit not found"}}));
+    EXPECT_EQ(call("main", "get_commits", json::object()),
+              json({{"err", "invalid args `directory` for command `get_commits`: command get_commits "
+                            "missing required key directory"}}));
+    EXPECT_EQ(call("main", "plugin:store|get", {{"key", "language"}}),
+              json({{"err", "service not available: store"}}));
+    EXPECT_EQ(js("main", "return await window.webkit.messageHandlers.tembrivol.postMessage('get_log_dir');"),
+              json({{"err", "invalid command message"}}));
+}
+
+TEST_F(BridgeGuiTest, ManyCallsFromTwoWindowsEachGetTheirOwnAnswer) {
+    wait_for_page("mini");
+    bodies.behaviour = [](const std::string& method) -> commands::CommandAnswer { return json(method); };
+    const std::string burst = R"(
+        const names = ["get_commits", "need_commit", "get_active_commit", "get_lock_status"];
+        const calls = [];
+        for (let i = 0; i < 40; i++) {
+            const cmd = names[i % names.length];
+            calls.push(window.webkit.messageHandlers.tembrivol
+                .postMessage({cmd, args: {directory: window.__tembrivol_window + i}})
+                .then((answer) => answer.ok === cmd));
+        }
+        return (await Promise.all(calls)).every((right) => right);)";
+    // Both pages fire their calls before either waits for answers.
+    bool main_done = false;
+    bool mini_done = false;
+    std::optional<json> main_result;
+    std::optional<json> mini_result;
+    for (auto [label, result, done] : {std::tuple{"main", &main_result, &main_done},
+                                       std::tuple{"mini", &mini_result, &mini_done}}) {
+        struct Landing {
+            std::optional<json>* result;
+            bool* done;
+        };
+        webkit_web_view_call_async_javascript_function(
+            gtk().windows().web_view(label), burst.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+            [](GObject* view, GAsyncResult* res, gpointer data) {
+                auto* landing = static_cast<Landing*>(data);
+                JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
+                if (value != nullptr) {
+                    *landing->result = json(static_cast<bool>(jsc_value_to_boolean(value)));
+                    g_object_unref(value);
+                }
+                *landing->done = true;
+                delete landing;
+            },
+            new Landing{result, done});
+    }
+    ASSERT_TRUE(wait_until([&] { return main_done && mini_done; }));
+    EXPECT_EQ(main_result, json(true));
+    EXPECT_EQ(mini_result, json(true));
+    std::set<std::string> directories;
+    for (const auto& record : work.records()) {
+        // The interface makes calls of its own; this test's calls name their window in the folder.
+        if (record.call.size() < 2 || !record.call[1].is_string()) continue;
+        const auto directory = record.call[1].get<std::string>();
+        if (directory.starts_with("main") || directory.starts_with("mini")) directories.insert(directory);
+    }
+    EXPECT_EQ(directories.size(), 80u) << "every call reached the bodies once";
+}
+
+TEST_F(BridgeGuiTest, AnAnswerForAWindowClosedMeanwhileIsDroppedQuietly) {
+    // A comparison window, made on request like the interface makes them.
+    const std::string compare = "compare-commit-1700000000000";
+    shell::WindowSettings settings;
+    settings.label = compare;
+    settings.route = "/compare-commit";
+    settings.size = {800, 600};
+    ASSERT_TRUE(gtk().windows().create_window(settings));
+    wait_for_page(compare);
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<bool> entered = false;
+    bodies.behaviour = [&](const std::string& method) -> commands::CommandAnswer {
+        if (method == "get_commits") {
+            entered = true;
+            std::unique_lock lock(mutex);
+            released.wait(lock, [&] { return release; });
+        }
+        return json("late answer");
+    };
+    EXPECT_EQ(js(compare, "return location.pathname;"), json("/compare-commit"));
+    js(compare, R"(
+        window.webkit.messageHandlers.tembrivol.postMessage({cmd: "get_commits", args: {directory: "/d"}});
+        return null;)");
+    ASSERT_TRUE(wait_until([&] { return entered.load(); }));
+    ASSERT_TRUE(gtk().windows().close(compare));
+    EXPECT_FALSE(gtk().windows().has_window(compare));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    // The answer comes back to a window that is gone; the application carries on.
+    wait_until([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(call("main", "get_active_commit", {{"directory", "/d"}}), json({{"ok", "late answer"}}));
+}
+
+TEST_F(BridgeGuiTest, EventsReachOneWindowOrAllAsJson) {
+    wait_for_page("mini");
+    wait_for_page("entry");
+    for (const char* label : {"main", "mini", "entry"}) record_events(label);
+    const json payload = {{"text", "quote \" backslash \\ newline \n </script> \xe2\x80\xa8"}};
+    ASSERT_TRUE(gtk().windows().emit_to("mini", "change_router", "abc"));
+    ASSERT_TRUE(gtk().windows().emit_all("refresh_\"projects", payload));
+    // A page signals the other windows through the event service.
+    EXPECT_EQ(call("entry", "plugin:event|emit", {{"event", "create_commit"}}), json({{"ok", nullptr}}));
+    EXPECT_EQ(call("entry", "plugin:event|emit_to", {{"target", "main"}, {"event", "x"}, {"payload", 1}}),
+              json({{"ok", nullptr}}));
+    const json to_all = json::array({"refresh_\"projects", payload});
+    const json commit = json::array({"create_commit", nullptr});
+    wait_until([&] { return events("main").size() == 3; }, std::chrono::seconds(5));
+    EXPECT_EQ(events("main"), json::array({to_all, commit, json::array({"x", 1})}));
+    EXPECT_EQ(events("mini"), json::array({json::array({"change_router", "abc"}), to_all, commit}));
+    EXPECT_EQ(events("entry"), json::array({to_all, commit}));
+}
+
+TEST_F(BridgeGuiTest, ShowingAWindowSendsItOnWindowShowAndMiniModeSendsTheProject) {
+    wait_for_page("mini");
+    record_events("mini");
+    const std::string project(64, 'c');
+    wait_for_page("entry");
+    EXPECT_EQ(call("entry", "switch_to_mini_mode", {{"expanded", true}, {"projectId", project}}),
+              json({{"ok", nullptr}}));
+    wait_until([&] { return events("mini").size() == 2; }, std::chrono::seconds(5));
+    EXPECT_EQ(events("mini"), json::array({json::array({"on_window_show", nullptr}),
+                                           json::array({"change_router", project})}));
+
+    // Back to full mode with a project: the new main window opens at the project's page.
+    EXPECT_EQ(call("mini", "switch_to_main_mode", {{"projectId", project}}), json({{"ok", nullptr}}));
+    wait_for_page("main");
+    EXPECT_EQ(js("main", "return location.pathname;"), json("/project/" + project));
+}
+
+TEST_F(BridgeGuiTest, TheSchemeServesAssetsRoutesAndMissingAssetsUnderAPolicyForOwnScriptsOnly) {
+    const auto answer = js("main", R"JS(
+        const page = await fetch("/");
+        const html = await page.text();
+        const script = html.match(/<script[^>]*src="([^"]+)"/)[1];
+        const js = await fetch(script);
+        const route = await fetch("/project/" + "a".repeat(64));
+        const missing = await fetch("/assets/no-such-file.js");
+        return {
+            page: [page.status, page.headers.get("content-type")],
+            policy: page.headers.get("content-security-policy"),
+            script: [js.status, js.headers.get("content-type")],
+            route: [route.status, (await route.text()) === html],
+            missing: missing.status,
+        };)JS");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ((*answer)["page"], json::array({200, "text/html"}));
+    EXPECT_EQ((*answer)["script"], json::array({200, "text/javascript"}));
+    EXPECT_EQ((*answer)["route"], json::array({200, true}));
+    EXPECT_EQ((*answer)["missing"], 404);
+    EXPECT_TRUE((*answer)["policy"].get<std::string>().starts_with("default-src 'self'; script-src 'self';"));
+
+    // An inline script of the page does not run; the start-up scripts did.
+    EXPECT_EQ(js("main", R"(
+        window.__inline_ran = false;
+        const inline = document.createElement("script");
+        inline.textContent = "window.__inline_ran = true;";
+        document.body.appendChild(inline);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        return [window.__inline_ran, window.__tembrivol_window];)"),
+              json::array({false, "main"}));
+}
+
+TEST_F(BridgeGuiTest, APageCannotLeaveTheApplicationNorOpenWindows) {
+    js("main", R"(location.href = "https://example.invalid/"; return null;)");
+    js("main", R"(window.open("app://localhost/entry"); return null;)");
+    wait_until([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(js("main", "return location.origin;"), json("app://localhost"));
+    EXPECT_EQ(call("main", "get_log_dir"), json({{"ok", "/known/log/dir"}}));
+}
+
+}  // namespace
+}  // namespace tembrivol::gui_test

@@ -1,0 +1,187 @@
+#include "gui/shell_gui_fixture.hpp"
+
+#include <gtk/gtk.h>
+
+#include <thread>
+
+#include "platform/socket_single_instance.hpp"
+#include "shell/app_main.hpp"
+
+namespace tembrivol::gui_test {
+namespace {
+
+// app_main's builder, except that run() returns once start-up is done: the test owns the loop.
+class StartOnly final : public shell::ShellBuilder {
+public:
+    explicit StartOnly(platform::GtkShell& shell) : shell_(shell) {}
+    void register_single_instance(shell::SecondInstanceHandler handler) override {
+        shell_.register_single_instance(std::move(handler));
+    }
+    void register_plugin(std::string name, std::shared_ptr<shell::PluginService> service) override {
+        shell_.register_plugin(std::move(name), std::move(service));
+    }
+    void set_setup_hook(shell::SetupHook hook) override { shell_.set_setup_hook(std::move(hook)); }
+    void set_command_handler(shell::CommandHandler handler) override {
+        shell_.set_command_handler(std::move(handler));
+    }
+    void set_tray(shell::TrayMenu menu, shell::TrayHandler handler) override {
+        shell_.set_tray(std::move(menu), std::move(handler));
+    }
+    shell::ShellResult<shell::RunOutcome> run(const shell::ShellConfiguration& configuration) override {
+        return shell_.start(configuration);
+    }
+
+private:
+    platform::GtkShell& shell_;
+};
+
+}  // namespace
+
+shell::ShellResult<void> TempAppFolders::ensure_app_dirs(const std::filesystem::path& dir) {
+    for (const char* folder : {"logs", "projects", "projects_covers"}) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir / folder, ec);
+        if (ec) return shell::shell_error(ec.message());
+    }
+    return {};
+}
+
+ShellGuiTest::~ShellGuiTest() {
+    // Every call a test made has been answered; the workers stop before the windows they may use.
+    dispatcher_.reset();
+    workers_.reset();
+    services_.reset();
+    shell_.reset();
+    // Let the toolkit finish tearing the windows down.
+    wait_until([] { return false; }, std::chrono::milliseconds(50));
+}
+
+void ShellGuiTest::start(std::vector<std::string> argv,
+                         std::unique_ptr<platform::SingleInstance> single_instance) {
+    if (!single_instance) {
+        std::filesystem::create_directories(temp / "run");
+        single_instance = std::make_unique<platform::SocketSingleInstance>(temp / "run" / "instance");
+    }
+    const std::string cwd = temp.path().string();
+    shell_ = std::make_unique<platform::GtkShell>(platform::GtkShell::Parts{
+        std::move(argv), cwd, folders, *desktop, exit, out, std::move(single_instance)});
+    services_ = std::make_unique<shell::CommandShellServices>(shell_->app(), active_folder_);
+    workers_ = std::make_unique<commands::WorkerPool>(4);
+    dispatcher_ = std::make_unique<commands::CommandDispatcher>(bodies, *services_, *workers_);
+    StartOnly builder(*shell_);
+    const auto environment = [](const std::string& name) -> std::optional<std::string> {
+        if (name == "LANG") return "en_US.UTF-8";
+        return std::nullopt;
+    };
+    const int code = shell::app_main(
+        builder,
+        [this](commands::CommandCall call, std::unique_ptr<commands::Responder> responder) {
+            dispatcher_->dispatch_command(std::move(call), std::move(responder));
+        },
+        {}, environment, out, err);
+    ASSERT_EQ(code, 0) << err.str();
+}
+
+bool ShellGuiTest::wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (!g_main_context_iteration(nullptr, FALSE)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    return true;
+}
+
+std::optional<json> ShellGuiTest::js(const std::string& label, const std::string& body,
+                                     const json& arguments) {
+    WebKitWebView* view = shell_->windows().web_view(label);
+    if (view == nullptr) {
+        ADD_FAILURE() << "no window " << label;
+        return std::nullopt;
+    }
+    struct Outcome {
+        bool done = false;
+        std::optional<json> value;
+        std::string error;
+    } outcome;
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+    for (const auto& [name, value] : arguments.items()) {
+        // Every argument travels as JSON text and is parsed in the page.
+        g_variant_builder_add(&builder, "{sv}", name.c_str(), g_variant_new_string(value.dump().c_str()));
+    }
+    std::string prelude;
+    for (const auto& [name, value] : arguments.items()) prelude += name + " = JSON.parse(" + name + ");\n";
+    const std::string script = prelude + body;
+    webkit_web_view_call_async_javascript_function(
+        view, script.c_str(), static_cast<gssize>(script.size()), g_variant_builder_end(&builder),
+        nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* outcome = static_cast<Outcome*>(data);
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(source), result, &error);
+            if (value == nullptr) {
+                outcome->error = error == nullptr ? "no value" : error->message;
+                g_clear_error(&error);
+            } else {
+                char* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
+                outcome->value = text == nullptr ? json() : json::parse(text);
+                g_free(text);
+                g_object_unref(value);
+            }
+            outcome->done = true;
+        },
+        &outcome);
+    if (!wait_until([&] { return outcome.done; })) {
+        ADD_FAILURE() << "script in " << label << " did not finish: " << body;
+        // The callback still refers to `outcome`: let it land before leaving.
+        wait_until([&] { return outcome.done; }, std::chrono::minutes(1));
+        return std::nullopt;
+    }
+    if (!outcome.value) ADD_FAILURE() << "script in " << label << " failed: " << outcome.error << "\n" << body;
+    return outcome.value;
+}
+
+void ShellGuiTest::wait_for_page(const std::string& label) {
+    const bool ready = wait_until([&] {
+        WebKitWebView* view = shell_->windows().web_view(label);
+        if (view == nullptr || webkit_web_view_is_loading(view)) return false;
+        const auto state = js(label, "return document.readyState + ' ' + window.__tembrivol_window;");
+        return state && *state == "complete " + label;
+    });
+    ASSERT_TRUE(ready) << "the page of " << label << " did not load";
+}
+
+void ShellGuiTest::record_events(const std::string& label) {
+    // Wraps whatever handler the page has or sets later, so its own handling goes on.
+    js(label, R"(
+        if (!window.__test_events) {
+            window.__test_events = [];
+            let inner = window.__tembrivol_emit;
+            Object.defineProperty(window, "__tembrivol_emit", {
+                configurable: true,
+                get() {
+                    return (name, payload) => {
+                        window.__test_events.push([name, payload]);
+                        if (inner) return inner(name, payload);
+                    };
+                },
+                set(handler) { inner = handler; },
+            });
+        }
+        return null;)");
+}
+
+json ShellGuiTest::events(const std::string& label) {
+    return js(label, "return window.__test_events ?? null;").value_or(json());
+}
+
+std::optional<json> ShellGuiTest::call(const std::string& label, const std::string& command,
+                                       const json& args) {
+    return js(label, "return await window.webkit.messageHandlers.tembrivol.postMessage({cmd, args});",
+              {{"cmd", command}, {"args", args}});
+}
+
+}  // namespace tembrivol::gui_test

@@ -9,14 +9,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The entry's own kind, a link not followed. The walk already knows it for most file systems, so
+// these ask the disk nothing.
 bool is_directory_entry(const fs::directory_entry& entry) {
     std::error_code ec;
-    return fs::is_directory(entry.symlink_status(ec)) && !ec;
+    return !entry.is_symlink(ec) && !ec && entry.is_directory(ec) && !ec;
 }
 
 bool is_regular_entry(const fs::directory_entry& entry) {
     std::error_code ec;
-    return fs::is_regular_file(entry.symlink_status(ec)) && !ec;
+    return !entry.is_symlink(ec) && !ec && entry.is_regular_file(ec) && !ec;
 }
 
 // Calls `visit` for each entry of `folder` that can be read; a folder that cannot be listed, or

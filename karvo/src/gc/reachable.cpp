@@ -1,5 +1,8 @@
 #include "gc/reachable.hpp"
 
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "karvo/logging.hpp"
@@ -12,43 +15,49 @@ namespace {
 
 constexpr const char* kTarget = "karvo::karvo_lib::gc";
 
-// Records the trees and files that the tree `root_id` lists, below it too. `read_trees` holds the
-// trees already read, so shared subtrees are read once; an explicit stack keeps deep folders off
-// the call stack.
-Status add_tree(const std::filesystem::path& objects_dir, const std::string& root_id, IdSet& reachable,
-                IdSet& read_trees) {
-    std::vector<std::string> pending{root_id};
-    while (!pending.empty()) {
-        const std::string id = std::move(pending.back());
-        pending.pop_back();
-        if (!read_trees.insert(id).second) continue;
-        reachable.insert(id);
-        auto file = object_path(objects_dir, id);
-        if (!file) return fail(std::move(file.error()));
-        auto entries = parse_tree_object(*file);
-        if (!entries) return fail(std::move(entries.error()));
-        for (auto& tree : entries->trees) {
-            if (tree.hash && !read_trees.contains(*tree.hash)) pending.push_back(std::move(*tree.hash));
-        }
-        for (auto& blob : entries->blobs) {
-            if (blob.hash) reachable.insert(std::move(*blob.hash));
-        }
-    }
-    return {};
+// Trees are read this many at a time, in parallel: reading is the whole cost of the walk, and a
+// bounded batch bounds the memory their records take.
+constexpr std::size_t kBatch = 1024;
+
+Result<TreeEntries> read_tree_object(const std::filesystem::path& objects_dir, const std::string& id) {
+    auto file = object_path(objects_dir, id);
+    if (!file) return fail(std::move(file.error()));
+    return parse_tree_object(*file);
 }
 
 }  // namespace
 
 Result<IdSet> reachable_objects(const CommitMap& graph, const std::filesystem::path& objects_dir) {
     IdSet reachable;
-    IdSet read_trees;
     reachable.reserve(graph.commits.size() * 4);
+    // Each tree id is queued once, so a tree shared by many commits or folders is read once; the
+    // queue replaces recursion, so deep folders need no call stack.
+    IdSet queued;
+    std::vector<std::string> pending;
     for (const auto& [hash, commit] : graph.commits) {
         reachable.insert(hash);
-        if (auto added = add_tree(objects_dir, commit.tree, reachable, read_trees); !added) {
-            KARVO_ERROR(kTarget, "cannot read the tree {} of commit {}: {}", text::quoted(commit.tree),
-                        text::quoted(hash), added.error().diagnostic());
-            return fail(ErrorCase::FailedToCollectGarbage);
+        if (queued.insert(commit.tree).second) pending.push_back(commit.tree);
+    }
+    std::vector<Result<TreeEntries>> read;
+    while (!pending.empty()) {
+        const std::size_t count = std::min(kBatch, pending.size());
+        const std::vector<std::string> batch(std::make_move_iterator(pending.end() - static_cast<std::ptrdiff_t>(count)),
+                                             std::make_move_iterator(pending.end()));
+        pending.resize(pending.size() - count);
+        read.assign(count, fail(ErrorCase::Unknown));
+        tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) { read[i] = read_tree_object(objects_dir, batch[i]); });
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!read[i]) {
+                KARVO_ERROR(kTarget, "cannot read tree {}: {}", text::quoted(batch[i]), read[i].error().diagnostic());
+                return fail(ErrorCase::FailedToCollectGarbage);
+            }
+            reachable.insert(batch[i]);
+            for (auto& tree : read[i]->trees) {
+                if (tree.hash && queued.insert(*tree.hash).second) pending.push_back(std::move(*tree.hash));
+            }
+            for (auto& blob : read[i]->blobs) {
+                if (blob.hash) reachable.insert(std::move(*blob.hash));
+            }
         }
     }
     return reachable;

@@ -14,6 +14,7 @@
 #include "karvo/text.hpp"
 #include "rewrite/commit_moves.hpp"
 #include "rewrite/leaf_name.hpp"
+#include "rewrite/log_forms.hpp"
 #include "rewrite/rebase_commits.hpp"
 #include "rewrite/rewrite_check.hpp"
 
@@ -52,15 +53,6 @@ Status keep_parents_as_leaves(const Repository& repo, const Commit& tip, const s
     return {};
 }
 
-std::string commit_list(const std::vector<Commit>& commits) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < commits.size(); ++i) {
-        if (i != 0) out += ", ";
-        out += diagnostic(commits[i]);
-    }
-    return out + "]";
-}
-
 Status delete_references_to(const Repository& repo, std::string_view hash) {
     for (const auto& reference : list_references(repo)) {
         if (reference.target != hash) continue;
@@ -95,7 +87,7 @@ Status delete_commit(const Repository& repo, const std::string& commit_hash) {
         KARVO_DEBUG(kTarget, "no children, delete commit: {}", text::quoted(commit_hash));
         if (auto kept = keep_parents_as_leaves(repo, *doomed, references); !kept) return kept;
     } else {
-        KARVO_DEBUG(kTarget, "children: {}", commit_list(*children));
+        KARVO_DEBUG(kTarget, "children: {}", rewrite::commit_list(*children));
         for (const auto& child : *children) {
             auto table = rewrite::rebase_commits(*graph, child_index, child.hash, doomed->parents, repo);
             if (!table) return fail(std::move(table.error()));

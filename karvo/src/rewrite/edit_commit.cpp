@@ -7,6 +7,7 @@
 #include "karvo/rewrite.hpp"
 #include "karvo/text.hpp"
 #include "rewrite/commit_moves.hpp"
+#include "rewrite/log_forms.hpp"
 #include "rewrite/rebase_commits.hpp"
 #include "rewrite/rewrite_check.hpp"
 
@@ -64,11 +65,7 @@ Status edit_commit(const Repository& repo, const std::string& commit_hash, const
     if (children->empty()) {
         KARVO_DEBUG(kTarget, "no children, edit commit: {}", text::quoted(commit_hash));
     } else {
-        KARVO_DEBUG(kTarget, "children: {}", rewrite::hash_list([&] {
-                        std::vector<std::string> hashes;
-                        for (const auto& child : *children) hashes.push_back(child.hash);
-                        return hashes;
-                    }()));
+        KARVO_DEBUG(kTarget, "children: {}", rewrite::commit_list(*children));
         for (const auto& child : *children) {
             auto table = rewrite::rebase_commits(*graph, child_index, child.hash, {new_hash}, repo);
             if (!table) return fail(std::move(table.error()));

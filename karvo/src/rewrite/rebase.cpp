@@ -6,6 +6,7 @@
 #include "karvo/rewrite.hpp"
 #include "karvo/text.hpp"
 #include "rewrite/commit_moves.hpp"
+#include "rewrite/log_forms.hpp"
 #include "rewrite/rebase_commits.hpp"
 #include "rewrite/rewrite_check.hpp"
 
@@ -27,15 +28,6 @@ ReferencesByTarget references_by_target(std::vector<Reference> references) {
         by_target[std::move(target)].push_back(std::move(reference));
     }
     return by_target;
-}
-
-std::string reference_list(const std::vector<Reference>& references) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < references.size(); ++i) {
-        if (i != 0) out += ", ";
-        out += diagnostic(references[i]);
-    }
-    return out + "]";
 }
 
 // The old parents mapped to their copies, in the old order; a parent that was not rewritten is
@@ -72,15 +64,6 @@ Status remove_replaced(const Repository& repo, const RewriteTable& table) {
 }
 
 }  // namespace
-
-std::string hash_list(const std::vector<std::string>& hashes) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < hashes.size(); ++i) {
-        if (i != 0) out += ", ";
-        out += text::quoted(hashes[i]);
-    }
-    return out + "]";
-}
 
 Result<RewriteTable> rebase_commits(const CommitMap& graph, const ChildIndex& children, const std::string& commit_hash,
                                     const std::vector<std::string>& new_parents, const Repository& repo) {
@@ -120,10 +103,11 @@ Result<RewriteTable> rebase_commits(const CommitMap& graph, const ChildIndex& ch
         }
 
         KARVO_DEBUG(kTarget, "update reference to new commit: {}", text::quoted(new_hash));
-        if (const auto refs = by_target.find(hash); refs != by_target.end()) {
-            KARVO_DEBUG(kTarget, "refs_to_update: {}", reference_list(refs->second));
-            if (auto moved = move_references(repo, refs->second, new_hash); !moved) return fail(std::move(moved.error()));
-        }
+        const auto refs = by_target.find(hash);
+        const std::vector<Reference> none;
+        const auto& to_update = refs == by_target.end() ? none : refs->second;
+        KARVO_DEBUG(kTarget, "refs_to_update: {}", reference_list(to_update));
+        if (auto moved = move_references(repo, to_update, new_hash); !moved) return fail(std::move(moved.error()));
         KARVO_TRACE(kTarget, "updated references");
         if (auto moved = move_active_commit(repo, hash, new_hash); !moved) return fail(std::move(moved.error()));
         if (auto moved = move_mark(repo, hash, new_hash); !moved) return fail(std::move(moved.error()));

@@ -22,7 +22,4 @@ using RewriteTable = std::unordered_map<std::string, std::string>;
 Result<RewriteTable> rebase_commits(const CommitMap& graph, const ChildIndex& children, const std::string& commit_hash,
                                     const std::vector<std::string>& new_parents, const Repository& repo);
 
-// The diagnostic form of a list of hashes: ["...", "..."].
-std::string hash_list(const std::vector<std::string>& hashes);
-
 }  // namespace karvo::rewrite

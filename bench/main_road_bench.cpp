@@ -117,6 +117,7 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     const std::string second = commit_or_die(repo, "second");
     const double karvo_commit = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double git_commit = bench::time_command(1, "", git + "add -A && " + git + "commit -qm second");
+    bench::run(git + "tag second");
     bench::report(label + ": commit of " + std::to_string(changed) + " changed files", karvo_commit,
                   "git add+commit", git_commit);
 
@@ -124,8 +125,7 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
         3, [&] { if (!karvo::switch_commit(repo, second)) std::exit(1); },
         [&] { if (!karvo::switch_commit(repo, first)) std::exit(1); });
     const double git_switch =
-        bench::time_command(3, "(" + git + "checkout -q master 2>/dev/null || " + git + "checkout -q main)",
-                            git + "checkout -q HEAD~1");
+        bench::time_command(3, git + "checkout -q second", git + "checkout -q second~1");
     bench::report(label + ": switch across " + std::to_string(changed) + " files", karvo_switch, "git checkout",
                   git_switch);
     std::filesystem::remove_all(scratch);

@@ -124,14 +124,6 @@ TEST_F(RebuildIndexTest, UnreadableFactsAndMalformedIdsLeaveTheIndexUntouched) {
              std::filesystem::remove(object_path(paths::objects_dir(t.repo), id).value());
          },
          ErrorCase::Io},
-        {"work file gone", [](RebuildIndexTest& t) { std::filesystem::remove(t.workdir() / "sub" / "b.txt"); },
-         ErrorCase::Io},
-        {"folder gone",
-         [](RebuildIndexTest& t) {
-             t.add_folder(t.key("gone"), "gone");
-             t.map.trees.at(t.key("gone")).hash = std::string(64, 'a');
-         },
-         ErrorCase::Io},
         {"folder id not hexadecimal",
          [](RebuildIndexTest& t) { t.map.trees.at(t.key("sub")).hash = std::string(64, 'z'); },
          ErrorCase::InvalidHashString},
@@ -149,6 +141,18 @@ TEST_F(RebuildIndexTest, UnreadableFactsAndMalformedIdsLeaveTheIndexUntouched) {
         write_file(workdir() / "sub" / "b.txt", "bravo!");
         ASSERT_TRUE(hash_object(workdir() / "a.txt", kBlob, true, paths::objects_dir(repo)));
     }
+}
+
+TEST_F(RebuildIndexTest, FilesAndFoldersGoneSinceTheMapWasMadeAreLeftOut) {
+    // A switch may remove them while a commit that already recorded them rebuilds its index.
+    std::filesystem::remove(workdir() / "sub" / "b.txt");
+    add_folder(key("gone"), "gone");
+    map.trees.at(key("gone")).hash = std::string(64, 'a');
+    auto index = rebuild_index(repo, map);
+    ASSERT_TRUE(index) << index.error().diagnostic();
+    std::vector<std::string> paths;
+    for (const auto& entry : index->entries) paths.push_back(entry.path);
+    EXPECT_THAT(paths, ::testing::UnorderedElementsAre("", "sub", "a.txt"));
 }
 
 TEST_F(RebuildIndexTest, APathOutsideTheWorkDirectoryIsLoggedAndLeftOut) {

@@ -38,6 +38,7 @@ struct Outcome {
     bool ignored = false;
     bool has_id = false;
     bool below_workdir = false;
+    bool vanished = false;  // no longer in the work directory: nothing to describe
     Result<Entry> entry = fail(ErrorCase::Unknown);
 };
 
@@ -79,6 +80,13 @@ std::vector<Outcome> work_out(const Repository& repo, const std::vector<const Re
         out.below_workdir = below.has_value();
         if (!below) return;
         out.entry = make_entry(repo, path, std::string(*below), *record.hash, i < folder_count);
+        if (!out.entry) {
+            // A file or folder removed since the map was made (by a switch running beside a commit,
+            // or by the user) is simply left out: the commit it belongs to is already recorded, and
+            // an index entry is only a shortcut for the next scan.
+            struct ::stat st{};
+            out.vanished = ::lstat(std::string(path).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+        }
     });
     return outcomes;
 }
@@ -104,6 +112,7 @@ Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map) {
             KARVO_ERROR(kTarget, "Error while stripping prefix: prefix not found");
             continue;
         }
+        if (out.vanished) continue;
         if (!out.entry) return fail(out.entry.error());
         index.entries.push_back(std::move(*out.entry));
     }

@@ -67,7 +67,8 @@ void ShellGuiTest::start(std::vector<std::string> argv,
         std::move(argv), cwd, folders, *desktop, exit, out, std::move(single_instance)});
     services_ = std::make_unique<shell::CommandShellServices>(shell_->app(), active_folder_);
     workers_ = std::make_unique<commands::WorkerPool>(4);
-    dispatcher_ = std::make_unique<commands::CommandDispatcher>(bodies, *services_, *workers_);
+    dispatcher_ = std::make_unique<commands::CommandDispatcher>(
+        real_bodies != nullptr ? *real_bodies : static_cast<commands::CommandBodies&>(bodies), *services_, *workers_);
     StartOnly builder(*shell_);
     const auto environment = [](const std::string& name) -> std::optional<std::string> {
         if (name == "LANG") return "en_US.UTF-8";

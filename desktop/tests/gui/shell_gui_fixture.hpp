@@ -86,6 +86,8 @@ protected:
     std::ostringstream err;
     commands::test::WorkLog work;
     commands::test::FakeBodies bodies{work};
+    // When set before start(), the dispatcher runs these bodies instead of the recording ones.
+    commands::CommandBodies* real_bodies = nullptr;
 
 private:
     std::unique_ptr<platform::GtkShell> shell_;

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   librust-blake3-dev b3sum
-  libtbb-dev nlohmann-json3-dev libtomlplusplus-dev libsimdjson-dev libfmt-dev libmimalloc-dev libglib2.0-dev
+  libtbb-dev nlohmann-json3-dev libtomlplusplus-dev libsimdjson-dev libfmt-dev libmimalloc-dev libabsl-dev libglib2.0-dev
   libglib2.0-dev-bin libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   xvfb xauth dbus dbus-daemon
 )

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 #include <vector>
 
 #include "karvo/error.hpp"
@@ -26,9 +26,9 @@ struct ObjectRecord {
 // each path several times over and a path value costs about four times the memory of its text;
 // convert with std::filesystem::path(key) where the disk is touched.
 using TreePath = std::string;
-using PathSet = std::unordered_set<TreePath>;
+using PathSet = absl::flat_hash_set<TreePath>;
 template <typename Value>
-using PathMap = std::unordered_map<TreePath, Value>;
+using PathMap = absl::flat_hash_map<TreePath, Value>;
 
 // One folder tree. The root folder is a key of `trees` and nobody's child; a path is never a key of
 // both `trees` and `blobs` when the map comes from a scan. The maps are unordered.

@@ -21,15 +21,14 @@ bool any_matches(const std::vector<GlobPattern>& patterns, std::u32string_view t
 template <typename Map, typename MarkUnchanged>
 Map mark_ignored(const Repository& repo, Map map, MarkUnchanged mark_unchanged) {
     const IgnoreRules rules = load_ignore_rules(repo);
-    // One thread per slice of the map's buckets: the rules are read only, and each entry is
-    // marked by the one task that owns its bucket.
-    const std::size_t buckets = map.bucket_count();
-    oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, buckets, 256),
+    // The rules are read only and each entry is marked by the one task that owns it.
+    std::vector<typename Map::value_type*> entries;
+    entries.reserve(map.size());
+    for (auto& entry : map) entries.push_back(&entry);
+    oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, entries.size(), 512),
                               [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
-                                  for (std::size_t b = range.begin(); b != range.end(); ++b) {
-                                      for (auto it = map.begin(b); it != map.end(b); ++it) {
-                                          if (is_ignored(repo, it->first, rules)) mark_unchanged(it->second);
-                                      }
+                                  for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                                      if (is_ignored(repo, entries[i]->first, rules)) mark_unchanged(entries[i]->second);
                                   }
                               });
     return map;

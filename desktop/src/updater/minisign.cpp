@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace tembrivol::updater {
@@ -73,7 +74,7 @@ shell::ShellResult<void> verify_signature(std::string_view contents, std::string
     }
     const std::string_view algorithm = std::string_view(*raw).substr(0, 2);
     if (algorithm != "Ed" && algorithm != "ED") return shell_error("unknown signature algorithm");
-    if (!std::equal(key.key_id.begin(), key.key_id.end(), raw->begin() + 2)) {
+    if (std::memcmp(key.key_id.data(), raw->data() + 2, key.key_id.size()) != 0) {
         return shell_error("the signature was made with another key");
     }
     const auto* signature = reinterpret_cast<const unsigned char*>(raw->data() + 10);

@@ -18,7 +18,7 @@
 #include "platform/gtk_dialog_host.hpp"
 #include "platform/gtk_shell.hpp"
 #include "platform/gtk_update_prompt.hpp"
-#include "platform/keybinder_shortcut_host.hpp"
+#include "platform/x11_shortcut_host.hpp"
 #include "platform/x11_foreground_window.hpp"
 #include "services/page_services.hpp"
 #include "shell/active_folder.hpp"
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     gtk_shell.windows().set_asset_scope(&scope);
     services::KeyValueStores stores;
     platform::GtkDialogHost dialogs(gtk_shell.windows());
-    platform::KeybinderShortcutHost shortcuts;
+    platform::X11ShortcutHost shortcuts;
     const auto& main_thread = gtk_shell.main_thread();
     auto plugins = services::page_services({
         service_folders, scope, stores, gtk_shell.windows(), gtk_shell.windows(), dialogs, shortcuts,

@@ -9,6 +9,7 @@ packages=(
   libtbb-dev nlohmann-json3-dev libtomlplusplus-dev libsimdjson-dev libfmt-dev libmimalloc-dev libabsl-dev libglib2.0-dev
   libglib2.0-dev-bin libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   xvfb xauth dbus dbus-daemon
+  libsodium-dev libcurl4-openssl-dev libxcb1-dev libx11-dev libxtst-dev minisign python3
 )
 missing=()
 for p in "${packages[@]}"; do

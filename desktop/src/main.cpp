@@ -1,7 +1,9 @@
-// The desktop application: the shell on GTK around the command dispatcher.
+// The desktop application: the shell on GTK around the command dispatcher, with the services that
+// the pages call, the file-manager integration and the updater.
 
 #include <glib.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,36 +12,80 @@
 #include "commands/dispatcher.hpp"
 #include "commands/process_exit.hpp"
 #include "commands/worker_pool.hpp"
+#include "file_manager/file_manager_integration.hpp"
 #include "karvo/env.hpp"
+#include "platform/file_manager_bus.hpp"
+#include "platform/gtk_dialog_host.hpp"
 #include "platform/gtk_shell.hpp"
+#include "platform/gtk_update_prompt.hpp"
+#include "platform/x11_shortcut_host.hpp"
+#include "platform/x11_foreground_window.hpp"
+#include "services/page_services.hpp"
 #include "shell/active_folder.hpp"
 #include "shell/app_main.hpp"
 #include "shell/command_shell_services.hpp"
-#include "shell/desktop_integration.hpp"
+
+namespace {
+
+std::filesystem::path running_program() {
+    std::error_code ec;
+    auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : program;
+}
+
+std::filesystem::path download_dir() {
+    if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return downloads;
+    return std::filesystem::path(g_get_home_dir()) / "Downloads";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace tembrivol;
+    const auto environment = [](const std::string& name) { return karvo::env::get(name); };
 
     gchar* cwd = g_get_current_dir();
     std::vector<std::string> arguments(argv, argv + argc);
+    const std::filesystem::path program = running_program();
     const auto folders = make_app_folders();
-    const auto desktop = shell::make_inactive_desktop_integration();
+    shell::ActiveFolder active_folder;
+    file_manager::FileManagerIntegration desktop({
+        program, g_get_user_data_dir(), environment, std::cout, active_folder,
+        [] { return std::make_unique<platform::X11ForegroundWindow>(); },
+        [] { return std::make_unique<platform::FileManagerBus>(); },
+    });
     shell::ImmediateProcessExit process;
-    platform::GtkShell gtk_shell({std::move(arguments), cwd, *folders, *desktop, process, std::cout, nullptr});
+    platform::GtkShell gtk_shell({std::move(arguments), cwd, *folders, desktop, process, std::cout, nullptr});
     g_free(cwd);
 
-    shell::ActiveFolder active_folder;
+    const auto app_data_dir = folders->resolve_app_data_dir();
+    services::ServiceFolders service_folders{app_data_dir.value_or(std::filesystem::path()), program.parent_path(),
+                                             download_dir()};
+    services::FileScope scope(service_folders.app_data_dir, service_folders.resource_dir);
+    gtk_shell.windows().set_asset_scope(&scope);
+    services::KeyValueStores stores;
+    platform::GtkDialogHost dialogs(gtk_shell.windows());
+    platform::X11ShortcutHost shortcuts;
+    const auto& main_thread = gtk_shell.main_thread();
+    auto plugins = services::page_services({
+        service_folders, scope, stores, gtk_shell.windows(), gtk_shell.windows(), dialogs, shortcuts,
+        services::default_uri_launcher(),
+        services::AutostartEntry(services::AutostartEntry::default_location(g_get_user_config_dir()), program),
+        [&main_thread](std::function<void()> work) { main_thread.post(std::move(work)); },
+    });
+
     shell::CommandShellServices shell_services(gtk_shell.app(), active_folder);
     commands::WorkerPool workers;
     const auto bodies = make_command_bodies();
     commands::CommandDispatcher dispatcher(*bodies, shell_services, workers);
 
+    platform::start_updater_when_running(main_thread, {TEMBRIVOL_UPDATE_HOST, TEMBRIVOL_UPDATE_PUBLIC_KEY}, program);
     const int exit_code = shell::app_main(
         gtk_shell,
         [&dispatcher](commands::CommandCall call, std::unique_ptr<commands::Responder> responder) {
             dispatcher.dispatch_command(std::move(call), std::move(responder));
         },
-        {}, [](const std::string& name) { return karvo::env::get(name); }, std::cout, std::cerr);
+        std::move(plugins), environment, std::cout, std::cerr);
     // Commands may still run on the workers: end here rather than tear them down under them.
     commands::end_process_now(exit_code);
 }

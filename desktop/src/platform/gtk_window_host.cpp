@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/app_scheme.hpp"
+#include "platform/asset_scheme.hpp"
 #include "shell/app_assets.hpp"
 
 namespace tembrivol::platform {
@@ -66,6 +67,7 @@ WebKitWebView* GtkWindowHost::new_view(WebKitUserContentManager* content) {
     if (context_ == nullptr) {
         context_ = webkit_web_context_new();
         register_app_scheme(context_);
+        if (asset_scope_ != nullptr) register_asset_scheme(context_, *asset_scope_);
     }
     return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
                                         "user-content-manager", content, nullptr));
@@ -183,6 +185,8 @@ ShellResult<void> GtkWindowHost::create_window(const shell::WindowSettings& sett
         }
         gtk_container_add(GTK_CONTAINER(toplevel), GTK_WIDGET(view));
         gtk_widget_show(GTK_WIDGET(view));
+        g_signal_connect(toplevel, "delete-event", G_CALLBACK(on_delete), this);
+        g_signal_connect(toplevel, "focus-out-event", G_CALLBACK(on_focus_out), this);
         g_signal_connect(toplevel, "destroy",
                          G_CALLBACK(+[](GtkWidget* widget, gpointer host) {
                              static_cast<GtkWindowHost*>(host)->forget(widget);
@@ -330,6 +334,114 @@ ShellResult<void> GtkWindowHost::open_devtools(const std::string& label) {
         if (!window) return shell_error(window.error());
         webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings((*window)->view), TRUE);
         webkit_web_inspector_show(webkit_web_view_get_inspector((*window)->view));
+        return {};
+    });
+}
+
+GtkWindowHost::Window* GtkWindowHost::by_toplevel(GtkWidget* toplevel) const {
+    for (const auto& [label, window] : windows_) {
+        if (window->toplevel == toplevel) return window.get();
+    }
+    return nullptr;
+}
+
+void GtkWindowHost::emit_here(Window& window, const std::string& event) {
+    const std::string script = shell::event_script(event, nullptr);
+    webkit_web_view_evaluate_javascript(window.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean GtkWindowHost::on_delete(GtkWidget* toplevel, GdkEvent*, gpointer data) {
+    auto* host = static_cast<GtkWindowHost*>(data);
+    Window* window = host->by_toplevel(toplevel);
+    if (window == nullptr || !window->close_intercepted) return FALSE;
+    // The page decides what a close request does; the window stays.
+    host->emit_here(*window, services::kCloseRequestedEvent);
+    return TRUE;
+}
+
+gboolean GtkWindowHost::on_focus_out(GtkWidget* toplevel, GdkEvent*, gpointer data) {
+    auto* host = static_cast<GtkWindowHost*>(data);
+    if (Window* window = host->by_toplevel(toplevel)) host->emit_here(*window, services::kFocusLostEvent);
+    return FALSE;
+}
+
+std::vector<std::string> GtkWindowHost::labels() {
+    return main_.run([&] {
+        std::vector<std::string> labels;
+        for (const auto& [label, window] : windows_) labels.push_back(label);
+        return labels;
+    });
+}
+
+ShellResult<void> GtkWindowHost::minimize(const std::string& label) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        gtk_window_iconify(GTK_WINDOW((*window)->toplevel));
+        return {};
+    });
+}
+
+ShellResult<bool> GtkWindowHost::is_maximized(const std::string& label) {
+    return main_.run([&]() -> ShellResult<bool> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        return static_cast<bool>(gtk_window_is_maximized(GTK_WINDOW((*window)->toplevel)));
+    });
+}
+
+ShellResult<void> GtkWindowHost::maximize(const std::string& label) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        gtk_window_maximize(GTK_WINDOW((*window)->toplevel));
+        return {};
+    });
+}
+
+ShellResult<void> GtkWindowHost::unmaximize(const std::string& label) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        gtk_window_unmaximize(GTK_WINDOW((*window)->toplevel));
+        return {};
+    });
+}
+
+ShellResult<void> GtkWindowHost::set_always_on_top(const std::string& label, bool on_top) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        gtk_window_set_keep_above(GTK_WINDOW((*window)->toplevel), on_top);
+        return {};
+    });
+}
+
+ShellResult<void> GtkWindowHost::start_dragging(const std::string& label) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        GtkWidget* toplevel = (*window)->toplevel;
+        GdkDisplay* display = gtk_widget_get_display(toplevel);
+        GdkSeat* seat = gdk_display_get_default_seat(display);
+        GdkDevice* pointer = seat == nullptr ? nullptr : gdk_seat_get_pointer(seat);
+        if (pointer == nullptr || gtk_widget_get_window(toplevel) == nullptr) {
+            return shell_error("no pointer to drag window " + label + " with");
+        }
+        gint x = 0;
+        gint y = 0;
+        gdk_device_get_position(pointer, nullptr, &x, &y);
+        gtk_window_begin_move_drag(GTK_WINDOW(toplevel), 1, x, y, gtk_get_current_event_time());
+        return {};
+    });
+}
+
+ShellResult<void> GtkWindowHost::set_close_intercepted(const std::string& label, bool intercepted) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        (*window)->close_intercepted = intercepted;
         return {};
     });
 }

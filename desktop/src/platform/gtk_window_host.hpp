@@ -10,15 +10,18 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/main_thread.hpp"
 #include "platform/webview_responder.hpp"
+#include "services/file_scope.hpp"
+#include "services/window_controls.hpp"
 #include "shell/bridge.hpp"
 #include "shell/window_host.hpp"
 
 namespace tembrivol::platform {
 
-class GtkWindowHost final : public shell::WindowHost {
+class GtkWindowHost final : public shell::WindowHost, public services::WindowControls {
 public:
     // Messages from pages go to `router`. Touches no display until the first window is made.
     GtkWindowHost(const MainThread& main, const shell::BridgeRouter& router);
@@ -43,6 +46,19 @@ public:
     shell::ShellResult<void> emit_all(const std::string& event, const nlohmann::json& payload) override;
     shell::ShellResult<void> open_devtools(const std::string& label) override;
 
+    std::vector<std::string> labels() override;
+    shell::ShellResult<void> minimize(const std::string& label) override;
+    shell::ShellResult<bool> is_maximized(const std::string& label) override;
+    shell::ShellResult<void> maximize(const std::string& label) override;
+    shell::ShellResult<void> unmaximize(const std::string& label) override;
+    shell::ShellResult<void> set_always_on_top(const std::string& label, bool on_top) override;
+    shell::ShellResult<void> start_dragging(const std::string& label) override;
+    shell::ShellResult<void> set_close_intercepted(const std::string& label, bool intercepted) override;
+
+    // Pages load files of this scope on the asset:// scheme (cover images). Before the first
+    // window only.
+    void set_asset_scope(const services::FileScope* scope) { asset_scope_ = scope; }
+
     // The toplevel and the view of a window, or nullptr; main thread only.
     GtkWindow* gtk_window(const std::string& label) const;
     WebKitWebView* web_view(const std::string& label) const;
@@ -53,6 +69,7 @@ private:
         GtkWidget* toplevel = nullptr;
         WebKitWebView* view = nullptr;
         bool fixed_size = false;
+        bool close_intercepted = false;
         std::shared_ptr<WindowLife> life = std::make_shared<WindowLife>();
     };
     // One window's command channel: what a message handler needs to answer the right page.
@@ -68,12 +85,18 @@ private:
     void forget(GtkWidget* toplevel);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer channel);
+    // Runs the event script in the window's page; main thread only.
+    void emit_here(Window& window, const std::string& event);
+    static gboolean on_delete(GtkWidget* toplevel, GdkEvent*, gpointer host);
+    static gboolean on_focus_out(GtkWidget* toplevel, GdkEvent*, gpointer host);
+    Window* by_toplevel(GtkWidget* toplevel) const;
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer);
 
     const MainThread& main_;
     const shell::BridgeRouter& router_;
     WebKitWebContext* context_ = nullptr;
+    const services::FileScope* asset_scope_ = nullptr;
     std::map<std::string, std::unique_ptr<Window>> windows_;
 };
 

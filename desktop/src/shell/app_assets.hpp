@@ -17,7 +17,7 @@ inline constexpr std::string_view kIndexAsset = "index.html";
 // images, fonts and connections may also come from data/blob URLs and HTTPS services.
 inline constexpr std::string_view kContentSecurityPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob: https:; font-src 'self' data:; media-src 'self' data: blob: https:; "
+    "img-src 'self' data: blob: https: asset:; font-src 'self' data:; media-src 'self' data: blob: https:; "
     "connect-src 'self' https:; object-src 'none'; base-uri 'self'; frame-ancestors 'none'";
 
 struct AssetAnswer {

@@ -45,8 +45,8 @@ TEST_F(BridgeGuiTest, ACommandGoesFromThePageThroughTheRealDispatcherAndBack) {
     EXPECT_EQ(call("main", "get_commits", json::object()),
               json({{"err", "invalid args `directory` for command `get_commits`: command get_commits "
                             "missing required key directory"}}));
-    EXPECT_EQ(call("main", "plugin:store|get", {{"key", "language"}}),
-              json({{"err", "service not available: store"}}));
+    EXPECT_EQ(call("main", "plugin:nosuch|get", {{"key", "language"}}),
+              json({{"err", "service not available: nosuch"}}));
     EXPECT_EQ(js("main", "return await window.webkit.messageHandlers.tembrivol.postMessage('get_log_dir');"),
               json({{"err", "invalid command message"}}));
 }
@@ -153,10 +153,11 @@ TEST_F(BridgeGuiTest, EventsReachOneWindowOrAllAsJson) {
               json({{"ok", nullptr}}));
     const json to_all = json::array({"refresh_\"projects", payload});
     const json commit = json::array({"create_commit", nullptr});
-    wait_until([&] { return events("main").size() == 3; }, std::chrono::seconds(5));
-    EXPECT_EQ(events("main"), json::array({to_all, commit, json::array({"x", 1})}));
-    EXPECT_EQ(events("mini"), json::array({json::array({"change_router", "abc"}), to_all, commit}));
-    EXPECT_EQ(events("entry"), json::array({to_all, commit}));
+    const std::set<std::string> sent{"change_router", "refresh_\"projects", "create_commit", "x"};
+    wait_until([&] { return events("main", sent).size() == 3; }, std::chrono::seconds(5));
+    EXPECT_EQ(events("main", sent), json::array({to_all, commit, json::array({"x", 1})}));
+    EXPECT_EQ(events("mini", sent), json::array({json::array({"change_router", "abc"}), to_all, commit}));
+    EXPECT_EQ(events("entry", sent), json::array({to_all, commit}));
 }
 
 TEST_F(BridgeGuiTest, ShowingAWindowSendsItOnWindowShowAndMiniModeSendsTheProject) {
@@ -166,8 +167,9 @@ TEST_F(BridgeGuiTest, ShowingAWindowSendsItOnWindowShowAndMiniModeSendsTheProjec
     wait_for_page("entry");
     EXPECT_EQ(call("entry", "switch_to_mini_mode", {{"expanded", true}, {"projectId", project}}),
               json({{"ok", nullptr}}));
-    wait_until([&] { return events("mini").size() == 2; }, std::chrono::seconds(5));
-    EXPECT_EQ(events("mini"), json::array({json::array({"on_window_show", nullptr}),
+    const std::set<std::string> sent{"on_window_show", "change_router"};
+    wait_until([&] { return events("mini", sent).size() == 2; }, std::chrono::seconds(5));
+    EXPECT_EQ(events("mini", sent), json::array({json::array({"on_window_show", nullptr}),
                                            json::array({"change_router", project})}));
 
     // Back to full mode with a project: the new main window opens at the project's page.

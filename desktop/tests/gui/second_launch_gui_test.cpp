@@ -66,17 +66,19 @@ protected:
 
         const json setup_args = json::array({"on_setup_args_change", {{"setup_args", "create_project " + folder}}});
         const json single = json::array({"single-instance", {{"args", argv}, {"cwd", cwd.string()}}});
+        // The interface stores settings and signals its windows meanwhile; only the hand-over counts.
+        const std::set<std::string> hand_over{"on_setup_args_change", "single-instance"};
         for (const char* label : {"main", "entry"}) {
             SCOPED_TRACE(label);
-            wait_until([&] { return events(label).size() >= 2; }, std::chrono::seconds(5));
-            EXPECT_EQ(events(label), json::array({setup_args, single}));
+            wait_until([&] { return events(label, hand_over).size() >= 2; }, std::chrono::seconds(5));
+            EXPECT_EQ(events(label, hand_over), json::array({setup_args, single}));
         }
         EXPECT_NE(out.str().find("setup_args--: create_project " + folder + "\n"), std::string::npos) << out.str();
 
         // Without setup arguments only "single-instance" comes.
         EXPECT_EQ(launch_again({TEMBRIVOL_EXECUTABLE}, cwd, extra_env), 0);
-        wait_until([&] { return events("main").size() >= 3; }, std::chrono::seconds(5));
-        EXPECT_EQ(events("main").back(),
+        wait_until([&] { return events("main", hand_over).size() >= 3; }, std::chrono::seconds(5));
+        EXPECT_EQ(events("main", hand_over).back(),
                   json::array({"single-instance", {{"args", {TEMBRIVOL_EXECUTABLE}}, {"cwd", cwd.string()}}}));
         // The second launch made no window of its own, and this instance showed none for it.
         EXPECT_EQ(gtk().windows().gtk_window("mini") != nullptr &&

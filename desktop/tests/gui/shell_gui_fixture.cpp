@@ -52,6 +52,7 @@ ShellGuiTest::~ShellGuiTest() {
     workers_.reset();
     services_.reset();
     shell_.reset();
+    dialogs_.reset();
     // Let the toolkit finish tearing the windows down.
     wait_until([] { return false; }, std::chrono::milliseconds(50));
 }
@@ -65,6 +66,18 @@ void ShellGuiTest::start(std::vector<std::string> argv,
     const std::string cwd = temp.path().string();
     shell_ = std::make_unique<platform::GtkShell>(platform::GtkShell::Parts{
         std::move(argv), cwd, folders, *desktop, exit, out, std::move(single_instance)});
+    shell_->windows().set_asset_scope(&scope);
+    dialogs_ = std::make_unique<platform::GtkDialogHost>(shell_->windows());
+    const auto& main_thread = shell_->main_thread();
+    auto plugins = services::page_services({
+        service_folders, scope, stores_, shell_->windows(), shell_->windows(), *dialogs_, shortcuts_,
+        [this](const std::string& url) -> shell::ShellResult<void> {
+            opened_addresses.push_back(url);
+            return {};
+        },
+        services::AutostartEntry(services::AutostartEntry::default_location(temp / "config"), temp / "program/tembrivol"),
+        [&main_thread](std::function<void()> work) { main_thread.post(std::move(work)); },
+    });
     services_ = std::make_unique<shell::CommandShellServices>(shell_->app(), active_folder_);
     workers_ = std::make_unique<commands::WorkerPool>(4);
     dispatcher_ = std::make_unique<commands::CommandDispatcher>(
@@ -79,7 +92,7 @@ void ShellGuiTest::start(std::vector<std::string> argv,
         [this](commands::CommandCall call, std::unique_ptr<commands::Responder> responder) {
             dispatcher_->dispatch_command(std::move(call), std::move(responder));
         },
-        {}, environment, out, err);
+        std::move(plugins), environment, out, err);
     ASSERT_EQ(code, 0) << err.str();
 }
 
@@ -177,6 +190,16 @@ void ShellGuiTest::record_events(const std::string& label) {
 
 json ShellGuiTest::events(const std::string& label) {
     return js(label, "return window.__test_events ?? null;").value_or(json());
+}
+
+json ShellGuiTest::events(const std::string& label, const std::set<std::string>& names) {
+    json kept = json::array();
+    for (const auto& event : events(label)) {
+        if (event.is_array() && !event.empty() && event[0].is_string() && names.contains(event[0].get<std::string>())) {
+            kept.push_back(event);
+        }
+    }
+    return kept;
 }
 
 std::optional<json> ShellGuiTest::call(const std::string& label, const std::string& command,

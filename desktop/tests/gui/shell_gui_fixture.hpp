@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,7 +19,10 @@
 
 #include "commands/dispatcher.hpp"
 #include "commands/worker_pool.hpp"
+#include "platform/gtk_dialog_host.hpp"
 #include "platform/gtk_shell.hpp"
+#include "platform/x11_shortcut_host.hpp"
+#include "services/page_services.hpp"
 #include "shell/active_folder.hpp"
 #include "shell/command_shell_services.hpp"
 #include "support/command_fakes.hpp"
@@ -71,12 +75,16 @@ protected:
     // From now on the window's page records every event it receives, as [name, payload].
     void record_events(const std::string& label);
     json events(const std::string& label);
+    // Only the events with these names: the interface sends events of its own while it runs.
+    json events(const std::string& label, const std::set<std::string>& names);
 
     // Posts {cmd, args} from the window's page and answers what its promise resolved to.
     std::optional<json> call(const std::string& label, const std::string& command,
                              const json& args = json::object());
 
     platform::GtkShell& gtk() { return *shell_; }
+    // The chooser that the pages' dialogs use; tests answer it through its hook.
+    platform::GtkDialogHost& dialogs() { return *dialogs_; }
 
     karvo::test::TempDir temp;
     TempAppFolders folders{temp / "data"};
@@ -88,9 +96,17 @@ protected:
     commands::test::FakeBodies bodies{work};
     // When set before start(), the dispatcher runs these bodies instead of the recording ones.
     commands::CommandBodies* real_bodies = nullptr;
+    // The page services' folders: data, the program's folder, downloads; and what the opener was
+    // asked to open instead of opening it.
+    services::ServiceFolders service_folders{temp / "data", temp / "program", temp / "downloads"};
+    services::FileScope scope{service_folders.app_data_dir, service_folders.resource_dir};
+    std::vector<std::string> opened_addresses;
 
 private:
     std::unique_ptr<platform::GtkShell> shell_;
+    services::KeyValueStores stores_;
+    std::unique_ptr<platform::GtkDialogHost> dialogs_;
+    platform::X11ShortcutHost shortcuts_;
     shell::ActiveFolder active_folder_;
     std::unique_ptr<shell::CommandShellServices> services_;
     std::unique_ptr<commands::WorkerPool> workers_;

@@ -112,6 +112,10 @@ TEST_F(StartupGuiTest, TheSetupArgumentsReachSessionStorageUnchanged) {
     js("main", "sessionStorage.removeItem('setup_args'); location.reload(); return null;");
     wait_until([] { return false; }, std::chrono::milliseconds(200));
     wait_for_page("main");
+    // The old document may still answer while the new one loads: wait for the new one's value.
+    wait_until([&] {
+        return js("main", "return sessionStorage.getItem('setup_args');") == json("create_project " + folder);
+    }, std::chrono::seconds(5));
     EXPECT_EQ(js("main", "return sessionStorage.getItem('setup_args');"), json("create_project " + folder));
 }
 

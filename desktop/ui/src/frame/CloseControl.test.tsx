@@ -20,16 +20,19 @@ async function mainWindow(platform: string, stored: Record<string, unknown> = {}
   return { shell, view };
 }
 
-/** The close trigger of the platform: the title bar's button on Windows, the window's close request elsewhere. */
+/**
+ * The close trigger of the platform: the title bar's button on Windows and on Linux (which takes the
+ * Windows branch), the window's close request on macOS.
+ */
 async function close(platform: string, shell: ReturnType<typeof installFakeShell>) {
-  if (platform === "win32") fireEvent.click(screen.getByRole("button", { name: "close" }));
+  if (platform !== "darwin") fireEvent.click(screen.getByRole("button", { name: "close" }));
   else act(() => shell.deliver(CLOSE_REQUESTED_EVENT, null));
   await act(settle);
 }
 
 const storedClosingMethod = (shell: ReturnType<typeof installFakeShell>) => shell.stores.get(SETTINGS_PATH)!.closing_method;
 
-describe.each(["win32", "linux"])("closing the main window on %s", (platform) => {
+describe.each(["win32", "linux", "darwin"])("closing the main window on %s", (platform) => {
   it("asks while no closing method is stored, and asks again after a confirmation without remembering", async () => {
     const { shell } = await mainWindow(platform);
     await close(platform, shell);
@@ -83,8 +86,8 @@ describe.each(["win32", "linux"])("closing the main window on %s", (platform) =>
 });
 
 describe("the close request of the main window", () => {
-  it("is taken over while the frame is shown on systems other than Windows, and given back after", async () => {
-    const { shell, view } = await mainWindow("linux");
+  it("is taken over while the frame is shown on macOS, and given back after", async () => {
+    const { shell, view } = await mainWindow("darwin");
     expect(shell.callsOf("plugin:window|set_close_intercepted")).toEqual([{ label: "main", intercepted: true }]);
     expect(screen.queryByRole("button", { name: "close" })).not.toBeInTheDocument();
     view.unmount();
@@ -96,8 +99,8 @@ describe("the close request of the main window", () => {
     );
   });
 
-  it("is left to the window on Windows, where the title bar has its own buttons", async () => {
-    const { shell } = await mainWindow("win32");
+  it.each(["win32", "linux"])("is left to the window on %s, where the title bar has its own buttons", async (platform) => {
+    const { shell } = await mainWindow(platform);
     expect(shell.callsOf("plugin:window|set_close_intercepted")).toEqual([]);
     for (const name of ["minimize", "maximize", "close"]) expect(screen.getByRole("button", { name })).toBeInTheDocument();
   });

@@ -85,7 +85,8 @@ describe("the Mini button", () => {
 describe("the status bar", () => {
   it.each([
     ["win32", "Ctrl+Shift+N Create Project"],
-    ["linux", "Command+Shift+N Create Project"],
+    ["linux", "Ctrl+Shift+N Create Project"],
+    ["darwin", "Command+Shift+N Create Project"],
   ])("on %s shows the create shortcut on the project list", async (platform, text) => {
     await mainWindow("/", { platform });
     expect(statusBar().getByText(text)).toBeInTheDocument();
@@ -107,7 +108,8 @@ describe("the status bar", () => {
   it.each([
     ["win32", 0, null],
     ["win32", 1, "Ctrl + 2nd commit"],
-    ["linux", 1, "Command + 2nd commit"],
+    ["linux", 1, "Ctrl + 2nd commit"],
+    ["darwin", 1, "Command + 2nd commit"],
     ["win32", 2, null],
   ])("on %s with %i selected commits shows the comparison hint %j", async (platform, selected, hint) => {
     const { store } = await mainWindow("/project/alpha", { platform });

@@ -1,7 +1,7 @@
 import { CircleCheck, Circle, GitCompare } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useSetting } from "../settings/useSetting";
-import { isWindows } from "../shell/platform";
+import { followsWindowsRules } from "../shell/platform";
 import { useAppSelector } from "../state/store";
 import { useFolderChangeState } from "./folderChangeState";
 import { useProjectPageId } from "./useProjectPageMatch";
@@ -28,7 +28,7 @@ function CreateProjectHint() {
 
 function CompareHint() {
   const { t } = useTranslation();
-  const modifier = isWindows() ? "Ctrl" : "Command";
+  const modifier = followsWindowsRules() ? "Ctrl" : "Command";
   return (
     <span className="status-item">
       <GitCompare size={12} /> {`${modifier} + ${t("2nd commit")}`}

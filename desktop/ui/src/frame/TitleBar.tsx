@@ -1,4 +1,4 @@
-import { isWindows } from "../shell/platform";
+import { followsWindowsRules } from "../shell/platform";
 import { switchToMini } from "../modes/windowModes";
 import { CloseControl } from "./CloseControl";
 import { ProjectBar } from "./ProjectBar";
@@ -10,7 +10,7 @@ import { WindowButtons } from "./WindowButtons";
 /** The main window's own title bar; the whole bar moves the window. */
 export function TitleBar() {
   const projectId = useProjectPageId();
-  const windows = isWindows();
+  const windows = followsWindowsRules();
   const toMini = () => switchToMini(true, projectId).catch((error) => console.error("switching to mini mode failed", error));
   return (
     <header className="title-bar" data-drag-region>

@@ -24,7 +24,8 @@ describe("settings file", () => {
 describe("first read of a setting from an empty file", () => {
   it.each<[string, { platform: string; zhResource: boolean }, SettingKey, unknown]>([
     ["Windows shortcuts", { platform: "win32", zhResource: false }, "shortcuts", { create_commit: "Ctrl+Shift+S", create_project: "Ctrl+Shift+N" }],
-    ["shortcuts elsewhere", { platform: "linux", zhResource: false }, "shortcuts", { create_commit: "Command+Shift+S", create_project: "Command+Shift+N" }],
+    ["Linux takes the Windows shortcuts", { platform: "linux", zhResource: false }, "shortcuts", { create_commit: "Ctrl+Shift+S", create_project: "Ctrl+Shift+N" }],
+    ["shortcuts on macOS", { platform: "darwin", zhResource: false }, "shortcuts", { create_commit: "Command+Shift+S", create_project: "Command+Shift+N" }],
     ["the Chinese edition's app type", { platform: "win32", zhResource: true }, "app_type", "China"],
     ["the global edition's app type", { platform: "win32", zhResource: false }, "app_type", "Global"],
     ["the Chinese edition's language", { platform: "win32", zhResource: true }, "language", "zh-CN"],

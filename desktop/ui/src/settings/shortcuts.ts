@@ -1,4 +1,4 @@
-import { isWindows } from "../shell/platform";
+import { followsWindowsRules } from "../shell/platform";
 
 /** The two global shortcuts and their accelerator texts ("Ctrl+Shift+S"). */
 export type ShortcutName = "create_commit" | "create_project";
@@ -7,7 +7,7 @@ export type Shortcuts = Record<ShortcutName, string>;
 export const SHORTCUT_NAMES: readonly ShortcutName[] = ["create_commit", "create_project"];
 
 export function defaultShortcuts(): Shortcuts {
-  const modifier = isWindows() ? "Ctrl" : "Command";
+  const modifier = followsWindowsRules() ? "Ctrl" : "Command";
   return {
     create_commit: `${modifier}+Shift+S`,
     create_project: `${modifier}+Shift+N`,

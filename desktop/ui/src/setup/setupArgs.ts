@@ -1,4 +1,5 @@
 import { requestCreateProject } from "../modes/windowModes";
+import { platform } from "../shell/platform";
 
 /** Setup arguments: a command word, one space and a payload ("create_project D:\work"). */
 export interface SetupArgs {
@@ -14,10 +15,12 @@ export function parseSetupArgs(text: string): SetupArgs {
 }
 
 /**
- * A drive root passed through the quoted context-menu command line arrives as
- * `C:"`: the closing quote took the place of the backslash. Puts it back.
+ * A drive root passed through the quoted context-menu command line of Windows
+ * arrives as `C:"`: the closing quote took the place of the backslash. Puts it
+ * back there only; on Linux a folder's name may end with a quote.
  */
-export function repairTrailingQuote(path: string): string {
+export function repairTrailingQuote(path: string, onPlatform: string = platform()): string {
+  if (onPlatform !== "win32") return path;
   return path.endsWith('"') ? `${path.slice(0, -1)}\\` : path;
 }
 

@@ -1,8 +1,9 @@
 import { callNative } from "./bridge";
 
 /**
- * The operating system as the shell names it ("win32" on Windows). Read once
- * before the first view is drawn, so that views can ask synchronously.
+ * The operating system as the shell names it ("win32" on Windows, "linux" on
+ * Linux). Read once before the first view is drawn, so that views can ask
+ * synchronously.
  */
 let platformName = "unknown";
 
@@ -19,7 +20,12 @@ export function platform(): string {
   return platformName;
 }
 
-export function isWindows(): boolean {
-  return platformName === "win32";
+/**
+ * Whether the interface takes its Windows branches (frame buttons, Ctrl
+ * accelerators, "Launch at startup"): on Windows, and on Linux, where the
+ * other branch would be the macOS one.
+ */
+export function followsWindowsRules(): boolean {
+  return platformName === "win32" || platformName === "linux";
 }
 

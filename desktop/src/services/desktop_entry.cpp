@@ -1,0 +1,47 @@
+#include "services/desktop_entry.hpp"
+
+#include <glib.h>
+#include <sys/stat.h>
+
+#include "karvo/atomic_file.hpp"
+
+namespace tembrivol::services {
+
+std::string exec_word(std::string_view word) {
+    constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+    std::string body;
+    for (char c : word) {
+        if (c == '%') body += "%%";
+        else body += c;
+    }
+    if (!word.empty() && word.find_first_of(kReserved) == std::string_view::npos) return body;
+    std::string quoted = "\"";
+    for (char c : body) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+shell::ShellResult<void> write_whole_file(const std::filesystem::path& target, std::string_view contents,
+                                          int mode) {
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (ec) return shell::shell_error(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+    const auto written = karvo::write_file_atomically(target, contents, target.parent_path());
+    if (!written) return shell::shell_error(written.error().diagnostic());
+    if (::chmod(target.c_str(), static_cast<mode_t>(mode)) != 0) {
+        return shell::shell_error("cannot set the mode of " + target.string());
+    }
+    return {};
+}
+
+shell::ShellResult<void> write_key_file(GKeyFile* keys, const std::filesystem::path& target, int mode) {
+    gsize length = 0;
+    gchar* data = g_key_file_to_data(keys, &length, nullptr);
+    const std::string contents(data, length);
+    g_free(data);
+    return write_whole_file(target, contents, mode);
+}
+
+}  // namespace tembrivol::services

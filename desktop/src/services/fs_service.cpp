@@ -1,0 +1,121 @@
+#include "services/fs_service.hpp"
+
+#include <glib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "karvo/atomic_file.hpp"
+#include "karvo/text.hpp"
+#include "services/plugin_arguments.hpp"
+
+namespace tembrivol::services {
+namespace {
+namespace fs = std::filesystem;
+using shell::shell_error;
+using shell::ShellResult;
+
+constexpr std::string_view kName = "fs";
+
+std::string os_text(const std::error_code& ec) {
+    return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+}
+
+class FsService final : public shell::PluginService {
+public:
+    explicit FsService(FileScope& scope) : scope_(scope) {}
+
+    void call(shell::PluginCall call, std::unique_ptr<commands::Responder> responder) override {
+        auto answer = run(call);
+        if (answer) responder->succeed(std::move(*answer));
+        else responder->fail(std::string(kName) + ": " + answer.error());
+    }
+
+private:
+    ShellResult<nlohmann::json> run(const shell::PluginCall& call) {
+        const auto& args = call.arguments;
+        if (call.operation == "rename") return rename(args);
+        const auto path = text_argument(args, "path");
+        if (!path) return shell_error("the argument \"path\" must be a text");
+        const auto resolved = located(*path, text_argument(args, "baseDir"));
+        if (!resolved) return shell_error(resolved.error());
+        if (call.operation == "exists") {
+            std::error_code ec;
+            return fs::exists(*resolved, ec);
+        }
+        if (call.operation == "read_file") return read(*resolved);
+        if (call.operation == "write_file") {
+            const auto data = text_argument(args, "data");
+            if (!data) return shell_error("the argument \"data\" must be base64 text");
+            return write(*resolved, *data);
+        }
+        return shell_error("unknown operation " + call.operation);
+    }
+
+    ShellResult<fs::path> located(const std::string& path, const std::optional<std::string>& base) {
+        if (!base) return scope_.resolve(path);
+        fs::path root;
+        if (*base == "resource") root = scope_.resource_dir();
+        else if (*base == "appData") root = scope_.app_data_dir();
+        else return shell_error("unknown baseDir " + karvo::text::quoted(*base));
+        if (fs::path(path).is_absolute()) return shell_error("path not allowed: " + karvo::text::quoted(path));
+        return scope_.resolve(root / path);
+    }
+
+    static ShellResult<nlohmann::json> read(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) return shell_error("cannot read " + karvo::text::quoted(path.string()));
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        const std::string contents = bytes.str();
+        gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(contents.data()), contents.size());
+        std::string text(encoded);
+        g_free(encoded);
+        return text;
+    }
+
+    static ShellResult<nlohmann::json> write(const fs::path& path, const std::string& data) {
+        gsize size = 0;
+        guchar* decoded = g_base64_decode(data.c_str(), &size);
+        const std::string contents(reinterpret_cast<const char*>(decoded), size);
+        g_free(decoded);
+        const auto written = karvo::write_file_atomically(path, contents, path.parent_path());
+        if (!written) return shell_error(written.error().diagnostic());
+        return nullptr;
+    }
+
+    ShellResult<nlohmann::json> rename(const nlohmann::json& args) {
+        const auto from = text_argument(args, "from");
+        const auto to = text_argument(args, "to");
+        if (!from || !to) return shell_error("the arguments \"from\" and \"to\" must be texts");
+        const auto source = scope_.resolve(*from);
+        if (!source) return shell_error(source.error());
+        auto target = scope_.resolve(*to);
+        if (!target) {
+            // A picked folder keeps its place: only its name changes.
+            const fs::path wanted = resolve_links(*to);
+            if (!scope_.is_picked(*source) || wanted.parent_path() != source->parent_path()) {
+                return shell_error(target.error());
+            }
+            target = wanted;
+        }
+        std::error_code ec;
+        if (fs::symlink_status(*target, ec).type() != fs::file_type::not_found) {
+            return shell_error("already exists: " + karvo::text::quoted(target->string()));
+        }
+        fs::rename(*source, *target, ec);
+        if (ec) return shell_error(os_text(ec));
+        if (scope_.is_picked(*source)) scope_.add_picked(*target);
+        return nullptr;
+    }
+
+    FileScope& scope_;
+};
+
+}  // namespace
+
+std::shared_ptr<shell::PluginService> make_fs_service(FileScope& scope) {
+    return std::make_shared<FsService>(scope);
+}
+
+}  // namespace tembrivol::services

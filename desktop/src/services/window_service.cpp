@@ -1,0 +1,106 @@
+#include "services/window_service.hpp"
+
+#include "services/plugin_arguments.hpp"
+
+namespace tembrivol::services {
+namespace {
+
+using shell::ShellResult;
+constexpr std::string_view kName = "window";
+
+ShellResult<nlohmann::json> done(const ShellResult<void>& result) {
+    if (!result) return shell::shell_error(result.error());
+    return nlohmann::json();
+}
+
+// A size argument: absent gives `fallback`; present, a whole number from 1 to 10000.
+std::optional<std::optional<int>> size_argument(const nlohmann::json& args, const char* key) {
+    if (!args.is_object() || !args.contains(key)) return std::optional<int>();
+    const auto value = integer_argument(args, key);
+    if (!value || *value < 1 || *value > 10000) return std::nullopt;
+    return std::optional<int>(static_cast<int>(*value));
+}
+
+class WindowService final : public shell::PluginService {
+public:
+    WindowService(shell::WindowHost& windows, WindowControls& controls) : windows_(windows), controls_(controls) {}
+
+    void call(shell::PluginCall call, std::unique_ptr<commands::Responder> responder) override {
+        auto answer = run(call);
+        if (answer) responder->succeed(std::move(*answer));
+        else responder->fail(std::string(kName) + ": " + answer.error());
+    }
+
+private:
+    ShellResult<nlohmann::json> run(const shell::PluginCall& call) {
+        const auto& op = call.operation;
+        const auto& args = call.arguments;
+        if (op == "list") return controls_.labels();
+        if (op == "create") return create(args);
+        const auto label = text_argument(args, "label");
+        if (!label) return shell::shell_error("the argument \"label\" must be a text");
+        if (op == "close") return done(windows_.close(*label));
+        if (op == "set_focus") return done(windows_.set_focus(*label));
+        if (op == "show") return done(windows_.show(*label));
+        if (op == "hide") return done(windows_.hide(*label));
+        if (op == "minimize") return done(controls_.minimize(*label));
+        if (op == "maximize") return done(controls_.maximize(*label));
+        if (op == "unmaximize") return done(controls_.unmaximize(*label));
+        if (op == "start_dragging") return done(controls_.start_dragging(*label));
+        if (op == "is_maximized") {
+            auto maximized = controls_.is_maximized(*label);
+            if (!maximized) return shell::shell_error(maximized.error());
+            return *maximized;
+        }
+        if (op == "toggle_maximize") {
+            auto maximized = controls_.is_maximized(*label);
+            if (!maximized) return shell::shell_error(maximized.error());
+            return done(*maximized ? controls_.unmaximize(*label) : controls_.maximize(*label));
+        }
+        if (op == "set_always_on_top" || op == "set_close_intercepted") {
+            const char* key = op == "set_always_on_top" ? "alwaysOnTop" : "intercepted";
+            const auto flag = bool_argument(args, key);
+            if (!flag) return shell::shell_error(std::string("the argument \"") + key + "\" must be true or false");
+            return done(op == "set_always_on_top" ? controls_.set_always_on_top(*label, *flag)
+                                                  : controls_.set_close_intercepted(*label, *flag));
+        }
+        return shell::shell_error("unknown operation " + op);
+    }
+
+    ShellResult<nlohmann::json> create(const nlohmann::json& args) {
+        const auto label = text_argument(args, "label");
+        const auto url = text_argument(args, "url");
+        if (!label || label->empty()) return shell::shell_error("the argument \"label\" must be a text");
+        // Pages open windows of the application only, never another site.
+        if (!url || !url->starts_with('/') || url->starts_with("//")) {
+            return shell::shell_error("the argument \"url\" must be a route of the application");
+        }
+        const auto width = size_argument(args, "width");
+        const auto height = size_argument(args, "height");
+        const auto min_width = size_argument(args, "minWidth");
+        const auto min_height = size_argument(args, "minHeight");
+        if (!width || !height || !min_width || !min_height) {
+            return shell::shell_error("sizes must be whole numbers from 1 to 10000");
+        }
+        shell::WindowSettings settings;
+        settings.label = *label;
+        settings.route = *url;
+        settings.title = text_argument(args, "title").value_or("");
+        settings.size = {width->value_or(800), height->value_or(600)};
+        if (*min_width || *min_height) {
+            settings.min_size = shell::WindowSize{min_width->value_or(1), min_height->value_or(1)};
+        }
+        return done(windows_.create_window(settings));
+    }
+
+    shell::WindowHost& windows_;
+    WindowControls& controls_;
+};
+
+}  // namespace
+
+std::shared_ptr<shell::PluginService> make_window_service(shell::WindowHost& windows, WindowControls& controls) {
+    return std::make_shared<WindowService>(windows, controls);
+}
+
+}  // namespace tembrivol::services

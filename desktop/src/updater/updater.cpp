@@ -1,0 +1,71 @@
+#include "updater/updater.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "karvo/atomic_file.hpp"
+#include "updater/minisign.hpp"
+#include "updater/update_manifest.hpp"
+
+namespace tembrivol::updater {
+
+shell::ShellResult<void> replace_program(const std::filesystem::path& program, std::string_view contents) {
+    struct stat status {};
+    if (::stat(program.c_str(), &status) != 0) {
+        return shell::shell_error("cannot read " + program.string() + ": " + std::strerror(errno));
+    }
+    const std::filesystem::path temp = program.parent_path() / ("." + program.filename().string() + karvo::unique_temp_name());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+    if (fd < 0) return shell::shell_error("cannot write beside " + program.string() + ": " + std::strerror(errno));
+    bool written = true;
+    for (std::size_t done = 0; done < contents.size() && written;) {
+        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<std::size_t>(n);
+    }
+    written = written && ::fchmod(fd, status.st_mode & 07777) == 0 && ::fsync(fd) == 0;
+    written = (::close(fd) == 0) && written;
+    if (!written || ::rename(temp.c_str(), program.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return shell::shell_error("cannot replace " + program.string() + ": " + why);
+    }
+    return {};
+}
+
+shell::ShellResult<UpdateOutcome> check_for_update(const UpdateRun& run) {
+    if (run.settings.host.empty() || run.settings.public_key.empty()) return UpdateOutcome::Off;
+    const auto key = parse_public_key(run.settings.public_key);
+    if (!key) return UpdateOutcome::Off;
+    const auto current = parse_version(run.current_version);
+    if (!current) return shell::shell_error("the running version is no semantic version");
+
+    std::string host = run.settings.host;
+    while (host.ends_with('/')) host.pop_back();
+    const auto manifest = run.http.fetch(host + std::string(kManifestPath), kMaxManifestBytes);
+    if (!manifest) return shell::shell_error(manifest.error());
+    const auto offer = parse_manifest(*manifest, run.platform);
+    if (!offer) return shell::shell_error(offer.error());
+    const auto offered = parse_version(offer->version);
+    if (!offered) return shell::shell_error("the offered version is no semantic version: " + offer->version);
+    if (!is_newer(*offered, *current)) return UpdateOutcome::UpToDate;
+
+    if (!run.prompt.ask_install(offer->version, offer->notes)) return UpdateOutcome::Declined;
+    const auto download = run.http.fetch(offer->url, kMaxDownloadBytes);
+    if (!download) return shell::shell_error(download.error());
+    // Nothing downloaded is written, let alone run, before its signature is checked.
+    if (auto verified = verify_signature(*download, offer->signature, *key); !verified) {
+        return shell::shell_error("update refused: " + verified.error());
+    }
+    if (auto replaced = replace_program(run.program, *download); !replaced) return shell::shell_error(replaced.error());
+    if (!run.prompt.ask_restart(offer->version)) return UpdateOutcome::Installed;
+    if (run.restart) run.restart();
+    return UpdateOutcome::InstalledAndRestarting;
+}
+
+}  // namespace tembrivol::updater

@@ -1,0 +1,197 @@
+// The foreground-folder watcher on a real X display and session bus: a stand-in file manager owns
+// org.freedesktop.FileManager1 and reports its open windows' locations, a test window plays the
+// file manager's window, and the root window's _NET_ACTIVE_WINDOW says which window is in front
+// (this display has no window manager, so the test keeps that property itself).
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "file_manager/folder_watch.hpp"
+#include "platform/file_manager_bus.hpp"
+#include "platform/x11_foreground_window.hpp"
+#include "support/temp_dir.hpp"
+
+// After the test framework: X11's macros would clash with its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
+namespace tembrivol::gui_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kIntrospection = R"(
+<node>
+  <interface name="org.freedesktop.FileManager1">
+    <property name="OpenWindowsWithLocations" type="a{sas}" access="read"/>
+  </interface>
+</node>)";
+
+// A file manager as the bus sees it: its name, and the locations of its windows.
+class StandInFileManager {
+public:
+    StandInFileManager() {
+        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+        static const GDBusInterfaceVTable vtable{
+            nullptr,
+            [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GError**,
+               gpointer data) -> GVariant* { return static_cast<StandInFileManager*>(data)->locations(); },
+            nullptr, {}};
+        registration_ = g_dbus_connection_register_object(bus_, "/org/freedesktop/FileManager1", node->interfaces[0],
+                                                          &vtable, this, nullptr, nullptr);
+        g_dbus_node_info_unref(node);
+    }
+    ~StandInFileManager() {
+        stop();
+        g_dbus_connection_unregister_object(bus_, registration_);
+        g_object_unref(bus_);
+    }
+
+    void run() { name_call("RequestName", "(su)", 0); }
+    void stop() { name_call("ReleaseName", "(s)"); }
+
+    // Window id -> location URIs, in this order.
+    std::vector<std::pair<std::string, std::vector<std::string>>> windows;
+
+private:
+    GVariant* locations() {
+        GVariantBuilder builder;
+        g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sas}"));
+        for (const auto& [window, uris] : windows) {
+            GVariantBuilder list;
+            g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+            for (const auto& uri : uris) g_variant_builder_add(&list, "s", uri.c_str());
+            g_variant_builder_add(&builder, "{sas}", window.c_str(), &list);
+        }
+        return g_variant_builder_end(&builder);
+    }
+
+    void name_call(const char* method, const char* type, guint flags = 0) {
+        GVariant* arguments = std::string(type) == "(su)" ? g_variant_new("(su)", "org.freedesktop.FileManager1", flags)
+                                                          : g_variant_new("(s)", "org.freedesktop.FileManager1");
+        GVariant* reply = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", method, arguments, nullptr,
+                                                      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        if (reply != nullptr) g_variant_unref(reply);
+    }
+
+    GDBusConnection* bus_ = nullptr;
+    guint registration_ = 0;
+};
+
+class FileManagerGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "run under a virtual display";
+        for (const char* folder : {"a/plan", "b/other", "c/plan"}) fs::create_directories(temp_ / folder);
+    }
+    void TearDown() override {
+        for (GtkWidget* window : windows_) gtk_widget_destroy(window);
+    }
+
+    std::string uri(const fs::path& path) {
+        GFile* file = g_file_new_for_path(path.c_str());
+        gchar* text = g_file_get_uri(file);
+        std::string result(text);
+        g_free(text);
+        g_object_unref(file);
+        return result;
+    }
+
+    // A shown window of this class and title, put in front.
+    GtkWidget* window_in_front(const char* window_class, const std::string& title) {
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_window_set_wmclass(GTK_WINDOW(window), window_class, window_class);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        gtk_window_set_title(GTK_WINDOW(window), title.c_str());
+        gtk_widget_show(window);
+        windows_.push_back(window);
+        put_in_front(window);
+        return window;
+    }
+
+    static void put_in_front(GtkWidget* window) {
+        Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+        const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(window));
+        XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False),
+                        XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&xid), 1);
+        XSync(display, False);
+    }
+
+    // One pass of the watcher on its own thread, while this thread serves the stand-in's bus calls.
+    std::string pass() {
+        std::atomic<bool> done = false;
+        std::thread watcher([&] {
+            platform::X11ForegroundWindow foreground;
+            platform::FileManagerBus folders;
+            file_manager::run_watch_pass(foreground, folders, active_, out_);
+            done = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
+        watcher.join();
+        return active_.read();
+    }
+
+    karvo::test::TempDir temp_;
+    StandInFileManager file_manager_;
+    shell::ActiveFolder active_;
+    std::ostringstream out_;
+    std::vector<GtkWidget*> windows_;
+};
+
+TEST_F(FileManagerGuiTest, TheWatcherFollowsTheFileManagerWindowInFront) {
+    const std::string plan = (temp_ / "a/plan").string();
+    const std::string other = (temp_ / "b/other").string();
+    const std::string second_plan = (temp_ / "c/plan").string();
+    file_manager_.windows = {{"1", {uri(plan)}}, {"2", {"trash:///", uri(other)}}, {"3", {uri(second_plan)}}};
+    file_manager_.run();
+
+    // Titled with the folder's name, as GNOME Files titles its windows.
+    window_in_front("org.gnome.Nautilus", "other");
+    EXPECT_EQ(pass(), other);
+    // Titled with the whole path.
+    window_in_front("Nemo", second_plan);
+    EXPECT_EQ(pass(), second_plan);
+    // Two folders with one name: the first the file manager lists wins, whichever is in front.
+    window_in_front("org.gnome.Nautilus", "plan");
+    EXPECT_EQ(pass(), plan);
+
+    // Another program in front: the folder chosen before stays while it is shown...
+    GtkWidget* mini = window_in_front("tembrivol", "plan");
+    EXPECT_EQ(pass(), plan);
+    // ...and a hidden file-manager window in front does not count.
+    GtkWidget* hidden = window_in_front("dolphin", "other");
+    gtk_widget_hide(hidden);
+    XSync(gdk_x11_display_get_xdisplay(gdk_display_get_default()), False);
+    EXPECT_EQ(pass(), plan);
+    put_in_front(mini);
+    file_manager_.windows = {{"2", {"trash:///", uri(other)}}, {"3", {uri(second_plan)}}};
+    EXPECT_EQ(pass(), other);
+
+    // Virtual locations and folders that vanished are no folders.
+    fs::remove_all(temp_ / "b");
+    file_manager_.windows = {{"2", {"trash:///", uri(other)}}, {"4", {"recent:///"}}};
+    EXPECT_EQ(pass(), "");
+
+    // A file manager that quits shows nothing; polling does not start one.
+    file_manager_.windows = {{"3", {uri(second_plan)}}};
+    EXPECT_EQ(pass(), second_plan);
+    file_manager_.stop();
+    EXPECT_EQ(pass(), "");
+    EXPECT_EQ(out_.str(), "") << "no pass failed";
+}
+
+}  // namespace
+}  // namespace tembrivol::gui_test

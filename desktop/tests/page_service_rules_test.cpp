@@ -1,0 +1,176 @@
+// The rules of the page services that need no system: path texts, accelerators, the addresses the
+// opener accepts, and which windows a page may open.
+
+#include <gtest/gtest.h>
+
+#include "services/accelerator.hpp"
+#include "services/app_info_service.hpp"
+#include "services/opener_service.hpp"
+#include "services/path_service.hpp"
+#include "services/shortcut_service.hpp"
+#include "services/window_service.hpp"
+#include "support/plugin_call.hpp"
+#include "support/shell_fakes.hpp"
+
+namespace tembrivol::services {
+namespace {
+
+using nlohmann::json;
+using shell::test::call_plugin;
+
+TEST(PathRules, ParentLastComponentAndJoin) {
+    struct Case {
+        std::string path, parent, last;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"/home/me/plan", "/home/me", "plan"},
+             {"/home/me/plan/", "/home/me", "plan"},
+             {"/plan", "/", "plan"},
+             {"/", "", ""},
+             {"plan", "", "plan"},
+             {"a/b", "a", "b"},
+             {"/home//me//plan", "/home//me", "plan"},
+             {"", "", ""},
+         }) {
+        EXPECT_EQ(parent_folder(c.path), c.parent) << c.path;
+        EXPECT_EQ(last_component(c.path), c.last) << c.path;
+    }
+    EXPECT_EQ(join_paths({"/home/me", "plan"}), "/home/me/plan");
+    EXPECT_EQ(join_paths({"/", "plan"}), "/plan");
+    EXPECT_EQ(join_paths({"/home/me/", "plan", "a.txt"}), "/home/me/plan/a.txt");
+    EXPECT_EQ(join_paths({"/home/me", "/etc"}), "/etc");
+    EXPECT_EQ(join_paths({"", "plan"}), "plan");
+
+    auto service = make_path_service({"/data", "/opt/app", "/home/me/Downloads"});
+    EXPECT_EQ(call_plugin(*service, "join", {{"paths", {"/a", "b"}}}), json({{"ok", "/a/b"}}));
+    EXPECT_EQ(call_plugin(*service, "download_dir"), json({{"ok", "/home/me/Downloads"}}));
+    EXPECT_EQ(call_plugin(*service, "is_absolute", {{"path", "a/b"}}), json({{"ok", false}}));
+    EXPECT_TRUE(call_plugin(*service, "join", {{"paths", {"/a", 1}}}).contains("err"));
+    EXPECT_EQ(call_plugin(*make_os_service(), "platform"), json({{"ok", "linux"}}));
+    EXPECT_EQ(call_plugin(*make_app_service(), "version"), json({{"ok", "1.0.67"}}));
+}
+
+TEST(AcceleratorRules, TheRecordersTextsBecomeTheToolkitsForm) {
+    const std::pair<const char*, const char*> good[] = {
+        {"Ctrl+Shift+S", "<Control><Shift>s"},
+        {"Command+Shift+N", "<Super><Shift>n"},
+        {"Ctrl+Option+1", "<Control><Alt>1"},
+        {"ctrl+alt+f5", "<Control><Alt>F5"},
+        {"Shift+ARROWUP", "<Shift>Up"},
+        {"Ctrl+SPACE", "<Control>space"},
+        {"F12", "F12"},
+    };
+    for (const auto& [text, x11] : good) EXPECT_EQ(x11_accelerator(text), x11) << text;
+    for (const char* bad : {"", "Ctrl+", "Ctrl+Shift", "Ctrl++S", "Ctrl+S+T", "Hyper+S", "Ctrl+F25", "Ctrl+F0",
+                            "Ctrl+ß", "Ctrl+Shift+S "}) {
+        const auto parsed = x11_accelerator(bad);
+        ASSERT_FALSE(parsed) << bad;
+        EXPECT_TRUE(parsed.error().starts_with("AcceleratorParseError")) << parsed.error();
+    }
+}
+
+class RecordingShortcuts final : public ShortcutHost {
+public:
+    std::map<std::string, std::function<void()>> grabbed;
+    shell::ShellResult<void> grab(const std::string& accelerator, std::function<void()> on_press) override {
+        grabbed[accelerator] = std::move(on_press);
+        return {};
+    }
+    void release(const std::string& accelerator) override { grabbed.erase(accelerator); }
+};
+
+TEST(ShortcutRules, APressReachesTheRegisteringWindowWithTheTextItRegistered) {
+    shell::test::Journal journal;
+    shell::test::FakeWindows windows(journal);
+    RecordingShortcuts host;
+    auto service = make_shortcut_service(host, windows);
+    EXPECT_EQ(call_plugin(*service, "register", {{"accelerator", "Ctrl+Shift+S"}}, "entry"), json({{"ok", nullptr}}));
+    const json failed = call_plugin(*service, "register", {{"accelerator", "Ctrl+Shift+"}}, "entry");
+    ASSERT_TRUE(failed.contains("err"));
+    EXPECT_NE(failed["err"].get<std::string>().find("AcceleratorParseError"), std::string::npos);
+    ASSERT_EQ(host.grabbed.size(), 1u);
+    host.grabbed.at("<Control><Shift>s")();
+    EXPECT_EQ(journal.calls, std::vector<std::string>{R"(emit entry tembrivol://global-shortcut {"accelerator":"Ctrl+Shift+S"})"});
+    EXPECT_EQ(call_plugin(*service, "unregister_all"), json({{"ok", nullptr}}));
+    EXPECT_TRUE(host.grabbed.empty());
+}
+
+TEST(OpenerRules, OnlyTheAllowedKindsOfAddressOpen) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://example.com/signin?view=sign_up", true},
+        {"http://example.com", true},
+        {"mailto:someone@example.com", true},
+        {"tel:12345", true},
+        {"https://", false},
+        {"https://x", false},  // the pattern wants more after the first word character
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"HTTPS://example.com", false},
+        {"https://example.com/\nsecond line", false},
+        {"https://-example.com", false},
+        {" https://example.com", false},
+    };
+    for (const auto& [url, allowed] : cases) EXPECT_EQ(is_openable_address(url), allowed) << url;
+
+    std::vector<std::string> opened;
+    auto service = make_opener_service([&](const std::string& url) -> shell::ShellResult<void> {
+        opened.push_back(url);
+        return {};
+    });
+    EXPECT_EQ(call_plugin(*service, "open_url", {{"url", "https://example.com/a b"}}), json({{"ok", nullptr}}));
+    EXPECT_TRUE(call_plugin(*service, "open_url", {{"url", "file:///etc/passwd"}}).contains("err"));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/a b"});
+}
+
+class RecordingControls final : public WindowControls {
+public:
+    explicit RecordingControls(shell::test::Journal& journal) : journal_(journal) {}
+    bool maximized = false;
+    std::vector<std::string> labels() override { return {"entry", "main"}; }
+    shell::ShellResult<void> minimize(const std::string& l) override { return journal_.step("minimize " + l); }
+    shell::ShellResult<bool> is_maximized(const std::string&) override { return maximized; }
+    shell::ShellResult<void> maximize(const std::string& l) override { return journal_.step("maximize " + l); }
+    shell::ShellResult<void> unmaximize(const std::string& l) override { return journal_.step("unmaximize " + l); }
+    shell::ShellResult<void> set_always_on_top(const std::string& l, bool on) override {
+        return journal_.step("on top " + l + (on ? " yes" : " no"));
+    }
+    shell::ShellResult<void> start_dragging(const std::string& l) override { return journal_.step("drag " + l); }
+    shell::ShellResult<void> set_close_intercepted(const std::string& l, bool on) override {
+        return journal_.step("intercept " + l + (on ? " yes" : " no"));
+    }
+
+private:
+    shell::test::Journal& journal_;
+};
+
+TEST(WindowRules, PagesOpenWindowsOfTheApplicationOnlyAndToggleTheMaximisedState) {
+    shell::test::Journal journal;
+    shell::test::FakeWindows windows(journal);
+    RecordingControls controls(journal);
+    auto service = make_window_service(windows, controls);
+    const std::string compare = "compare-commit-1700000000000";
+    EXPECT_EQ(call_plugin(*service, "create",
+                          {{"label", compare}, {"url", "/compare-commit?project_id=a&source=b&target=c"},
+                           {"title", "Compare commits"}, {"width", 900}, {"minWidth", 900}, {"minHeight", 400}}),
+              json({{"ok", nullptr}}));
+    const auto& made = windows.windows.at(compare).settings;
+    EXPECT_EQ(made.size, (shell::WindowSize{900, 600}));
+    EXPECT_EQ(made.min_size, (shell::WindowSize{900, 400}));
+    for (const char* url : {"https://example.com/", "//example.com/x", "compare-commit", "javascript:alert(1)"}) {
+        EXPECT_TRUE(call_plugin(*service, "create", {{"label", "other"}, {"url", url}}).contains("err")) << url;
+    }
+    EXPECT_TRUE(call_plugin(*service, "create", {{"label", "big"}, {"url", "/"}, {"width", 100000}}).contains("err"));
+    EXPECT_FALSE(windows.windows.contains("other"));
+
+    journal.calls.clear();
+    call_plugin(*service, "toggle_maximize", {{"label", "main"}});
+    controls.maximized = true;
+    call_plugin(*service, "toggle_maximize", {{"label", "main"}});
+    call_plugin(*service, "set_close_intercepted", {{"label", "main"}, {"intercepted", true}});
+    EXPECT_TRUE(call_plugin(*service, "set_always_on_top", {{"label", "mini"}}).contains("err"));
+    EXPECT_EQ(journal.calls, (std::vector<std::string>{"maximize main", "unmaximize main", "intercept main yes"}));
+    EXPECT_EQ(call_plugin(*service, "list"), json({{"ok", {"entry", "main"}}}));
+}
+
+}  // namespace
+}  // namespace tembrivol::services

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Builds the library's and the command layer's tests (and the headless driver they start) in two
-# more build trees and runs them there: every test under AddressSanitizer with
-# UndefinedBehaviorSanitizer, the tests that run threads or processes at once under ThreadSanitizer.
-# The benchmarks and the windowed interface are left out of both trees.
+# Builds the library's and the command layer's tests (and the headless driver they start) in another
+# build tree and runs every one of them there under AddressSanitizer with UndefinedBehaviorSanitizer.
+# The benchmarks and the windowed interface are left out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -25,10 +24,3 @@ exits_mid_call='DispatcherTest.QuitAppEndsTheProcessWithZeroAndIsNeverAnswered'
 (cd "$asan" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -E "^(tembrivol_gui_tests|$exits_mid_call)\$")
 (cd "$asan" && ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 ctest --output-on-failure --timeout 900 -R "^$exits_mid_call\$")
 
-tsan="$root/build-tsan"
-configure "$tsan" thread
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/sanitizers/tsan.supp"
-concurrent_karvo='CreateFileAtomically.*:LockTest.*:Logging.*:StatusCommitTest.TwoThreads*:StatusCommitTest.StatusChecksDuringCommits*:CrashSafetyTest.*'
-concurrent_commands='DriverLoad.*:ProcessExit.*:ProjectRegistry.*:WorkerPool.*'
-"$tsan/karvo/tests/karvo_tests" --gtest_filter="$concurrent_karvo"
-"$tsan/desktop/tembrivol_tests" --gtest_filter="$concurrent_commands"

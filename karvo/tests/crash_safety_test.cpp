@@ -108,7 +108,10 @@ TEST(CrashSafetyLoop, DISABLED_WorkUntilKilled) {
             }
             case 4: case 5: (void)switch_commit(*repo, pick(random, commits)); break;
             case 6: (void)edit_commit(*repo, pick(random, commits), "reworded " + std::to_string(step)); break;
-            case 7: (void)delete_commit(*repo, pick(random, commits)); break;
+            case 7:
+                // Deleting the last commit is allowed, but would leave nothing to check.
+                if (commits.size() > 1) (void)delete_commit(*repo, pick(random, commits));
+                break;
             case 8: (void)garbage_collect(*repo); break;
             default: (void)workdir_status(*repo); break;
         }

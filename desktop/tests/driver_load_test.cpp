@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <memory>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -165,6 +168,181 @@ TEST(DriverLoad, AThousandMixedCallsOnFourProjectsFromEightCallers) {
     }
     EXPECT_EQ(driver.finish(), 0) << "the driver neither crashed nor hung";
     EXPECT_THAT(driver.extra_lines(), testing::IsEmpty()) << "one answer per call";
+}
+
+// The token a caller puts in each commit message; a reword keeps it, so a commit is known by it
+// whatever its id becomes.
+std::string token_of(const std::string& message) {
+    const auto at = message.find("token ");
+    if (at == std::string::npos) return "";
+    const auto end = message.find_first_of(" \n", at + 6);
+    return message.substr(at + 6, end == std::string::npos ? std::string::npos : end - (at + 6));
+}
+
+struct Listed {
+    std::string hash;
+    std::string message;
+};
+
+std::vector<Listed> listed_commits(const json& answer) {
+    std::vector<Listed> commits;
+    if (!answer.contains("ok") || !answer["ok"].is_array()) return commits;
+    for (const json& commit : answer["ok"]) commits.push_back({commit["hash"], commit["message"]});
+    return commits;
+}
+
+// What the callers of one shared repository learnt: every commit made (by token), every commit
+// deleted, and every answer that broke a rule.
+class SharedLedger {
+public:
+    void committed(std::string token) {
+        std::lock_guard lock(mutex_);
+        committed_.insert(std::move(token));
+    }
+    void deleted(std::string token) {
+        std::lock_guard lock(mutex_);
+        deleted_.insert(std::move(token));
+    }
+    void complain(std::string what) {
+        std::lock_guard lock(mutex_);
+        complaints_.push_back(std::move(what));
+    }
+    std::set<std::string> kept() {
+        std::lock_guard lock(mutex_);
+        std::set<std::string> kept;
+        std::ranges::set_difference(committed_, deleted_, std::inserter(kept, kept.end()));
+        return kept;
+    }
+    std::vector<std::string> complaints() {
+        std::lock_guard lock(mutex_);
+        return complaints_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> committed_;
+    std::set<std::string> deleted_;
+    std::vector<std::string> complaints_;
+};
+
+TEST(DriverLoad, TwoDriversRewritingOneRepositoryFromSeveralThreadsLoseNoCommitAndNoObject) {
+    karvo::test::TempDir root;
+    fs::create_directories(root / "home");
+    write_file(root / "config/karvo.toml", "");
+    const std::map<std::string, std::string> environment = {{"HOME", (root / "home").string()},
+                                                            {"XDG_DATA_HOME", (root / "data").string()},
+                                                            {"CONFIG_DIR", (root / "config/karvo.toml").string()},
+                                                            {"NO_COLOR", "1"}, {"KARVO_LOG", "error"}};
+    std::array<std::unique_ptr<test::DriverClient>, 2> drivers;
+    for (auto& driver : drivers) {
+        driver = std::make_unique<test::DriverClient>(environment, root.path());
+        ASSERT_TRUE(driver->started());
+    }
+    const std::string dir = (root / "project").string();
+    write_file(fs::path(dir) / "base.txt", "base");
+    const json initialized = drivers[0]->call("initialize_repository", {{"directory", dir}});
+    ASSERT_TRUE(initialized.contains("ok")) << initialized;
+    const json first = drivers[0]->call("commit", {{"directory", dir}, {"message", "token base"}, {"author", "load"}});
+    ASSERT_TRUE(first.contains("ok")) << first;
+
+    SharedLedger ledger;
+    ledger.committed("base");
+    constexpr int kThreadsPerDriver = 3;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    const auto caller = [&](int driver_index, int thread_index) {
+        test::DriverClient& driver = *drivers[driver_index];
+        std::mt19937 random(static_cast<unsigned>(driver_index * 100 + thread_index));
+        const json initial = driver.call("get_commits", {{"directory", dir}});
+        std::vector<Listed> known = listed_commits(initial);
+        if (known.empty()) ledger.complain("get_commits -> " + initial.dump());
+        const auto some = [&]() -> const Listed& {
+            return known[std::uniform_int_distribution<std::size_t>(0, known.size() - 1)(random)];
+        };
+        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+            if (known.empty()) {
+                ledger.complain("no commits listed");
+                return;
+            }
+            const std::string token = fmt::format("{}-{}-{}", driver_index, thread_index, i);
+            const int kind = std::uniform_int_distribution<int>(0, 19)(random);
+            std::string command;
+            json args = {{"directory", dir}};
+            std::string target_token;
+            if (kind < 6) {
+                write_file(fs::path(dir) / fmt::format("caller-{}.txt", token), token);
+                command = "commit";
+                args["message"] = "token " + token;
+                args["author"] = "load";
+            } else if (kind < 9) {
+                command = "switch_commit";
+                args["commitHash"] = some().hash;
+            } else if (kind < 11) {
+                const Listed& picked = some();
+                command = "edit_commit";
+                args["commitHash"] = picked.hash;
+                args["newMessage"] = "token " + token_of(picked.message) + " reworded " + token;
+            } else if (kind < 12) {
+                const Listed& picked = some();
+                // The first commit stays, so that the history never runs empty.
+                if (token_of(picked.message) == "base") continue;
+                command = "delete_commit";
+                args["commitHash"] = picked.hash;
+                target_token = token_of(picked.message);
+            } else if (kind < 15) {
+                command = "need_commit";
+            } else if (kind < 18) {
+                command = "diff_commits";
+                args["sourceCommit"] = some().hash;
+                args["targetCommit"] = some().hash;
+            } else {
+                command = "get_commits";
+            }
+            const json answer = driver.call(command, args);
+            const bool ok = answer.contains("ok");
+            const std::string err = answer.value("err", "");
+            // Commits, rewords and deletions take turns on one lock file; a commit named from an
+            // older listing may have been rewritten or deleted since.
+            bool acceptable = ok || err.starts_with("lock file already exists ") || err.starts_with("commit not found");
+            if (command == "commit") {
+                if (ok) ledger.committed(token);
+                // A concurrent switch can remove the caller's file mid-commit (see the test above).
+                acceptable = acceptable || err == "workdir is clean" || err == "io error" || err == "object hash is none";
+            } else if (command == "switch_commit" || command == "diff_commits") {
+                // A commit deleted while it is read loses its objects to the deletion's collection;
+                // the read then fails on a missing object. The listed commits are all read in the end.
+                acceptable = acceptable || err == "io error";
+            } else if (command == "delete_commit" && ok) {
+                ledger.deleted(target_token);
+            } else if (command == "get_commits" && ok) {
+                known = listed_commits(answer);
+            } else if (answer.is_null()) {
+                acceptable = false;
+            }
+            if (!acceptable) ledger.complain(command + " " + args.dump() + " -> " + answer.dump());
+        }
+    };
+    std::vector<std::jthread> callers;
+    for (int d = 0; d < 2; ++d) {
+        for (int t = 0; t < kThreadsPerDriver; ++t) callers.emplace_back(caller, d, t);
+    }
+    callers.clear();  // joins
+
+    EXPECT_THAT(ledger.complaints(), testing::IsEmpty());
+    const json final_answer = drivers[0]->call("get_commits", {{"directory", dir}});
+    const auto listed = listed_commits(final_answer);
+    ASSERT_FALSE(listed.empty()) << final_answer;
+    std::set<std::string> present;
+    for (const auto& commit : listed) present.insert(token_of(commit.message));
+    for (const auto& token : ledger.kept()) EXPECT_TRUE(present.contains(token)) << "lost commit " << token;
+    // A switch reads every tree and file object of its commit.
+    for (const auto& commit : listed) {
+        const json switched = drivers[1]->call("switch_commit", {{"directory", dir}, {"commitHash", commit.hash}});
+        EXPECT_TRUE(switched.contains("ok")) << commit.hash << " " << switched;
+    }
+    for (auto& driver : drivers) {
+        EXPECT_EQ(driver->finish(), 0) << "the driver neither crashed nor hung";
+        EXPECT_THAT(driver->extra_lines(), testing::IsEmpty()) << "one answer per call";
+    }
 }
 
 }  // namespace

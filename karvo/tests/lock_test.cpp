@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -116,6 +119,31 @@ TEST_F(LockTest, TakingAndReleasingAreLoggedAndAFailedReleaseIsOnlyLogged) {
     EXPECT_THAT(text, ::testing::HasSubstr(
                           "ERROR karvo::utils::lock: Failed to remove lockfile: No such file or directory (os error 2)"));
     EXPECT_FALSE(lock_exists(path));
+}
+
+TEST_F(LockTest, CleanupAlsoRemovesTemporaryFilesOfWritersThatAreGoneAndKeepsOthers) {
+    // A process id that no longer runs: a child that has exited and been waited for.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const auto metadata = paths::metadata_dir(repo_);
+    const auto objects = paths::objects_dir(repo_);
+    const std::string stale = ".tmp-" + std::to_string(gone) + "-3";
+    const std::string running = ".tmp-" + std::to_string(::getpid()) + "-4";
+    const std::string parent = ".tmp-" + std::to_string(::getppid()) + "-5";
+    for (const auto& name : {stale, running, parent, std::string(".tmp-x-1"), std::string(".tmp-"), std::string("KARVOHEAD")}) {
+        test::write_file(metadata / name, "x");
+    }
+    test::write_file(objects / stale, "x");
+    test::write_file(lock_path(repo_, kCommitLock), "1");
+
+    ASSERT_TRUE(cleanup_lock_files(repo_));
+    EXPECT_FALSE(is_locked(repo_));
+    EXPECT_FALSE(std::filesystem::exists(metadata / stale));
+    EXPECT_FALSE(std::filesystem::exists(objects / stale));
+    for (const auto& kept : {running, parent, std::string(".tmp-x-1"), std::string(".tmp-"), std::string("KARVOHEAD")}) {
+        EXPECT_TRUE(std::filesystem::exists(metadata / kept)) << kept;
+    }
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ struct AtomicWriteOptions {
 // A file name unique to this process and call, for temporaries: ".tmp-<pid>-<counter>".
 std::string unique_temp_name();
 
+// Removes the temporary files in `folder` (not below it) that a process which is no longer running
+// left behind when it was killed mid-write; a running writer's files are left alone. Returns how many
+// were removed; `Io` when the folder cannot be read or a file cannot be removed.
+Result<std::size_t> remove_stale_temp_files(const std::filesystem::path& folder);
+
 // Writes `contents` as the whole of `target`. The temporary file lives in `temp_dir`.
 Status write_file_atomically(const std::filesystem::path& target, std::string_view contents,
                              const std::filesystem::path& temp_dir, AtomicWriteOptions options = {});

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "karvo/atomic_file.hpp"
 #include "karvo/logging.hpp"
 #include "karvo/paths.hpp"
 
@@ -65,9 +66,29 @@ bool is_locked(const Repository& repo) {
     return lock_exists(lock_path(repo, kSwitchLock)) || lock_exists(lock_path(repo, kCommitLock));
 }
 
+namespace {
+
+// A writer killed mid-write leaves its temporary file beside the metadata or the objects; clearing
+// the stale locks is the moment to clear those too. Failing to is logged only: the locks are gone.
+void remove_leftover_temp_files(const Repository& repo) {
+    for (const auto& folder : {paths::metadata_temp_dir(repo), paths::objects_dir(repo)}) {
+        auto removed = remove_stale_temp_files(folder);
+        if (!removed) {
+            KARVO_WARN(kTarget, "Failed to remove leftover temporary files in {}: {}", folder.string(),
+                       removed.error().diagnostic());
+        } else if (*removed > 0) {
+            KARVO_INFO(kTarget, "Removed {} leftover temporary files in {}", *removed, folder.string());
+        }
+    }
+}
+
+}  // namespace
+
 Status cleanup_lock_files(const Repository& repo) {
     if (auto s = remove_if_present(lock_path(repo, kSwitchLock)); !s) return s;
-    return remove_if_present(lock_path(repo, kCommitLock));
+    if (auto s = remove_if_present(lock_path(repo, kCommitLock)); !s) return s;
+    remove_leftover_temp_files(repo);
+    return {};
 }
 
 }  // namespace karvo

@@ -98,7 +98,17 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     // make the head look attached, and moving it would leave the commit it pointed at unreachable.
     const Result<std::string> active = get_active_commit(repo);
     std::vector<std::string> parents;
-    if (active) parents.push_back(*active);
+    if (active) {
+        // A switch that read its target before a deletion (in another process) removed it can
+        // still write it as active after the status check above; a commit on it would name a parent
+        // that is gone, and the whole history would stop loading. Deletions wait for this lock, so
+        // a parent found now stays until the commit is written.
+        if (auto parent = read_commit_object(objects, *active); !parent) {
+            KARVO_ERROR(kTarget, "the active commit is no longer stored: {}", text::quoted(*active));
+            return std::unexpected(std::move(parent.error()));
+        }
+        parents.push_back(*active);
+    }
     KARVO_DEBUG(kTarget, "parents: {}", id_list_diagnostic(parents));
 
     const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());

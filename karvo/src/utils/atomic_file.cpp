@@ -1,11 +1,14 @@
 #include "karvo/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <optional>
 
 namespace karvo {
 namespace {
@@ -37,7 +40,42 @@ Status write_temp_file(const std::filesystem::path& temp, std::string_view conte
     return {};
 }
 
+constexpr std::string_view kTempPrefix = ".tmp-";
+
+// The writer's process id of a name made by unique_temp_name, or none for any other name.
+std::optional<pid_t> temp_file_writer(std::string_view name) {
+    if (!name.starts_with(kTempPrefix)) return std::nullopt;
+    name.remove_prefix(kTempPrefix.size());
+    const auto dash = name.find('-');
+    if (dash == std::string_view::npos || dash == 0) return std::nullopt;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
+    if (error != std::errc{} || end != name.data() + dash || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+bool process_is_running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
 }  // namespace
+
+Result<std::size_t> remove_stale_temp_files(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec == std::errc::no_such_file_or_directory) return 0;
+    if (ec) return fail_io(ec);
+    std::size_t removed = 0;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const auto writer = temp_file_writer(it->path().filename().native());
+        if (!writer || *writer == ::getpid() || process_is_running(*writer)) continue;
+        if (::unlink(it->path().c_str()) != 0) {
+            if (errno == ENOENT) continue;
+            return fail_io(errno);
+        }
+        ++removed;
+    }
+    if (ec) return fail_io(ec);
+    return removed;
+}
 
 std::string unique_temp_name() {
     static std::atomic<unsigned long long> counter{0};

@@ -1,0 +1,256 @@
+// Damaged repositories: every operation on a repository with one damaged metadata file must end
+// with a result (success or an error whose text says what went wrong), never a crash or a hang.
+// Each case runs in a child process bounded by an alarm, so a crash or a hang fails only its row.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "karvo/commit_graph.hpp"
+#include "karvo/compare.hpp"
+#include "karvo/head.hpp"
+#include "karvo/marks.hpp"
+#include "karvo/open.hpp"
+#include "karvo/paths.hpp"
+#include "karvo/reference.hpp"
+#include "karvo/status.hpp"
+#include "karvo/switch.hpp"
+#include "support/history.hpp"
+#include "support/test_repository.hpp"
+
+namespace karvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a case may damage: the repository and the two commits it holds (older first).
+struct Subject {
+    const test::TestRepository& t;
+    std::string older;
+    std::string newer;
+    const Repository& repo() const { return t.repo(); }
+    fs::path object(std::string_view id) const { return test::object_file(repo(), id); }
+    fs::path newer_tree() const {
+        auto commit = get_commit(repo(), newer);
+        return commit ? object(commit->tree) : fs::path{};
+    }
+    fs::path head_reference() const {
+        auto head = get_head(repo());
+        return head ? paths::local_heads_dir(repo()) / *head : fs::path{};
+    }
+};
+
+void truncate_half(const fs::path& file) {
+    const std::string bytes = test::read_file(file);
+    test::write_file(file, bytes.substr(0, bytes.size() / 2));
+}
+
+void overwrite_random(const fs::path& file) {
+    std::mt19937 random(7);
+    std::string bytes(std::max<std::size_t>(fs::file_size(file), 64), '\0');
+    for (auto& b : bytes) b = static_cast<char>(random());
+    test::write_file(file, bytes);
+}
+
+void replace_by_folder(const fs::path& file) {
+    fs::remove(file);
+    fs::create_directories(file / "inner");
+}
+
+// Opens the repository afresh and runs every user-facing operation on it, one line per operation:
+// "name: ok" or "name: <ErrorCase>: <display text>".
+std::string run_operations(const fs::path& workdir, const std::string& older, const std::string& newer) {
+    std::ostringstream out;
+    auto report = [&](const char* name, const auto& result) {
+        out << name << ": ";
+        if (result) out << "ok";
+        else out << error_case_name(result.error().error_case()) << ": " << result.error().display();
+        out << '\n';
+    };
+    auto opened = open_repository(workdir, false);
+    report("open", opened);
+    if (!opened) return out.str();
+    const Repository& repo = *opened;
+    report("status", workdir_status(repo));
+    report("list", get_commits(repo));
+    report("compare", diff_commits(repo, newer, older));
+    (void)get_commit_mark(repo, newer);
+    report("mark", set_commit_mark(repo, "green", newer));
+    (void)list_references(repo);
+    report("switch", switch_commit(repo, older));
+    test::write_file(workdir / "new.txt", "new");
+    report("commit", create_commit(repo, "after damage", "tester"));
+    return out.str();
+}
+
+struct ChildOutcome {
+    bool finished = false;  // exited normally before its alarm
+    std::string description;
+    std::string lines;
+};
+
+// Runs `body` in a child process that gives up after `seconds`, collecting what it writes to `out`.
+ChildOutcome run_in_child(const std::function<std::string()>& body, const std::function<void()>& before_body,
+                          unsigned seconds) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {false, "pipe failed", ""};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        ::alarm(seconds);
+        before_body();
+        const std::string text = body();
+        std::size_t written = 0;
+        while (written < text.size()) {
+            const auto n = ::write(fds[1], text.data() + written, text.size() - written);
+            if (n <= 0) ::_exit(4);
+            written += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string lines;
+    char buffer[4096];
+    for (;;) {
+        const auto n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        lines.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ChildOutcome outcome;
+    outcome.lines = lines;
+    outcome.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (WIFSIGNALED(status)) {
+        outcome.description = WTERMSIG(status) == SIGALRM ? "hung (alarm)" : std::string("killed by signal ") + ::strsignal(WTERMSIG(status));
+    } else if (!outcome.finished) {
+        outcome.description = "exited with " + std::to_string(WEXITSTATUS(status));
+    }
+    return outcome;
+}
+
+// Root reads and writes anything, so the permission rows give up root in the child, after opening
+// every path the test made to that user.
+void drop_root(const fs::path& scratch) {
+    if (::geteuid() != 0) return;
+    for (auto dir = scratch; dir != dir.root_path(); dir = dir.parent_path()) ::chmod(dir.c_str(), 0777);
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(scratch, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0) continue;
+        // Permission bits the case removed on purpose stay removed.
+        if ((info.st_mode & 0777) == 0) continue;
+        ::chmod(it->path().c_str(), S_ISDIR(info.st_mode) ? 0777 : 0666);
+    }
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const Subject&)> apply;
+    // operation -> the error case it must end with; operations not named may succeed or fail, but
+    // always with a result.
+    std::map<std::string, std::string> expected;
+    bool without_root = false;
+};
+
+const std::vector<Damage>& damages() {
+    static const std::vector<Damage> table = {
+        {"commit object truncated", [](const Subject& s) { truncate_half(s.object(s.newer)); }, {{"status", "CommitNotFound"}, {"list", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
+        {"commit object random bytes", [](const Subject& s) { overwrite_random(s.object(s.newer)); }, {{"status", "Io"}, {"list", "Io"}, {"compare", "Io"}, {"switch", "Io"}, {"commit", "Io"}}},
+        {"commit object missing", [](const Subject& s) { fs::remove(s.object(s.newer)); }, {{"status", "CommitNotFound"}, {"list", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
+        {"tree object truncated", [](const Subject& s) { truncate_half(s.newer_tree()); }, {}},
+        {"tree object random bytes", [](const Subject& s) { overwrite_random(s.newer_tree()); }, {{"status", "Io"}, {"compare", "Io"}}},
+        {"tree object missing", [](const Subject& s) { fs::remove(s.newer_tree()); }, {{"status", "Io"}, {"compare", "Io"}}},
+        {"file object truncated", [](const Subject& s) { truncate_half(s.object(test::blob_id("alpha zero"))); }, {}},
+        {"file object missing", [](const Subject& s) { fs::remove(s.object(test::blob_id("alpha zero"))); }, {{"switch", "Io"}}},
+        {"index truncated", [](const Subject& s) { truncate_half(paths::index_path(s.repo())); }, {{"status", "InvalidIndexFile"}, {"switch", "InvalidIndexFile"}, {"commit", "InvalidIndexFile"}}},
+        {"index random bytes", [](const Subject& s) { overwrite_random(paths::index_path(s.repo())); }, {{"status", "Io"}, {"switch", "Io"}, {"commit", "Io"}}},
+        {"head reference empty", [](const Subject& s) { test::write_file(s.head_reference(), ""); }, {{"status", "CommitNotFound"}, {"list", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
+        {"head reference random bytes", [](const Subject& s) { overwrite_random(s.head_reference()); }, {{"status", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
+        {"head reference is a folder", [](const Subject& s) { replace_by_folder(s.head_reference()); }, {{"status", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
+        {"refs is a file", [](const Subject& s) {
+             fs::remove_all(paths::refs_dir(s.repo()));
+             test::write_file(paths::refs_dir(s.repo()), "not a folder");
+         }, {{"status", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
+        {"KARVOHEAD random bytes", [](const Subject& s) { overwrite_random(paths::head_path(s.repo())); }, {}},
+        {"KARVOHEAD is a folder", [](const Subject& s) { replace_by_folder(paths::head_path(s.repo())); }, {{"commit", "FailedToSetHead"}}},
+        {"KARVOACTCMT truncated", [](const Subject& s) { truncate_half(paths::active_commit_path(s.repo())); }, {{"status", "CommitNotFound"}}},
+        {"KARVOACTCMT random bytes", [](const Subject& s) { overwrite_random(paths::active_commit_path(s.repo())); }, {}},
+        {"mark definition random bytes", [](const Subject& s) {
+             overwrite_random(paths::mark_file_path(paths::marks_dir(s.repo()), "green"));
+         }, {}},
+        {"commit mark random bytes", [](const Subject& s) {
+             test::write_file(paths::commit_mark_path(s.repo(), s.newer), "x");
+             overwrite_random(paths::commit_mark_path(s.repo(), s.newer));
+         }, {}},
+        {"marks is a file", [](const Subject& s) {
+             fs::remove_all(paths::marks_dir(s.repo()));
+             test::write_file(paths::marks_dir(s.repo()), "not a folder");
+         }, {{"open", "Io"}}},
+        {"config random bytes", [](const Subject& s) {
+             overwrite_random(s.t.workdir().parent_path() / "config" / "config.toml");
+         }, {{"open", "Io"}}},
+        {"config truncated TOML", [](const Subject& s) {
+             test::write_file(s.t.workdir().parent_path() / "config" / "config.toml", "log_dir = \"/tm");
+         }, {{"open", "InvalidConfigFile"}}},
+        {"objects folder unreadable", [](const Subject& s) { ::chmod(paths::objects_dir(s.repo()).c_str(), 0); }, {{"status", "CommitNotFound"}, {"list", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}},
+         true},
+        {"index unreadable", [](const Subject& s) { ::chmod(paths::index_path(s.repo()).c_str(), 0); }, {{"status", "Io"}, {"switch", "Io"}, {"commit", "Io"}}, true},
+        {"refs unreadable", [](const Subject& s) { ::chmod(paths::local_heads_dir(s.repo()).c_str(), 0); }, {{"status", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}, true},
+    };
+    return table;
+}
+
+TEST(DamagedRepositoryTest, EveryDamageEndsInAResultWithAClearErrorNeverACrashOrAHang) {
+    for (const auto& damage : damages()) {
+        SCOPED_TRACE(damage.name);
+        test::TestRepository t;
+        t.write("a.txt", "alpha zero");
+        t.write("dir/b.txt", "bravo");
+        auto older = create_commit(t.repo(), "older", "tester");
+        ASSERT_TRUE(older) << older.error().diagnostic();
+        t.write("a.txt", "alpha one");
+        auto newer = create_commit(t.repo(), "newer", "tester");
+        ASSERT_TRUE(newer) << newer.error().diagnostic();
+        const Subject subject{t, *older, *newer};
+        damage.apply(subject);
+
+        const fs::path scratch = t.workdir().parent_path();
+        const auto outcome = run_in_child(
+            [&] { return run_operations(t.workdir(), *older, *newer); },
+            [&] { if (damage.without_root) drop_root(scratch); }, 30);
+        EXPECT_TRUE(outcome.finished) << outcome.description << "\nafter:\n" << outcome.lines;
+        std::map<std::string, std::string> ended;  // operation -> "ok" or its error case
+        std::istringstream lines(outcome.lines);
+        for (std::string line; std::getline(lines, line);) {
+            const auto colon = line.find(": ");
+            ASSERT_NE(colon, std::string::npos) << line;
+            const std::string rest = line.substr(colon + 2);
+            const auto second = rest.find(": ");
+            ended[line.substr(0, colon)] = rest.substr(0, second);
+            if (rest == "ok") continue;
+            ASSERT_NE(second, std::string::npos) << line;
+            EXPECT_FALSE(rest.substr(second + 2).empty()) << "an error without a text: " << line;
+        }
+        for (const auto& [operation, error_case] : damage.expected) {
+            EXPECT_EQ(ended[operation], error_case) << operation << "\n" << outcome.lines;
+        }
+        // Restore access so the temporary folder can be removed.
+        ::chmod(paths::objects_dir(t.repo()).c_str(), 0755);
+        ::chmod(paths::local_heads_dir(t.repo()).c_str(), 0755);
+    }
+}
+
+}  // namespace
+}  // namespace karvo

@@ -66,14 +66,20 @@ private:
     std::vector<std::string> complaints_;
 };
 
-TEST(DriverLoad, AThousandMixedCallsOnFourProjectsFromEightCallers) {
-    karvo::test::TempDir root;
+// A home, data folder and config file of the test's own, for every driver of one test.
+std::map<std::string, std::string> driver_environment(const fs::path& root) {
     fs::create_directories(root / "home");
     write_file(root / "config/karvo.toml", "");
-    const std::map<std::string, std::string> environment = {{"HOME", (root / "home").string()},
-                                                            {"XDG_DATA_HOME", (root / "data").string()},
-                                                            {"CONFIG_DIR", (root / "config/karvo.toml").string()},
-                                                            {"NO_COLOR", "1"}, {"KARVO_LOG", "error"}};
+    return {{"HOME", (root / "home").string()},
+            {"XDG_DATA_HOME", (root / "data").string()},
+            {"CONFIG_DIR", (root / "config/karvo.toml").string()},
+            {"NO_COLOR", "1"},
+            {"KARVO_LOG", "error"}};
+}
+
+TEST(DriverLoad, AThousandMixedCallsOnFourProjectsFromEightCallers) {
+    karvo::test::TempDir root;
+    const auto environment = driver_environment(root.path());
     test::DriverClient driver(environment, root.path());
     ASSERT_TRUE(driver.started());
 
@@ -227,12 +233,7 @@ private:
 
 TEST(DriverLoad, TwoDriversRewritingOneRepositoryFromSeveralThreadsLoseNoCommitAndNoObject) {
     karvo::test::TempDir root;
-    fs::create_directories(root / "home");
-    write_file(root / "config/karvo.toml", "");
-    const std::map<std::string, std::string> environment = {{"HOME", (root / "home").string()},
-                                                            {"XDG_DATA_HOME", (root / "data").string()},
-                                                            {"CONFIG_DIR", (root / "config/karvo.toml").string()},
-                                                            {"NO_COLOR", "1"}, {"KARVO_LOG", "error"}};
+    const auto environment = driver_environment(root.path());
     std::array<std::unique_ptr<test::DriverClient>, 2> drivers;
     for (auto& driver : drivers) {
         driver = std::make_unique<test::DriverClient>(environment, root.path());

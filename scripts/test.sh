@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test suite: the C++ suites through
-# ctest, again under the sanitizers (scripts/sanitize.sh), then the web interface's unit tests.
+# ctest, then the web interface's unit tests. (scripts/sanitize.sh runs the C++ suites again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -8,7 +9,6 @@ build="$root/build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
-bash "$root/scripts/sanitize.sh"
 
 ui="$root/desktop/ui"
 if [ ! -d "$ui/node_modules" ] || [ "$ui/package-lock.json" -nt "$ui/node_modules/.package-lock.json" ]; then

@@ -3,13 +3,11 @@
 // files must hold what their names say, and every listed commit must switch back to the bytes it
 // recorded. A stale lock file is the only leftover allowed.
 //
-// The working process is this test program run again (a fresh process, not a fork of one whose
-// thread pool is already running), running only the disabled loop below.
+// The working process is this test program run again (see fresh_process.hpp), running only the
+// disabled loop below.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,6 +29,7 @@
 #include "karvo/rewrite.hpp"
 #include "karvo/status.hpp"
 #include "karvo/switch.hpp"
+#include "support/fresh_process.hpp"
 #include "support/test_repository.hpp"
 
 namespace karvo {
@@ -204,27 +203,17 @@ TEST(CrashSafetyTest, KillingTheWorkAtRandomPointsNeverDamagesTheRepository) {
     constexpr int kKills = 40;
     for (int round = 0; round < kKills; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round));
-        const pid_t child = ::fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            ::setenv(kWorkdirVariable, t.workdir().c_str(), 1);
-            ::setenv(kRecordsVariable, records.c_str(), 1);
-            ::setenv(kSeedVariable, std::to_string(round).c_str(), 1);
-            ::setenv("TMPDIR", child_temp.c_str(), 1);
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, STDOUT_FILENO);
-            ::dup2(quiet, STDERR_FILENO);
-            const char* argv[] = {"karvo_tests", "--gtest_filter=CrashSafetyLoop.DISABLED_WorkUntilKilled",
-                                  "--gtest_also_run_disabled_tests", nullptr};
-            ::execv("/proc/self/exe", const_cast<char* const*>(argv));
-            ::_exit(127);
-        }
+        test::FreshProcess child("CrashSafetyLoop.DISABLED_WorkUntilKilled",
+                                 {{kWorkdirVariable, t.workdir().string()},
+                                  {kRecordsVariable, records.string()},
+                                  {kSeedVariable, std::to_string(round)},
+                                  {"TMPDIR", child_temp.string()}});
+        ASSERT_TRUE(child.started());
         // Past the program's start-up, then anywhere in the work.
         std::this_thread::sleep_for(std::chrono::milliseconds(40 + random() % 400));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the work ended by itself with " << WEXITSTATUS(status);
+        child.kill();
+        const auto outcome = child.wait();
+        ASSERT_EQ(outcome.signal, SIGKILL) << "the work ended by itself: " << outcome.description();
         expect_repository_whole(t.workdir());
         if (HasFatalFailure()) return;
         if (round % 10 == 9) {

@@ -1,22 +1,19 @@
 // Damaged repositories: every operation on a repository with one damaged metadata file must end
 // with a result (success or an error whose text says what went wrong), never a crash or a hang.
-// Each case runs in a child process bounded by an alarm, so a crash or a hang fails only its row.
+// Each case runs in a fresh child process bounded by an alarm, so a crash or a hang fails only its row.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "karvo/commit_graph.hpp"
 #include "karvo/compare.hpp"
+#include "karvo/env.hpp"
 #include "karvo/head.hpp"
 #include "karvo/marks.hpp"
 #include "karvo/open.hpp"
@@ -24,6 +21,7 @@
 #include "karvo/reference.hpp"
 #include "karvo/status.hpp"
 #include "karvo/switch.hpp"
+#include "support/fresh_process.hpp"
 #include "support/history.hpp"
 #include "support/test_repository.hpp"
 
@@ -31,6 +29,12 @@ namespace karvo {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kWorkdirVariable = "KARVO_DAMAGED_WORKDIR";
+constexpr const char* kOlderVariable = "KARVO_DAMAGED_OLDER";
+constexpr const char* kNewerVariable = "KARVO_DAMAGED_NEWER";
+// Set for the rows that must run without root's rights: the scratch folder to open up first.
+constexpr const char* kDropRootVariable = "KARVO_DAMAGED_DROP_ROOT";
 
 // What a case may damage: the repository and the two commits it holds (older first).
 struct Subject {
@@ -90,53 +94,6 @@ std::string run_operations(const fs::path& workdir, const std::string& older, co
     test::write_file(workdir / "new.txt", "new");
     report("commit", create_commit(repo, "after damage", "tester"));
     return out.str();
-}
-
-struct ChildOutcome {
-    bool finished = false;  // exited normally before its alarm
-    std::string description;
-    std::string lines;
-};
-
-// Runs `body` in a child process that gives up after `seconds`, collecting what it writes to `out`.
-ChildOutcome run_in_child(const std::function<std::string()>& body, const std::function<void()>& before_body,
-                          unsigned seconds) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {false, "pipe failed", ""};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        ::alarm(seconds);
-        before_body();
-        const std::string text = body();
-        std::size_t written = 0;
-        while (written < text.size()) {
-            const auto n = ::write(fds[1], text.data() + written, text.size() - written);
-            if (n <= 0) ::_exit(4);
-            written += static_cast<std::size_t>(n);
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string lines;
-    char buffer[4096];
-    for (;;) {
-        const auto n = ::read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        lines.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ChildOutcome outcome;
-    outcome.lines = lines;
-    outcome.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (WIFSIGNALED(status)) {
-        outcome.description = WTERMSIG(status) == SIGALRM ? "hung (alarm)" : std::string("killed by signal ") + ::strsignal(WTERMSIG(status));
-    } else if (!outcome.finished) {
-        outcome.description = "exited with " + std::to_string(WEXITSTATUS(status));
-    }
-    return outcome;
 }
 
 // Root reads and writes anything, so the permission rows give up root in the child, after opening
@@ -207,10 +164,19 @@ const std::vector<Damage>& damages() {
         {"objects folder unreadable", [](const Subject& s) { ::chmod(paths::objects_dir(s.repo()).c_str(), 0); }, {{"status", "CommitNotFound"}, {"list", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}},
          true},
         {"index unreadable", [](const Subject& s) { ::chmod(paths::index_path(s.repo()).c_str(), 0); }, {{"status", "Io"}, {"switch", "Io"}, {"commit", "Io"}}, true},
-        // An unreadable "heads" folder is left out for now: under a fully loaded parallel test run its
-        // child once ran into the alarm, and why is not understood yet.
+        {"refs unreadable", [](const Subject& s) { ::chmod(paths::local_heads_dir(s.repo()).c_str(), 0); }, {{"status", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}, true},
     };
     return table;
+}
+
+// The operations on one damaged repository, in a process of their own (see fresh_process.hpp).
+TEST(DamagedRepositoryChild, DISABLED_RunOperations) {
+    const auto workdir = env::get(kWorkdirVariable);
+    const auto older = env::get(kOlderVariable);
+    const auto newer = env::get(kNewerVariable);
+    if (!workdir || !older || !newer || !test::is_fresh_child()) GTEST_SKIP() << "only run by the damaged repository test";
+    if (const auto scratch = env::get(kDropRootVariable)) drop_root(*scratch);
+    test::write_child_output(run_operations(*workdir, *older, *newer));
 }
 
 TEST(DamagedRepositoryTest, EveryDamageEndsInAResultWithAClearErrorNeverACrashOrAHang) {
@@ -227,13 +193,14 @@ TEST(DamagedRepositoryTest, EveryDamageEndsInAResultWithAClearErrorNeverACrashOr
         const Subject subject{t, *older, *newer};
         damage.apply(subject);
 
-        const fs::path scratch = t.workdir().parent_path();
-        const auto outcome = run_in_child(
-            [&] { return run_operations(t.workdir(), *older, *newer); },
-            [&] { if (damage.without_root) drop_root(scratch); }, 30);
-        EXPECT_TRUE(outcome.finished) << outcome.description << "\nafter:\n" << outcome.lines;
+        std::vector<std::pair<std::string, std::string>> variables = {
+            {kWorkdirVariable, t.workdir().string()}, {kOlderVariable, *older}, {kNewerVariable, *newer}};
+        if (damage.without_root) variables.emplace_back(kDropRootVariable, t.workdir().parent_path().string());
+        test::FreshProcess child("DamagedRepositoryChild.DISABLED_RunOperations", variables, 30);
+        const auto outcome = child.wait();
+        EXPECT_TRUE(outcome.passed()) << outcome.description() << "\nafter:\n" << outcome.output;
         std::map<std::string, std::string> ended;  // operation -> "ok" or its error case
-        std::istringstream lines(outcome.lines);
+        std::istringstream lines(outcome.output);
         for (std::string line; std::getline(lines, line);) {
             const auto colon = line.find(": ");
             ASSERT_NE(colon, std::string::npos) << line;
@@ -245,7 +212,7 @@ TEST(DamagedRepositoryTest, EveryDamageEndsInAResultWithAClearErrorNeverACrashOr
             EXPECT_FALSE(rest.substr(second + 2).empty()) << "an error without a text: " << line;
         }
         for (const auto& [operation, error_case] : damage.expected) {
-            EXPECT_EQ(ended[operation], error_case) << operation << "\n" << outcome.lines;
+            EXPECT_EQ(ended[operation], error_case) << operation << "\n" << outcome.output;
         }
         // Restore access so the temporary folder can be removed.
         ::chmod(paths::objects_dir(t.repo()).c_str(), 0755);

@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,12 +8,15 @@
 
 #include "karvo/commit_graph.hpp"
 #include "karvo/commit_tree.hpp"
+#include "karvo/env.hpp"
 #include "karvo/head.hpp"
 #include "karvo/lock.hpp"
+#include "karvo/open.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
 #include "karvo/status.hpp"
 #include "karvo/switch.hpp"
+#include "support/fresh_process.hpp"
 #include "support/log_capture.hpp"
 #include "support/test_repository.hpp"
 
@@ -174,6 +176,32 @@ TEST_F(StatusCommitTest, DetachedCommitsStartNewLinesAndNeverOverwriteEachOther)
     EXPECT_EQ(listed->size(), 4u);
 }
 
+constexpr const char* kChildWorkdirVariable = "KARVO_STATUS_CHILD_WORKDIR";
+
+// The commit of the test below, in a process of its own that gives up root first.
+TEST(StatusCommitChild, DISABLED_CommitWithoutRoot) {
+    const auto workdir_text = env::get(kChildWorkdirVariable);
+    if (!workdir_text || !test::is_fresh_child()) GTEST_SKIP() << "only run by the unreadable file test";
+    const std::filesystem::path workdir = *workdir_text;
+    if (::geteuid() == 0) {
+        for (auto dir = workdir; dir != dir.root_path(); dir = dir.parent_path()) ::chmod(dir.c_str(), 0777);
+        ::chmod((workdir.parent_path() / "config").c_str(), 0777);
+        ::chmod((workdir.parent_path() / "config" / "config.toml").c_str(), 0666);
+        const auto metadata = workdir / paths::kMetadataDir;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(metadata)) {
+            ::chmod(e.path().c_str(), e.is_directory() ? 0777 : 0666);
+        }
+        ::chmod(metadata.c_str(), 0777);
+        ASSERT_EQ(::setgid(65534), 0);
+        ASSERT_EQ(::setuid(65534), 0);
+    }
+    auto repo = open_repository(workdir, false);
+    ASSERT_TRUE(repo) << repo.error().diagnostic();
+    auto result = create_commit(*repo, "m", "a");
+    ASSERT_FALSE(result);
+    test::write_child_output(std::string(error_case_name(result.error().error_case())) + ": " + result.error().display());
+}
+
 TEST_F(StatusCommitTest, AnUnreadableChangedFileFailsTheCommitWithItsPathAndWritesNothing) {
     t.write("a.txt", "a");
     const std::string first = commit_ok();
@@ -189,28 +217,11 @@ TEST_F(StatusCommitTest, AnUnreadableChangedFileFailsTheCommitWithItsPathAndWrit
                                  std::filesystem::perm_options::add);
 
     // Root reads anything; the commit runs in a child that has given up root where it can.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0) {
-            for (auto dir = t.workdir(); dir != dir.root_path(); dir = dir.parent_path()) ::chmod(dir.c_str(), 0777);
-            ::chmod((t.workdir().parent_path() / "config").c_str(), 0777);
-            ::chmod((t.workdir().parent_path() / "config" / "config.toml").c_str(), 0666);
-            for (const auto& e : std::filesystem::recursive_directory_iterator(paths::metadata_dir(repo()))) {
-                ::chmod(e.path().c_str(), e.is_directory() ? 0777 : 0666);
-            }
-            ::chmod(paths::metadata_dir(repo()).c_str(), 0777);
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-        }
-        auto result = create_commit(repo(), "m", "a");
-        if (result) ::_exit(1);
-        const bool expected = result.error().error_case() == ErrorCase::InsufficientPermissions &&
-                              result.error().display() == "insufficient permissions to access " + t.key("secret.txt");
-        ::_exit(expected ? 0 : 2);
-    }
-    int wstatus = 0;
-    ::waitpid(child, &wstatus, 0);
-    ASSERT_TRUE(WIFEXITED(wstatus));
-    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+    test::FreshProcess child("StatusCommitChild.DISABLED_CommitWithoutRoot",
+                             {{kChildWorkdirVariable, t.workdir().string()}}, 60);
+    const auto outcome = child.wait();
+    EXPECT_TRUE(outcome.passed()) << outcome.description();
+    EXPECT_EQ(outcome.output, "InsufficientPermissions: insufficient permissions to access " + t.key("secret.txt"));
     EXPECT_EQ(metadata(), before);
     EXPECT_EQ(get_commits(repo())->size(), 1u);
     EXPECT_EQ(read_meta(paths::active_commit_path(repo())), first);

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "platform/socket_single_instance.hpp"
@@ -200,6 +201,53 @@ json ShellGuiTest::events(const std::string& label, const std::set<std::string>&
         }
     }
     return kept;
+}
+
+std::optional<ShellGuiTest::ScreenshotSize> ShellGuiTest::save_screenshot(const std::string& label,
+                                                                         const std::string& file_name) {
+    // Fonts loaded and the latest changes painted; a window that paints no frames does not hold
+    // the picture back for long.
+    js(label, R"(
+        await document.fonts.ready;
+        await Promise.race([
+            new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+            new Promise((resolve) => setTimeout(resolve, 2000)),
+        ]);
+        return null;)");
+    struct Shot {
+        bool done = false;
+        cairo_surface_t* surface = nullptr;
+    } shot;
+    webkit_web_view_get_snapshot(
+        shell_->windows().web_view(label), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            auto* shot = static_cast<Shot*>(data);
+            shot->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+            shot->done = true;
+        },
+        &shot);
+    if (!wait_until([&] { return shot.done; })) {
+        ADD_FAILURE() << "no snapshot of " << label;
+        // The callback still refers to `shot`: let it land before leaving.
+        wait_until([&] { return shot.done; }, std::chrono::minutes(1));
+        if (shot.surface != nullptr) cairo_surface_destroy(shot.surface);
+        return std::nullopt;
+    }
+    if (shot.surface == nullptr) {
+        ADD_FAILURE() << "the page of " << label << " could not be drawn";
+        return std::nullopt;
+    }
+    const ScreenshotSize size{cairo_image_surface_get_width(shot.surface), cairo_image_surface_get_height(shot.surface)};
+    const std::filesystem::path folder = TEMBRIVOL_SCREENSHOT_DIR;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const cairo_status_t written = cairo_surface_write_to_png(shot.surface, (folder / file_name).c_str());
+    cairo_surface_destroy(shot.surface);
+    if (written != CAIRO_STATUS_SUCCESS) {
+        ADD_FAILURE() << "could not write " << (folder / file_name) << ": " << cairo_status_to_string(written);
+        return std::nullopt;
+    }
+    return size;
 }
 
 std::optional<json> ShellGuiTest::call(const std::string& label, const std::string& command,

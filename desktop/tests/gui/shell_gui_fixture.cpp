@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -48,9 +49,19 @@ shell::ShellResult<void> TempAppFolders::ensure_app_dirs(const std::filesystem::
 }
 
 ShellGuiTest::~ShellGuiTest() {
-    // Every call a test made has been answered; the workers stop before the windows they may use.
+    // The workers stop before the windows they may use. A command that the interface sent by
+    // itself may still be running and waiting for the main thread (a mode switch moving windows),
+    // so the loop keeps turning while they stop.
     dispatcher_.reset();
-    workers_.reset();
+    if (workers_) {
+        std::atomic<bool> stopped = false;
+        std::thread stopper([&] {
+            workers_.reset();
+            stopped = true;
+        });
+        wait_until([&] { return stopped.load(); }, std::chrono::minutes(2));
+        stopper.join();
+    }
     services_.reset();
     shell_.reset();
     dialogs_.reset();

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "platform/socket_single_instance.hpp"
@@ -47,9 +49,19 @@ shell::ShellResult<void> TempAppFolders::ensure_app_dirs(const std::filesystem::
 }
 
 ShellGuiTest::~ShellGuiTest() {
-    // Every call a test made has been answered; the workers stop before the windows they may use.
+    // The workers stop before the windows they may use. A command that the interface sent by
+    // itself may still be running and waiting for the main thread (a mode switch moving windows),
+    // so the loop keeps turning while they stop.
     dispatcher_.reset();
-    workers_.reset();
+    if (workers_) {
+        std::atomic<bool> stopped = false;
+        std::thread stopper([&] {
+            workers_.reset();
+            stopped = true;
+        });
+        wait_until([&] { return stopped.load(); }, std::chrono::minutes(2));
+        stopper.join();
+    }
     services_.reset();
     shell_.reset();
     dialogs_.reset();
@@ -200,6 +212,53 @@ json ShellGuiTest::events(const std::string& label, const std::set<std::string>&
         }
     }
     return kept;
+}
+
+std::optional<ShellGuiTest::ScreenshotSize> ShellGuiTest::save_screenshot(const std::string& label,
+                                                                         const std::string& file_name) {
+    // Fonts loaded and the latest changes painted; a window that paints no frames does not hold
+    // the picture back for long.
+    js(label, R"(
+        await document.fonts.ready;
+        await Promise.race([
+            new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+            new Promise((resolve) => setTimeout(resolve, 2000)),
+        ]);
+        return null;)");
+    struct Shot {
+        bool done = false;
+        cairo_surface_t* surface = nullptr;
+    } shot;
+    webkit_web_view_get_snapshot(
+        shell_->windows().web_view(label), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            auto* shot = static_cast<Shot*>(data);
+            shot->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+            shot->done = true;
+        },
+        &shot);
+    if (!wait_until([&] { return shot.done; })) {
+        ADD_FAILURE() << "no snapshot of " << label;
+        // The callback still refers to `shot`: let it land before leaving.
+        wait_until([&] { return shot.done; }, std::chrono::minutes(1));
+        if (shot.surface != nullptr) cairo_surface_destroy(shot.surface);
+        return std::nullopt;
+    }
+    if (shot.surface == nullptr) {
+        ADD_FAILURE() << "the page of " << label << " could not be drawn";
+        return std::nullopt;
+    }
+    const ScreenshotSize size{cairo_image_surface_get_width(shot.surface), cairo_image_surface_get_height(shot.surface)};
+    const std::filesystem::path folder = TEMBRIVOL_SCREENSHOT_DIR;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const cairo_status_t written = cairo_surface_write_to_png(shot.surface, (folder / file_name).c_str());
+    cairo_surface_destroy(shot.surface);
+    if (written != CAIRO_STATUS_SUCCESS) {
+        ADD_FAILURE() << "could not write " << (folder / file_name) << ": " << cairo_status_to_string(written);
+        return std::nullopt;
+    }
+    return size;
 }
 
 std::optional<json> ShellGuiTest::call(const std::string& label, const std::string& command,

@@ -82,7 +82,18 @@ protected:
     std::optional<json> call(const std::string& label, const std::string& command,
                              const json& args = json::object());
 
+    // Saves what the window's page shows, at its size, as a PNG named `file_name` in the run's
+    // screenshot folder, for people to look at. Answers the image's size; nullopt (after a test
+    // failure) when the page could not be drawn or the file not written.
+    struct ScreenshotSize {
+        int width = 0;
+        int height = 0;
+    };
+    std::optional<ScreenshotSize> save_screenshot(const std::string& label, const std::string& file_name);
+
     platform::GtkShell& gtk() { return *shell_; }
+    // The folder the file manager shows, as "get_active_folder" answers it; tests set it.
+    shell::ActiveFolder& active_folder() { return active_folder_; }
     // The chooser that the pages' dialogs use; tests answer it through its hook.
     platform::GtkDialogHost& dialogs() { return *dialogs_; }
 

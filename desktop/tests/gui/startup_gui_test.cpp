@@ -149,27 +149,13 @@ TEST_F(StartupGuiTest, TheTrayMenuSwitchesModesAndQuits) {
 TEST_F(StartupGuiTest, TheMainWindowIsSavedAsAScreenshot) {
     start();
     wait_for_page("main");
-    wait_until([] { return false; }, std::chrono::milliseconds(500));
-    struct Shot {
-        bool done = false;
-        cairo_surface_t* surface = nullptr;
-    } shot;
-    webkit_web_view_get_snapshot(
-        gtk().windows().web_view("main"), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-        [](GObject* view, GAsyncResult* result, gpointer data) {
-            auto* shot = static_cast<Shot*>(data);
-            shot->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-            shot->done = true;
-        },
-        &shot);
-    ASSERT_TRUE(wait_until([&] { return shot.done; }));
-    ASSERT_NE(shot.surface, nullptr);
-    EXPECT_EQ(cairo_image_surface_get_width(shot.surface), 990);
-    EXPECT_EQ(cairo_image_surface_get_height(shot.surface), 600);
-    const std::filesystem::path folder = TEMBRIVOL_SCREENSHOT_DIR;
-    std::filesystem::create_directories(folder);
-    EXPECT_EQ(cairo_surface_write_to_png(shot.surface, (folder / "main.png").c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(shot.surface);
+    ASSERT_TRUE(wait_until([&] {
+        return js("main", "return document.querySelector('.status-bar')?.textContent ?? '';") != json("");
+    }));
+    const auto shot = save_screenshot("main", "main.png");
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width, 990);
+    EXPECT_EQ(shot->height, 600);
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang in their own build tree (build-fuzz) and runs
+# each one for a bounded time on a scratch copy of its corpus, so that the corpus in the repository
+# stays as it is. Every saved crash, hang, leak or sanitizer report fails the script.
+#
+#   scripts/fuzz.sh [--merge] [NAME...]     NAME: tree, commit, index, ... (default: all)
+#
+#   FUZZ_SECONDS  run time per fuzzer (default 20)
+#   FUZZ_JOBS     fuzzers run at once (default: the number of cores)
+#   --merge       afterwards, add the inputs that reached new code to fuzz/corpus/NAME/ (by hand,
+#                 to grow the corpus; never in CI)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+seconds=${FUZZ_SECONDS:-20}
+jobs=${FUZZ_JOBS:-$(nproc)}
+merge=0
+names=()
+for arg in "$@"; do
+  case "$arg" in
+    --merge) merge=1 ;;
+    *) names+=("$arg") ;;
+  esac
+done
+if ((${#names[@]} == 0)); then
+  names=(tree commit index legacy_index glob ignore mark dotenv config command_arguments)
+fi
+
+# Optimised a little, with line tables for the reports: a fuller -O2 build takes much longer under
+# the instrumentation and finds nothing more in runs this short.
+flags="-O1 -gline-tables-only"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
+  -DKARVO_FUZZ=ON -DKARVO_BUILD_TESTS=OFF -DKARVO_BUILD_BENCH=OFF >/dev/null
+targets=()
+for name in "${names[@]}"; do targets+=("${name}_fuzzer"); done
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# Reports name functions and lines when a symbolizer is found (any version reads clang's output).
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ]; then
+  for candidate in llvm-symbolizer-19 llvm-symbolizer llvm-symbolizer-14; do
+    if command -v "$candidate" >/dev/null; then export ASAN_SYMBOLIZER_PATH=$(command -v "$candidate"); break; fi
+  done
+fi
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+
+# One fuzzer: first every input of the corpus (the regression cases among them), then new inputs
+# until the time is up.
+run_one() {
+  local name=$1 corpus="$scratch/$1/corpus" log="$scratch/$1/log"
+  mkdir -p "$corpus" "$scratch/$1/artifacts"
+  cp -r "$root/fuzz/corpus/$name/." "$corpus/" 2>/dev/null || true
+  if "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=4096 \
+      -print_final_stats=1 -artifact_prefix="$scratch/$name/artifacts/" "$corpus" >"$log" 2>&1; then
+    echo "$name: ok, $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs"
+  else
+    echo "$name: FAILED"
+    tail -n 60 "$log"
+    mkdir -p "$build/artifacts"
+    cp "$scratch/$name/artifacts/"* "$build/artifacts/" 2>/dev/null || true
+    return 1
+  fi
+}
+export -f run_one
+export root build scratch seconds
+
+status=0
+printf '%s\n' "${names[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}' || status=1
+if ((status != 0)); then
+  echo "fuzzing found faults; the inputs are in $build/artifacts/" >&2
+  exit 1
+fi
+
+if ((merge)); then
+  for name in "${names[@]}"; do
+    mkdir -p "$root/fuzz/corpus/$name"
+    "$build/fuzz/${name}_fuzzer" -merge=1 -max_len=4096 "$root/fuzz/corpus/$name" "$scratch/$name/corpus" \
+      >"$scratch/$name/merge.log" 2>&1
+    echo "$name: $(ls "$root/fuzz/corpus/$name" | wc -l) inputs in the corpus"
+  done
+fi

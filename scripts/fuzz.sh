@@ -7,8 +7,8 @@
 #
 #   FUZZ_SECONDS  run time per fuzzer (default 20)
 #   FUZZ_JOBS     fuzzers run at once (default: the number of cores)
-#   --merge       afterwards, add the inputs that reached new code to fuzz/corpus/NAME/ (by hand,
-#                 to grow the corpus; never in CI)
+#   --merge       afterwards, keep in fuzz/corpus/NAME/ a small set of inputs that reach all the
+#                 code reached so far (by hand, to grow the corpus; never in CI)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
@@ -75,11 +75,19 @@ if ((status != 0)); then
   exit 1
 fi
 
+# The named files of a corpus (seeds, crash-* regression cases) are kept as they are; the inputs
+# the fuzzer saved (named by their SHA-1) are replaced by a smallest set that reaches every edge
+# reached by them and by this run's new inputs.
 if ((merge)); then
+  hashed='.*/[0-9a-f]{40}'
   for name in "${names[@]}"; do
-    mkdir -p "$root/fuzz/corpus/$name"
-    "$build/fuzz/${name}_fuzzer" -merge=1 -max_len=4096 "$root/fuzz/corpus/$name" "$scratch/$name/corpus" \
-      >"$scratch/$name/merge.log" 2>&1
-    echo "$name: $(ls "$root/fuzz/corpus/$name" | wc -l) inputs in the corpus"
+    corpus="$root/fuzz/corpus/$name" kept="$scratch/$name/kept"
+    mkdir -p "$corpus" "$kept"
+    find "$corpus" -maxdepth 1 -type f -regextype posix-extended ! -regex "$hashed" -exec cp {} "$kept/" \;
+    "$build/fuzz/${name}_fuzzer" -set_cover_merge=1 -use_counters=0 -max_len=4096 \
+      "$kept" "$corpus" "$scratch/$name/corpus" >"$scratch/$name/merge.log" 2>&1
+    find "$corpus" -maxdepth 1 -type f -regextype posix-extended -regex "$hashed" -delete
+    find "$kept" -maxdepth 1 -type f -regextype posix-extended -regex "$hashed" -exec cp {} "$corpus/" \;
+    echo "$name: $(find "$corpus" -type f | wc -l) inputs in the corpus"
   done
 fi

@@ -123,13 +123,18 @@ std::optional<json> decoded(const json& arguments, const ExpectedArg& arg) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string label = "main";
-    auto line = tembrivol::driver::parse_call_line(karvo::fuzz::as_text(data, size), label);
+    const std::string_view input = karvo::fuzz::as_text(data, size);
+    auto line = tembrivol::driver::parse_call_line(input, label);
     if (!line) {
         FUZZ_CHECK(line.error().text.starts_with("invalid call: "));
         return 0;
     }
-    const std::string name = line->call.name;
-    const json arguments = line->call.arguments;
+    // Read a second time rather than copied: copying a JSON value recurses, reading does not, and
+    // deeply nested arguments must reach the dispatcher.
+    const auto again = tembrivol::driver::parse_call_line(input, label);
+    FUZZ_CHECK(again.has_value());
+    const std::string& name = again->call.name;
+    const json& arguments = again->call.arguments;
 
     test::WorkLog work;
     test::FakeBodies bodies(work);

@@ -69,8 +69,8 @@ TEST_F(LegacyIndex, DamagedFilesFailWhole) {
         {"header cut short", LegacyIndexBytes("DI").finish()},
         {"no header", LegacyIndexBytes("").finish()},
         {"hash in the check value", LegacyIndexBytes().u64(0).u64(0).u64(0).u64(65).u8(0).u8(0).finish()},
-        {"path in the check value",
-         LegacyIndexBytes().u64(0).u64(0).u64(0).u64(65 + 10).u8(0).u8(0).raw(std::string(32, 'x')).finish()},
+        {"hash ending in the check value",
+         LegacyIndexBytes().u64(0).u64(0).u64(0).u64(65).u8(0).u8(0).raw(std::string(20, 'x')).finish()},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);

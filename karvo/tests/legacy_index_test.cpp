@@ -65,6 +65,12 @@ TEST_F(LegacyIndex, DamagedFilesFailWhole) {
          LegacyIndexBytes().u64(0).u64(0).u64(0).u64(65 + 1000).u8(0).u8(0).raw(std::string(32, 'x')).finish()},
         {"path not UTF-8", LegacyIndexBytes().entry(1, 2, 0, false, 3, "\xff\xfe").finish()},
         {"record cut short", LegacyIndexBytes().u64(0).u64(0).finish()},
+        // The check value is no part of the records: fields must end before it.
+        {"header cut short", LegacyIndexBytes("DI").finish()},
+        {"no header", LegacyIndexBytes("").finish()},
+        {"hash in the check value", LegacyIndexBytes().u64(0).u64(0).u64(0).u64(65).u8(0).u8(0).finish()},
+        {"hash ending in the check value",
+         LegacyIndexBytes().u64(0).u64(0).u64(0).u64(65).u8(0).u8(0).raw(std::string(20, 'x')).finish()},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);

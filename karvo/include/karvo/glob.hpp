@@ -43,6 +43,8 @@ public:
         char32_t ch = 0;               // Char
         std::vector<CharRange> set{};  // AnyWithin, AnyExcept
     };
+    // The compiled form, in pattern order.
+    const std::vector<Token>& tokens() const { return tokens_; }
 
 private:
     std::string text_;

@@ -39,9 +39,11 @@ std::string diagnostic(const std::vector<LegacyEntry>& entries);
 // file shorter than the digest, or whose digest differs ("Index file corrupted"), is an error.
 std::expected<std::size_t, IoError> verify_legacy_index(std::string_view file);
 
-// Reads, verifies and decodes ".karvo/index" of the work directory, all or nothing: a record
-// shorter than its fixed part, a path running past the end of the file or not UTF-8 fails the whole
-// file.
+// Verifies and decodes the bytes of a whole legacy file, all or nothing: a record shorter than its
+// fixed part, a path running past the end of the file or not UTF-8 fails the whole file.
+std::expected<std::vector<LegacyEntry>, IoError> decode_legacy_index(std::string_view file);
+
+// Reads ".karvo/index" of the work directory and decodes it as decode_legacy_index does.
 std::expected<std::vector<LegacyEntry>, IoError> load_legacy_index(const Repository& repo);
 
 }  // namespace karvo

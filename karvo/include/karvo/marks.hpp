@@ -3,6 +3,7 @@
 // recorded in ".karvo/marks/commits/<commit hash>" as the mark's name.
 
 #include <array>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ inline const std::array<Mark, 3> kDefaultMarks = {{
 // The definition file's text: an indented two-member JSON object ("name" then "color").
 // `FailedToSaveMark` when a text cannot be written as JSON (it is not UTF-8).
 Result<std::string> mark_json(const Mark& mark);
+
+// A definition file's JSON: an object whose "name" and "color" are texts (other members are
+// ignored), or the reader's error text.
+std::expected<Mark, std::string> mark_from_json(std::string_view text);
 
 // Writes the mark's definition file in `marks_dir`, replacing an existing one; the file is written
 // beside `temp_dir` and renamed into place. `FailedToSaveMark` (logged) when the mark cannot be

@@ -2,6 +2,7 @@
 // Opening (and, when asked, initialising) a repository, and reading the library's configuration.
 
 #include <filesystem>
+#include <string_view>
 
 #include "karvo/error.hpp"
 #include "karvo/repository.hpp"
@@ -24,5 +25,9 @@ Result<Repository> open_repository(const std::filesystem::path& path, bool initi
 // it empty when it is missing. `ConfigFileNotFound` without either, `Io` when it cannot be created
 // or read as UTF-8, `InvalidConfigFile` when it is not TOML or "log_dir" is not a string.
 Result<Config> load_config();
+
+// The configuration in a configuration file's text: `InvalidConfigFile` when it is not TOML or
+// "log_dir" is not a string.
+Result<Config> parse_config(std::string_view text);
 
 }  // namespace karvo

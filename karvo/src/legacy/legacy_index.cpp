@@ -108,17 +108,12 @@ std::expected<std::size_t, IoError> verify_legacy_index(std::string_view file) {
     return data_length;
 }
 
-std::expected<std::vector<LegacyEntry>, IoError> load_legacy_index(const Repository& repo) {
-    // One read serves both the check value and the records.
-    auto bytes = read_file_bytes(paths::legacy_index_path(repo));
-    if (!bytes) {
-        const IoError* io = bytes.error().io_source();
-        return std::unexpected(io ? *io : IoError::custom("Other", bytes.error().display()));
-    }
-    const auto data_length = verify_legacy_index(*bytes);
+std::expected<std::vector<LegacyEntry>, IoError> decode_legacy_index(std::string_view file) {
+    const auto data_length = verify_legacy_index(file);
     if (!data_length) return std::unexpected(data_length.error());
 
-    Reader reader(*bytes);
+    // Records end where the check value begins; a field reaching into it is cut short.
+    Reader reader(file.substr(0, *data_length));
     char header[kHeaderSize];
     if (!reader.take(header, sizeof header)) return std::unexpected(unexpected_eof());
     std::vector<LegacyEntry> entries;
@@ -128,6 +123,16 @@ std::expected<std::vector<LegacyEntry>, IoError> load_legacy_index(const Reposit
         entries.push_back(std::move(*entry));
     }
     return entries;
+}
+
+std::expected<std::vector<LegacyEntry>, IoError> load_legacy_index(const Repository& repo) {
+    // One read serves both the check value and the records.
+    auto bytes = read_file_bytes(paths::legacy_index_path(repo));
+    if (!bytes) {
+        const IoError* io = bytes.error().io_source();
+        return std::unexpected(io ? *io : IoError::custom("Other", bytes.error().display()));
+    }
+    return decode_legacy_index(*bytes);
 }
 
 }  // namespace karvo

@@ -31,7 +31,12 @@ Status create_folder(const std::filesystem::path& folder) {
     return {};
 }
 
-// A definition file's JSON: an object whose "name" and "color" are texts; other members ignored.
+Status refuse_hash(std::string_view commit_hash) {
+    return fail(ErrorCase::InvalidHashString, std::string(commit_hash));
+}
+
+}  // namespace
+
 std::expected<Mark, std::string> mark_from_json(std::string_view text) {
     auto value = parse_json_strict(text);
     if (!value) return std::unexpected(value.error());
@@ -45,12 +50,6 @@ std::expected<Mark, std::string> mark_from_json(std::string_view text) {
     }
     return mark;
 }
-
-Status refuse_hash(std::string_view commit_hash) {
-    return fail(ErrorCase::InvalidHashString, std::string(commit_hash));
-}
-
-}  // namespace
 
 Result<std::string> mark_json(const Mark& mark) {
     try {

@@ -39,6 +39,8 @@ Status create_empty_config(const std::filesystem::path& file) {
     return {};
 }
 
+}  // namespace
+
 Result<Config> parse_config(std::string_view text) {
     Config config;
     try {
@@ -53,8 +55,6 @@ Result<Config> parse_config(std::string_view text) {
     }
     return config;
 }
-
-}  // namespace
 
 Result<Config> load_config() {
     auto file = config_file_path();

@@ -14,6 +14,7 @@ namespace karvo::test {
 class LegacyIndexBytes {
 public:
     LegacyIndexBytes() { bytes_.append("DIRC", 4); }
+    explicit LegacyIndexBytes(std::string_view header) : bytes_(header) {}
 
     LegacyIndexBytes& u64(std::uint64_t value) {
         for (int shift = 56; shift >= 0; shift -= 8) bytes_.push_back(static_cast<char>((value >> shift) & 0xFF));

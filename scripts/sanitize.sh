@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the library's and the command layer's tests (and the headless driver they start) in another
-# build tree and runs every one of them there under AddressSanitizer with UndefinedBehaviorSanitizer.
-# The benchmarks and the windowed interface are left out.
+# Builds the library's and the command layer's tests (and the headless driver they start) in two
+# more build trees and runs them there: every test under AddressSanitizer with
+# UndefinedBehaviorSanitizer, then the tests that run threads or processes at once under
+# ThreadSanitizer. The benchmarks and the windowed interface are left out of both trees.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -24,3 +25,21 @@ exits_mid_call='DispatcherTest.QuitAppEndsTheProcessWithZeroAndIsNeverAnswered'
 (cd "$asan" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -E "^(tembrivol_gui_tests|$exits_mid_call)\$")
 (cd "$asan" && ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 ctest --output-on-failure --timeout 900 -R "^$exits_mid_call\$")
 
+# oneTBB's work runs on the calling thread in this tree (karvo/sanitizer/tbb_on_calling_thread.cpp),
+# so what is checked here is the project's own threads and processes: commits, switches, rewords,
+# deletions, status checks and comparisons from several threads and two driver processes on one
+# repository, the lock and exclusive-create races, logging from many threads, the worker pool and
+# the dispatcher, processes killed mid-work. Tests that only run on one thread are left to the
+# stage above. The drivers inherit TSAN_OPTIONS (tests/support/driver_client.cpp), so a report in a
+# driver halts it and fails its test.
+tsan="$root/build-tsan"
+configure "$tsan" thread
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/sanitizers/tsan.supp"
+concurrent_karvo='Blake3Hex.*:CreateFileAtomically.*:LockTest.*:Logging.*:StatusCommitTest.*:CrashSafetyTest.*:IndexFileTest.AKill*'
+# ProcessExit's death test reads a file its forked child writes, which a child started anew (below)
+# never names; it has no second thread that touches anything.
+concurrent_commands='DriverLoad.*:DriverEndToEnd.*:WorkerPool.*:DispatcherTest.*:ProjectRegistry.*:FolderWatcher.*'
+timeout 900 "$tsan/karvo/tests/karvo_tests" --gtest_filter="$concurrent_karvo"
+# Death tests start the program anew rather than fork it: ThreadSanitizer cannot start threads in a
+# child forked from a threaded process.
+timeout 900 "$tsan/desktop/tembrivol_tests" --gtest_death_test_style=threadsafe --gtest_filter="$concurrent_commands"

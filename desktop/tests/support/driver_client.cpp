@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "karvo/env.hpp"
+
 namespace tembrivol::test {
 
 std::filesystem::path driver_path() { return TEMBRIVOL_DRIVER_PATH; }
@@ -26,6 +28,12 @@ DriverClient::DriverClient(const std::map<std::string, std::string>& environment
     }
     std::vector<std::string> entries;
     for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+    // Under the sanitizers the driver is checked by the same options as the tests that start it
+    // (halting on the first report, suppressions), unless the test names them itself.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (environment.contains(name)) continue;
+        if (const auto value = karvo::env::get(name)) entries.push_back(std::string(name) + "=" + *value);
+    }
     std::vector<char*> envp;
     for (auto& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -87,6 +95,7 @@ nlohmann::json DriverClient::call(const std::string& command, const nlohmann::js
     std::future<nlohmann::json> answer;
     {
         std::lock_guard lock(mutex_);
+        if (output_ended_) return nullptr;
         id = next_id_++;
         answer = pending_[id].get_future();
     }
@@ -120,6 +129,12 @@ void DriverClient::read_answers() {
     }
     std::free(buffer);
     std::fclose(output);
+    // A driver that died (a crash, a sanitizer's halt) answers nothing more: its calls end now
+    // rather than each after the full wait.
+    std::lock_guard lock(mutex_);
+    output_ended_ = true;
+    for (auto& [id, waiting] : pending_) waiting.set_value(nullptr);
+    pending_.clear();
 }
 
 int DriverClient::finish() {

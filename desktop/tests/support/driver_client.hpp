@@ -31,7 +31,7 @@ public:
     bool started() const { return pid_ > 0; }
 
     // The answer line of the call, {"id": ..., "ok": ...} or {"id": ..., "err": ...}; null when none
-    // came within a minute.
+    // came within a minute or the driver's output has ended.
     nlohmann::json call(const std::string& command, const nlohmann::json& args);
     // Writes a raw line and returns at once; its answer, if any, lands in extra_lines().
     void send_raw(const std::string& line);
@@ -55,6 +55,7 @@ private:
     mutable std::mutex mutex_;
     std::int64_t next_id_ = 1;
     std::map<std::int64_t, std::promise<nlohmann::json>> pending_;
+    bool output_ended_ = false;
     std::vector<std::string> extra_lines_;
     std::mutex write_mutex_;
 };

@@ -1,18 +1,14 @@
 #include "karvo/digest.hpp"
 
-#include <array>
-
-#include "blake3.h"
 #include "karvo/text.hpp"
+#include "object/blake3_hasher.hpp"
 
 namespace karvo {
 
 std::string blake3_hex(std::string_view bytes) {
-    blake3_hasher hasher;
-    blake3_hasher_init(&hasher);
-    blake3_hasher_update(&hasher, bytes.data(), bytes.size());
-    std::array<unsigned char, BLAKE3_OUT_LEN> digest{};
-    blake3_hasher_finalize(&hasher, digest.data(), digest.size());
+    detail::Blake3 hasher;
+    hasher.update(bytes.data(), bytes.size());
+    const ObjectId digest = hasher.finish();
     return text::to_hex(digest.data(), digest.size());
 }
 

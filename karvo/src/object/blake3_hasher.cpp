@@ -11,6 +11,16 @@ void tbb_join(void (*left)(void*), void* left_ctx, void (*right)(void*), void* r
 }
 }  // namespace
 
+Blake3::Blake3() {
+    // The upstream dispatcher detects the processor's features on its first compression and keeps
+    // them in a plain global, unsynchronised: threads hashing for the first time at once race on it
+    // (several commands of one process commit and switch at the same time). Detecting once here,
+    // under the guard of a function-local static, orders that write before every later read.
+    static const int simd_degree = karvo_blake3_simd_degree();
+    (void)simd_degree;
+    blake3_hasher_init(&hasher_);
+}
+
 void Blake3::update_parallel(const void* data, std::size_t length) {
     karvo_blake3_update_parallel(&hasher_, data, length, tbb_join);
 }

@@ -9,9 +9,10 @@
 
 namespace karvo::detail {
 
+// Every BLAKE3 digest of the library is made through this class (see the constructor).
 class Blake3 {
 public:
-    Blake3() { blake3_hasher_init(&hasher_); }
+    Blake3();
     void update(const void* data, std::size_t length) { blake3_hasher_update(&hasher_, data, length); }
     // Same digest as update(); inputs of 64 KiB and more are hashed as subtrees on the pool.
     void update_parallel(const void* data, std::size_t length);

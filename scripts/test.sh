@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test suite: the C++ suites through
-# ctest, then the web interface's unit tests. (scripts/sanitize.sh runs the C++ suites again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.)
+# ctest, then the web interface's unit tests; then the C++ suites again under the sanitizers
+# (scripts/sanitize.sh) and every fuzz target for a short while (scripts/fuzz.sh), each in a build
+# tree of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -15,3 +16,6 @@ if [ ! -d "$ui/node_modules" ] || [ "$ui/package-lock.json" -nt "$ui/node_module
   (cd "$ui" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 (cd "$ui" && npm test)
+
+bash "$root/scripts/sanitize.sh"
+bash "$root/scripts/fuzz.sh"

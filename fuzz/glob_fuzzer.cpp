@@ -87,20 +87,10 @@ private:
     std::vector<State> memo_;
 };
 
-std::vector<std::string_view> split_at_nul(std::string_view input) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const auto nul = input.find('\0');
-        parts.push_back(input.substr(0, nul));
-        if (nul == std::string_view::npos) return parts;
-        input.remove_prefix(nul + 1);
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto parts = split_at_nul(fuzz::as_text(data, size));
+    const auto parts = fuzz::split_at_nul(fuzz::as_text(data, size));
     const auto pattern = GlobPattern::compile(parts[0]);
     if (!pattern) {
         FUZZ_CHECK(pattern.error().position < parts[0].size() + 1);

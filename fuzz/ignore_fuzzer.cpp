@@ -14,16 +14,6 @@ using namespace karvo;
 
 namespace {
 
-std::vector<std::string_view> split_at_nul(std::string_view input) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const auto nul = input.find('\0');
-        parts.push_back(input.substr(0, nul));
-        if (nul == std::string_view::npos) return parts;
-        input.remove_prefix(nul + 1);
-    }
-}
-
 // Names separated by single "/", none of them "." or "..": the form the scans produce.
 bool is_plain_relative(std::string_view path) {
     if (path.empty()) return false;
@@ -46,7 +36,7 @@ bool any_matches(const std::vector<GlobPattern>& patterns, std::string_view text
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto parts = split_at_nul(fuzz::as_text(data, size));
+    const auto parts = fuzz::split_at_nul(fuzz::as_text(data, size));
     const std::vector<GlobPattern> patterns = compile_ignore_rules(parts[0]);
 
     const Repository repo{Config{}, "/work"};

@@ -5,10 +5,7 @@
 
 #include <gtk/gtk.h>
 
-#include "commands/app_command_bodies.hpp"
-#include "commands/app_dirs.hpp"
-#include "gui/shell_gui_fixture.hpp"
-#include "support/scoped_env.hpp"
+#include "gui/real_application_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tembrivol::gui_test {
@@ -33,21 +30,16 @@ json expected_texts(const FrameTexts& texts) {
 
 constexpr const char* kProjectName = "Drawings";
 
-class InterfaceFrameGuiTest : public ShellGuiTest {
+class InterfaceFrameGuiTest : public RealApplicationGuiTest {
 protected:
     void SetUp() override {
-        vars.set("HOME", (temp / "home").string());
-        vars.set("USERPROFILE", (temp / "home").string());
-        vars.set("XDG_DATA_HOME", (temp / "xdg").string());
-        vars.set("CONFIG_DIR", (temp / "config.toml").string());
-        auto data = commands::resolve_app_data_dir();
-        ASSERT_TRUE(data && commands::ensure_app_dirs(*data));
+        RealApplicationGuiTest::SetUp();
+        if (HasFatalFailure()) return;
         // One registered project, so the project list's heading is shown rather than the empty page.
         karvo::test::write_file(temp / "project" / "plan.txt", "plan");
         const auto id = app_bodies.initialize_repository((temp / "project").string(), kProjectName);
         ASSERT_TRUE(id && id->is_string()) << (id ? id->dump() : id.error());
         project_id = id->get<std::string>();
-        real_bodies = &app_bodies;
     }
 
     // Starts the application with `texts.language` stored as the language setting and waits
@@ -163,8 +155,6 @@ protected:
         const text = (selector) => document.querySelector(selector)?.textContent ?? null;
         return {heading: text('.title-bar h1'), hint: text('.status-bar .status-column')};)";
 
-    karvo::test::ScopedEnv vars;
-    commands::AppCommandBodies app_bodies;
     std::string project_id;
 };
 

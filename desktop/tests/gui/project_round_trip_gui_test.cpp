@@ -1,32 +1,20 @@
-#include "commands/app_command_bodies.hpp"
-#include "commands/app_dirs.hpp"
-#include "gui/shell_gui_fixture.hpp"
-#include "support/scoped_env.hpp"
+#include "gui/real_application_fixture.hpp"
 
 namespace tembrivol::gui_test {
 namespace {
 
 // A page drives a real project through the real dispatcher and the application's own command
 // bodies: the whole road from the interface's channel to the files on disk and back.
-class ProjectRoundTripGuiTest : public ShellGuiTest {
+class ProjectRoundTripGuiTest : public RealApplicationGuiTest {
 protected:
     void SetUp() override {
-        vars.set("HOME", (temp / "home").string());
-        vars.set("USERPROFILE", (temp / "home").string());
-        vars.set("XDG_DATA_HOME", (temp / "xdg").string());
-        vars.set("CONFIG_DIR", (temp / "config.toml").string());
+        RealApplicationGuiTest::SetUp();
+        if (HasFatalFailure()) return;
         karvo::test::write_file(project() / "drawing.txt", "first version");
-        // The application's own data folder, as start-up makes it for the real bodies.
-        auto data = commands::resolve_app_data_dir();
-        ASSERT_TRUE(data && commands::ensure_app_dirs(*data));
-        real_bodies = &app_bodies;
         start();
         wait_for_page("main");
     }
     std::filesystem::path project() const { return temp / "project"; }
-
-    karvo::test::ScopedEnv vars;
-    commands::AppCommandBodies app_bodies;
 };
 
 TEST_F(ProjectRoundTripGuiTest, APageInitialisesCommitsListsAndSwitchesATemporaryProject) {

@@ -6,11 +6,12 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/hash/hash.h>
 
 #include "karvo/diff.hpp"
 #include "karvo/error.hpp"
@@ -32,12 +33,13 @@ struct Entry {
     bool operator==(const Entry&) const = default;
 };
 
-// Looks entries up by relative path; takes std::string_view keys without making a string.
+// Looks entries up by relative path; takes std::string_view keys without making a string. A flat
+// map: the scan looks up every file of the tree in it.
 struct IndexPathHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view path) const noexcept { return std::hash<std::string_view>{}(path); }
+    std::size_t operator()(std::string_view path) const noexcept { return absl::Hash<std::string_view>{}(path); }
 };
-using IndexMap = std::unordered_map<std::string, Entry, IndexPathHash, std::equal_to<>>;
+using IndexMap = absl::flat_hash_map<std::string, Entry, IndexPathHash, std::equal_to<>>;
 
 struct Index {
     std::vector<Entry> entries;  // in the order written

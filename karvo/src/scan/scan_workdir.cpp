@@ -168,7 +168,7 @@ private:
                 continue;
             }
             Found file{Found::Kind::File, std::move(key), {}, std::string(name), false};
-            if (auto found = index_.find(std::string_view(relative)); found != index_.end()) {
+            if (auto found = index_.find(relative); found != index_.end()) {
                 // Links are followed here, as a file's own metadata is what the index recorded.
                 if ((have_stat || ::fstatat(dir_fd, d->d_name, &st, 0) == 0) && unchanged(found->second, st)) {
                     // A file modified in the second the index was written may have changed again

@@ -24,6 +24,7 @@
 #include "support/fresh_process.hpp"
 #include "support/history.hpp"
 #include "support/test_repository.hpp"
+#include "support/without_root.hpp"
 
 namespace karvo {
 namespace {
@@ -96,22 +97,6 @@ std::string run_operations(const fs::path& workdir, const std::string& older, co
     return out.str();
 }
 
-// Root reads and writes anything, so the permission rows give up root in the child, after opening
-// every path the test made to that user.
-void drop_root(const fs::path& scratch) {
-    if (::geteuid() != 0) return;
-    for (auto dir = scratch; dir != dir.root_path(); dir = dir.parent_path()) ::chmod(dir.c_str(), 0777);
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(scratch, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        struct stat info {};
-        if (::lstat(it->path().c_str(), &info) != 0) continue;
-        // Permission bits the case removed on purpose stay removed.
-        if ((info.st_mode & 0777) == 0) continue;
-        ::chmod(it->path().c_str(), S_ISDIR(info.st_mode) ? 0777 : 0666);
-    }
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-}
-
 struct Damage {
     const char* name;
     std::function<void(const Subject&)> apply;
@@ -175,7 +160,7 @@ TEST(DamagedRepositoryChild, DISABLED_RunOperations) {
     const auto older = env::get(kOlderVariable);
     const auto newer = env::get(kNewerVariable);
     if (!workdir || !older || !newer || !test::is_fresh_child()) GTEST_SKIP() << "only run by the damaged repository test";
-    if (const auto scratch = env::get(kDropRootVariable)) drop_root(*scratch);
+    if (const auto scratch = env::get(kDropRootVariable)) ASSERT_TRUE(test::give_up_root(*scratch));
     test::write_child_output(run_operations(*workdir, *older, *newer));
 }
 

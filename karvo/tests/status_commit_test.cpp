@@ -19,6 +19,7 @@
 #include "support/fresh_process.hpp"
 #include "support/log_capture.hpp"
 #include "support/test_repository.hpp"
+#include "support/without_root.hpp"
 
 namespace karvo {
 namespace {
@@ -183,18 +184,7 @@ TEST(StatusCommitChild, DISABLED_CommitWithoutRoot) {
     const auto workdir_text = env::get(kChildWorkdirVariable);
     if (!workdir_text || !test::is_fresh_child()) GTEST_SKIP() << "only run by the unreadable file test";
     const std::filesystem::path workdir = *workdir_text;
-    if (::geteuid() == 0) {
-        for (auto dir = workdir; dir != dir.root_path(); dir = dir.parent_path()) ::chmod(dir.c_str(), 0777);
-        ::chmod((workdir.parent_path() / "config").c_str(), 0777);
-        ::chmod((workdir.parent_path() / "config" / "config.toml").c_str(), 0666);
-        const auto metadata = workdir / paths::kMetadataDir;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(metadata)) {
-            ::chmod(e.path().c_str(), e.is_directory() ? 0777 : 0666);
-        }
-        ::chmod(metadata.c_str(), 0777);
-        ASSERT_EQ(::setgid(65534), 0);
-        ASSERT_EQ(::setuid(65534), 0);
-    }
+    ASSERT_TRUE(test::give_up_root(workdir.parent_path()));
     auto repo = open_repository(workdir, false);
     ASSERT_TRUE(repo) << repo.error().diagnostic();
     auto result = create_commit(*repo, "m", "a");

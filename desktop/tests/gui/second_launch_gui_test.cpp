@@ -2,6 +2,7 @@
 
 #include "gui/shell_gui_fixture.hpp"
 #include "platform/bus_single_instance.hpp"
+#include "platform/dual_single_instance.hpp"
 #include "platform/socket_single_instance.hpp"
 
 namespace tembrivol::gui_test {
@@ -90,9 +91,22 @@ protected:
 TEST_F(SecondLaunchGuiTest, WithoutABusTheLaunchArrivesOverTheSocket) {
     const std::filesystem::path runtime = temp / "runtime";
     std::filesystem::create_directories(runtime);
-    start({"tembrivol"}, std::make_unique<platform::SocketSingleInstance>(runtime / "com.quavelt.tembrivol-lite"));
+    // The primary holds the bus and the socket, as every start that has a bus does.
+    start({"tembrivol"}, std::make_unique<platform::DualSingleInstance>(
+                             std::make_unique<platform::SocketSingleInstance>(runtime / "com.quavelt.tembrivol-lite"),
+                             std::make_unique<platform::BusSingleInstance>()));
     expect_hand_over({{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
                       {"XDG_RUNTIME_DIR", runtime.string()}});
+}
+
+// The first start had no session bus, the later one has: it must not become a second primary.
+TEST_F(SecondLaunchGuiTest, APrimaryStartedWithoutABusTakesALaunchThatHasOne) {
+    const std::filesystem::path runtime = temp / "runtime";
+    std::filesystem::create_directories(runtime);
+    start({"tembrivol"}, std::make_unique<platform::DualSingleInstance>(
+                             std::make_unique<platform::SocketSingleInstance>(runtime / "com.quavelt.tembrivol-lite"),
+                             nullptr));
+    expect_hand_over({{"XDG_RUNTIME_DIR", runtime.string()}});
 }
 
 TEST_F(SecondLaunchGuiTest, OverTheSessionBus) {

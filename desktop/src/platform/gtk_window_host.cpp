@@ -33,8 +33,7 @@ void add_startup_script(WebKitUserContentManager* content, const std::string& so
 // icon theme has it under the identifier once the application entry is installed.
 void set_application_icon(GtkWindow* window) {
     static GdkPixbuf* icon = [] {
-        GBytes* bytes = lookup_icon("icons/128x128.png");
-        if (bytes == nullptr) bytes = lookup_icon("icons/32x32.png");
+        GBytes* bytes = lookup_icon("icons/32x32.png");
         if (bytes == nullptr) return static_cast<GdkPixbuf*>(nullptr);
         GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
         GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr);

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "karvo/env.hpp"
 #include "platform/socket_single_instance.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tembrivol::platform {
@@ -118,26 +118,6 @@ TEST_F(SocketSingleInstanceTest, OnlyAFolderOfThisUsersOwnIsUsed) {
     }
 }
 
-// Sets environment variables for one test, and puts back what was there.
-class ScopedEnv {
-public:
-    void set(const std::string& name, const std::optional<std::string>& value) {
-        saved_.emplace_back(name, karvo::env::get(name));
-        if (value) karvo::env::set(name, *value);
-        else karvo::env::unset(name);
-    }
-    ~ScopedEnv() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) set_back(it->first, it->second);
-    }
-
-private:
-    static void set_back(const std::string& name, const std::optional<std::string>& value) {
-        if (value) karvo::env::set(name, *value);
-        else karvo::env::unset(name);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST_F(SocketSingleInstanceTest, TheSocketFolderIsTheRuntimeFolderElseTheHomeCacheNeverTheSharedTemporaryFolder) {
     const std::string id = "com.quavelt.tembrivol-lite";
     const fs::path runtime_root = temp / "run-user";
@@ -147,9 +127,9 @@ TEST_F(SocketSingleInstanceTest, TheSocketFolderIsTheRuntimeFolderElseTheHomeCac
     // Another user took the name that a folder in the shared temporary folder would have.
     const fs::path shared_tmp = temp / "tmp";
     fs::create_directories(shared_tmp / (id + "-" + std::to_string(::getuid())));
-    ScopedEnv env;
+    karvo::test::ScopedEnv env;
     env.set("HOME", home.string());
-    env.set("USERPROFILE", std::nullopt);
+    env.unset("USERPROFILE");
     env.set("TMPDIR", shared_tmp.string());
 
     struct Case {
@@ -171,12 +151,12 @@ TEST_F(SocketSingleInstanceTest, TheSocketFolderIsTheRuntimeFolderElseTheHomeCac
             fs::create_directories(own_runtime);
             ::chmod(own_runtime.c_str(), static_cast<mode_t>(*c.runtime_mode));
         }
-        env.set("XDG_RUNTIME_DIR", c.xdg_runtime_dir);
+        env.put("XDG_RUNTIME_DIR", c.xdg_runtime_dir);
         EXPECT_EQ(SocketSingleInstance::default_folder(runtime_root), c.expected);
     }
 
     // The home cache folder is made when missing, and the start does not depend on the shared one.
-    env.set("XDG_RUNTIME_DIR", std::nullopt);
+    env.unset("XDG_RUNTIME_DIR");
     SocketSingleInstance instance(SocketSingleInstance::default_folder(runtime_root));
     const auto role = instance.claim({{"/opt/t"}, "/"}, record);
     ASSERT_TRUE(role) << role.error();

@@ -1,4 +1,5 @@
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 
 #include "gui/shell_gui_fixture.hpp"
 #include "platform/bus_single_instance.hpp"
@@ -107,6 +108,36 @@ TEST_F(SecondLaunchGuiTest, APrimaryStartedWithoutABusTakesALaunchThatHasOne) {
                              std::make_unique<platform::SocketSingleInstance>(runtime / "com.quavelt.tembrivol-lite"),
                              nullptr));
     expect_hand_over({{"XDG_RUNTIME_DIR", runtime.string()}});
+}
+
+// Without a tray host a plain start is the user's only way back to a hidden window.
+TEST_F(SecondLaunchGuiTest, APlainStartBringsTheCurrentModeBack) {
+    const std::filesystem::path runtime = temp / "runtime";
+    std::filesystem::create_directories(runtime);
+    start({"tembrivol"}, std::make_unique<platform::SocketSingleInstance>(runtime / "com.quavelt.tembrivol-lite"));
+    wait_for_page("entry");
+    const auto shown = [&](const char* label) {
+        GtkWindow* window = gtk().windows().gtk_window(label);
+        return window != nullptr && gtk_widget_get_visible(GTK_WIDGET(window));
+    };
+    const std::vector<std::pair<std::string, std::string>> env = {{"XDG_RUNTIME_DIR", runtime.string()}};
+
+    // Mini mode, collapsed, with the entry strip closed away.
+    ASSERT_EQ(call("entry", "switch_to_mini_mode", {{"expanded", false}}), json({{"ok", nullptr}}));
+    ASSERT_TRUE(wait_until([&] { return shown("entry"); }));
+    gtk_window_close(gtk().windows().gtk_window("entry"));
+    ASSERT_TRUE(wait_until([&] { return !shown("entry"); }));
+    EXPECT_EQ(launch_again({TEMBRIVOL_EXECUTABLE}, temp.path(), env), 0);
+    EXPECT_TRUE(wait_until([&] { return shown("entry"); })) << "the entry strip did not come back";
+    EXPECT_FALSE(gtk().windows().has_window("main"));
+
+    // Full mode, with the main window minimised.
+    ASSERT_EQ(call("entry", "switch_to_main_mode"), json({{"ok", nullptr}}));
+    ASSERT_TRUE(wait_until([&] { return shown("main"); }));
+    gtk_widget_hide(GTK_WIDGET(gtk().windows().gtk_window("main")));
+    EXPECT_EQ(launch_again({TEMBRIVOL_EXECUTABLE}, temp.path(), env), 0);
+    EXPECT_TRUE(wait_until([&] { return shown("main"); })) << "the main window did not come back";
+    EXPECT_FALSE(shown("entry"));
 }
 
 TEST_F(SecondLaunchGuiTest, OverTheSessionBus) {

@@ -1,6 +1,7 @@
 // The desktop application: the shell on GTK around the command dispatcher, with the services that
 // the pages call, the file-manager integration and the updater.
 
+#include <gdk/gdk.h>
 #include <glib.h>
 
 #include <filesystem>
@@ -60,8 +61,9 @@ int main(int argc, char** argv) {
     // under Wayland the program runs through XWayland. Only where there is no X display at all
     // does the toolkit fall back to Wayland, and those services then answer errors.
     karvo::env::set("GDK_BACKEND", "x11,wayland");
-    // The windows' class, which the application entry names.
+    // The windows' class (both its parts), which the application entry names.
     g_set_prgname(std::string(kIdentifier).c_str());
+    gdk_set_program_class(std::string(kIdentifier).c_str());
 
     gchar* cwd = g_get_current_dir();
     std::vector<std::string> arguments(argv, argv + argc);

@@ -5,9 +5,9 @@
 
 #include "commands/app_identity.hpp"
 #include "platform/app_scheme.hpp"
+#include "platform/asset_scheme.hpp"
 #include "platform/embedded_assets.hpp"
 #include "platform/resize_frame.hpp"
-#include "platform/asset_scheme.hpp"
 #include "shell/app_assets.hpp"
 
 namespace tembrivol::platform {

@@ -18,4 +18,7 @@ execute_process(COMMAND "${NPM}" run build WORKING_DIRECTORY "${UI_DIR}" RESULT_
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "npm run build failed in ${UI_DIR}")
 endif()
+# The stamp's folder exists under every generator, not only where the generator made it.
+get_filename_component(stamp_dir "${STAMP}" DIRECTORY)
+file(MAKE_DIRECTORY "${stamp_dir}")
 file(TOUCH "${STAMP}")

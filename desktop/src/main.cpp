@@ -1,6 +1,7 @@
 // The desktop application: the shell on GTK around the command dispatcher, with the services that
 // the pages call, the file-manager integration and the updater.
 
+#include <gdk/gdk.h>
 #include <glib.h>
 
 #include <filesystem>
@@ -9,17 +10,20 @@
 #include <vector>
 
 #include "command_layer.hpp"
+#include "commands/app_identity.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/process_exit.hpp"
 #include "commands/worker_pool.hpp"
 #include "file_manager/file_manager_integration.hpp"
 #include "karvo/env.hpp"
+#include "platform/embedded_assets.hpp"
 #include "platform/file_manager_bus.hpp"
 #include "platform/gtk_dialog_host.hpp"
 #include "platform/gtk_shell.hpp"
 #include "platform/gtk_update_prompt.hpp"
 #include "platform/x11_shortcut_host.hpp"
 #include "platform/x11_foreground_window.hpp"
+#include "services/application_entry.hpp"
 #include "services/page_services.hpp"
 #include "shell/active_folder.hpp"
 #include "shell/app_main.hpp"
@@ -38,11 +42,28 @@ std::filesystem::path download_dir() {
     return std::filesystem::path(g_get_home_dir()) / "Downloads";
 }
 
+std::string embedded_icon(std::string_view name) {
+    GBytes* bytes = tembrivol::platform::lookup_icon(name);
+    if (bytes == nullptr) return {};
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string text(data, size);
+    g_bytes_unref(bytes);
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace tembrivol;
     const auto environment = [](const std::string& name) { return karvo::env::get(name); };
+    // Window placement, keep-on-top, global shortcuts and the window in front work on X11 only, so
+    // under Wayland the program runs through XWayland. Only where there is no X display at all
+    // does the toolkit fall back to Wayland, and those services then answer errors.
+    karvo::env::set("GDK_BACKEND", "x11,wayland");
+    // The windows' class (both its parts), which the application entry names.
+    g_set_prgname(std::string(kIdentifier).c_str());
+    gdk_set_program_class(std::string(kIdentifier).c_str());
 
     gchar* cwd = g_get_current_dir();
     std::vector<std::string> arguments(argv, argv + argc);
@@ -57,6 +78,12 @@ int main(int argc, char** argv) {
     shell::ImmediateProcessExit process;
     platform::GtkShell gtk_shell({std::move(arguments), cwd, *folders, desktop, process, std::cout, nullptr});
     g_free(cwd);
+
+    if (!program.empty()) {
+        const auto installed = services::install_files(services::application_entry_files(
+            program, g_get_user_data_dir(), {embedded_icon("icons/32x32.png"), embedded_icon("icons/scalable.svg")}));
+        if (!installed) std::cerr << "cannot install the application entry: " << installed.error() << '\n';
+    }
 
     const auto app_data_dir = folders->resolve_app_data_dir();
     services::ServiceFolders service_folders{app_data_dir.value_or(std::filesystem::path()), program.parent_path(),

@@ -218,9 +218,9 @@ TEST_F(AppMainTest, TheInstalledHandlersAreTheTrayAndSecondLaunchBehaviours) {
     ASSERT_EQ(start(), 0);
     const std::size_t before = app.journal.calls.size();
     builder.tray_handler(app.handle, {TrayEvent::Kind::MenuItem, "quit"});
-    builder.second_instance(app.handle, {"/opt/t"}, "/tmp");
+    builder.second_instance(app.handle, {"/opt/t", "--verbose"}, "/tmp");
     EXPECT_THAT(app.calls_since(before),
-                ElementsAre("end process 0", R"(emit all single-instance {"args":["/opt/t"],"cwd":"/tmp"})"));
+                ElementsAre("end process 0", R"(emit all single-instance {"args":["/opt/t","--verbose"],"cwd":"/tmp"})"));
 }
 
 }  // namespace

@@ -231,5 +231,58 @@ TEST(ContextMenuFiles, TheLabelFollowsTheLocaleAndSuccessIsAnnounced) {
     }
 }
 
+// A change of language or a moved program must not leave a second entry behind, and every entry
+// that can show an icon shows the program's.
+TEST(ContextMenuFiles, AStartInAnotherLanguageOrPlaceReplacesTheEntriesOfTheLastOne) {
+    karvo::test::TempDir temp;
+    const fs::path share = temp / "share";
+    const auto start = [&](const char* lang, const std::string& program) {
+        std::ostringstream out;
+        shell::ActiveFolder active;
+        FileManagerIntegration integration({program, share,
+                                            [&](const std::string& name) -> std::optional<std::string> {
+                                                if (name == "LANG") return lang;
+                                                return std::nullopt;
+                                            },
+                                            out, active, nullptr, nullptr});
+        ASSERT_TRUE(integration.add_context_menu());
+    };
+    const auto scripts = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(share / "nautilus/scripts")) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    };
+    start("zh_CN.UTF-8", "/opt/old/tembrivol");
+    start("en_US.UTF-8", "/opt/new place/tembrivol");
+    EXPECT_EQ(scripts(), std::vector<std::string>{std::string(kEnglishLabel)});
+    for (const auto& file : context_menu_files(std::string(kEnglishLabel), "/opt/new place/tembrivol", share)) {
+        EXPECT_EQ(karvo::test::read_file(file.path), file.contents) << file.path;
+        EXPECT_EQ(karvo::test::read_file(file.path).find("/opt/old"), std::string::npos) << file.path;
+    }
+
+    // A script of that name that somebody else wrote stays.
+    karvo::test::write_file(share / "nautilus/scripts" / std::string(kChineseLabel), "#!/bin/sh\necho mine\n");
+    start("en_US.UTF-8", "/opt/new place/tembrivol");
+    EXPECT_EQ(karvo::test::read_file(share / "nautilus/scripts" / std::string(kChineseLabel)), "#!/bin/sh\necho mine\n");
+
+    const auto key_in = [](const fs::path& path, const char* group, const char* name) {
+        GKeyFile* keys = g_key_file_new();
+        EXPECT_TRUE(g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, nullptr)) << path;
+        gchar* value = g_key_file_get_string(keys, group, name, nullptr);
+        std::string text = value == nullptr ? "" : value;
+        g_free(value);
+        g_key_file_free(keys);
+        return text;
+    };
+    const std::string icon(kMenuIconName);
+    EXPECT_EQ(key_in(share / "nemo/actions/tembrivol-create-project.nemo_action", "Nemo Action", "Icon-Name"), icon);
+    EXPECT_EQ(key_in(share / "nemo/actions/tembrivol-create-project-here.nemo_action", "Nemo Action", "Icon-Name"), icon);
+    EXPECT_EQ(key_in(share / "kio/servicemenus/tembrivol-create-project.desktop", "Desktop Action createProject", "Icon"),
+              icon);
+    EXPECT_EQ(key_in(share / "file-manager/actions/tembrivol-create-project.desktop", "Desktop Entry", "Icon"), icon);
+}
+
 }  // namespace
 }  // namespace tembrivol::file_manager

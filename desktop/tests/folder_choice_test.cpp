@@ -48,8 +48,8 @@ public:
 
 class FixedFolders final : public OpenFolderSource {
 public:
-    shell::ShellResult<std::vector<std::string>> answer = std::vector<std::string>{};
-    shell::ShellResult<std::vector<std::string>> shown_folders() override { return answer; }
+    shell::ShellResult<ShownFolders> answer = ShownFolders{};
+    shell::ShellResult<ShownFolders> shown_folders() override { return answer; }
 };
 
 TEST(WatchPass, DropsFoldersThatDoNotExistAndEmptiesTheChoiceWhenNoneIsLeft) {
@@ -63,13 +63,14 @@ TEST(WatchPass, DropsFoldersThatDoNotExistAndEmptiesTheChoiceWhenNoneIsLeft) {
 
     // A virtual location would arrive as nothing at all; a vanished folder is dropped here.
     foreground.title = "gone";
-    folders.answer = std::vector<std::string>{(temp / "gone").string(), plan};
-    run_watch_pass(foreground, folders, active, out);
+    WatchState state;
+    folders.answer = ShownFolders{{(temp / "gone").string(), plan}, ""};
+    run_watch_pass(foreground, folders, active, out, state);
     EXPECT_EQ(active.read(), plan);
 
     // The last window closes (or the file manager ends): no folder.
-    folders.answer = std::vector<std::string>{};
-    run_watch_pass(foreground, folders, active, out);
+    folders.answer = ShownFolders{};
+    run_watch_pass(foreground, folders, active, out, state);
     EXPECT_EQ(active.read(), "");
     EXPECT_EQ(out.str(), "");
 }
@@ -82,9 +83,43 @@ TEST(WatchPass, AFailedPassLeavesTheFolderAsItWasAndSaysSo) {
     active.replace(temp.path().string());
     std::ostringstream out;
     folders.answer = shell::shell_error("Timeout was reached");
-    run_watch_pass(foreground, folders, active, out);
+    WatchState state;
+    run_watch_pass(foreground, folders, active, out, state);
     EXPECT_EQ(active.read(), temp.path().string());
     EXPECT_EQ(out.str(), "get_foreground_explorer_window_path error: Timeout was reached\n");
+}
+
+// A source that cannot be read at all (no bus, no owner, an owner without the property) is polled
+// every second: it counts as no window, and its reason is said once, not at every pass.
+TEST(WatchPass, AnUnreadableSourceMeansNoFolderAndIsReportedOncePerReason) {
+    karvo::test::TempDir temp;
+    const std::string shown = temp.path().string();
+    FixedForeground foreground;
+    FixedFolders folders;
+    shell::ActiveFolder active;
+    std::ostringstream out;
+    WatchState state;
+
+    active.replace(shown);
+    folders.answer = ShownFolders{{}, "no session bus"};
+    for (int pass = 0; pass < 3; ++pass) run_watch_pass(foreground, folders, active, out, state);
+    EXPECT_EQ(active.read(), "");
+    EXPECT_EQ(out.str(), "file-manager folders unavailable: no session bus\n");
+
+    // Another reason is news; so is the same reason after the folders could be read again.
+    folders.answer = ShownFolders{{}, "no owner"};
+    run_watch_pass(foreground, folders, active, out, state);
+    run_watch_pass(foreground, folders, active, out, state);
+    folders.answer = ShownFolders{{shown}, ""};
+    run_watch_pass(foreground, folders, active, out, state);
+    EXPECT_EQ(active.read(), shown);
+    folders.answer = ShownFolders{{}, "no owner"};
+    run_watch_pass(foreground, folders, active, out, state);
+    EXPECT_EQ(active.read(), "");
+    EXPECT_EQ(out.str(),
+              "file-manager folders unavailable: no session bus\n"
+              "file-manager folders unavailable: no owner\n"
+              "file-manager folders unavailable: no owner\n");
 }
 
 }  // namespace

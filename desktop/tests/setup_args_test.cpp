@@ -115,12 +115,27 @@ TEST(SecondInstance, AFailureToSendTheSetupArgumentsStillSendsSingleInstance) {
     EXPECT_TRUE(app.journal.calls[1].starts_with("emit all single-instance "));
 }
 
-TEST(SecondInstance, ShowsAndFocusesNoWindow) {
+TEST(SecondInstance, ALaunchWithArgumentsShowsAndFocusesNoWindow) {
+    for (const std::vector<std::string>& argv : {std::vector<std::string>{"/opt/t", "--args", "create_project", "/x"},
+                                                 std::vector<std::string>{"/opt/t", "--args", "create_project"},
+                                                 std::vector<std::string>{"/opt/t", "--verbose"}}) {
+        test::FakeApp app;
+        app.windows.put("main", false);
+        app.windows.put("entry", false);
+        on_second_instance(app.handle, argv, "/");
+        for (const auto& call : app.journal.calls) EXPECT_TRUE(call.starts_with("emit all ")) << call;
+    }
+}
+
+// Without a tray host the user has no other way back to a hidden window.
+TEST(SecondInstance, APlainLaunchBringsTheCurrentModeBack) {
     test::FakeApp app;
-    app.windows.put("main", false);
+    app.windows.put("mini", false);
     app.windows.put("entry", false);
-    on_second_instance(app.handle, {"/opt/t", "--args", "create_project", "/x"}, "/");
-    for (const auto& call : app.journal.calls) EXPECT_TRUE(call.starts_with("emit all ")) << call;
+    on_second_instance(app.handle, {"/opt/t"}, "/");
+    EXPECT_TRUE(app.windows.windows["entry"].visible);
+    EXPECT_FALSE(app.windows.windows["mini"].visible);
+    EXPECT_TRUE(app.journal.calls.front().starts_with("emit all single-instance ")) << "the event comes first";
 }
 
 }  // namespace

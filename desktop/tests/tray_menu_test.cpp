@@ -31,7 +31,7 @@ TEST(TrayMenu, EachEventDoesWhatItsRowSays) {
         "tray open_mini enabled"};
     const std::vector<std::string> enter_collapsed = {
         "has main", "has mini", "is visible mini", "has entry", "is minimized entry", "is visible entry",
-        "show entry", "focus entry", "emit entry on_window_show null", "has mini", "tray open_mini disabled"};
+        "show entry", "emit entry on_window_show null", "has mini", "tray open_mini disabled"};
     struct Case {
         const char* name;
         TrayEvent event;

@@ -101,13 +101,15 @@ public:
     std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
     // Publishes `contents` as the new program of `version`, signed with `key`; `served` is what the
-    // server actually hands out (differing from `contents` for a tampered download).
+    // server actually hands out (differing from `contents` for a tampered download). The signature's
+    // trusted comment names `version` unless `trusted_comment` says otherwise.
     void publish(const std::string& version, const std::string& contents, const std::string& key = "good",
-                 std::optional<std::string> served = std::nullopt) {
+                 std::optional<std::string> served = std::nullopt,
+                 std::optional<std::string> trusted_comment = std::nullopt) {
         const fs::path file = served_ / "tembrivol-new";
         karvo::test::write_file(file, contents);
         ASSERT_TRUE(run({TEMBRIVOL_MINISIGN, "-S", "-s", (keys_ / (key + ".key")).string(), "-m", file.string(),
-                         "-x", (keys_ / "sig").string(), "-t", "tembrivol " + version}));
+                         "-x", (keys_ / "sig").string(), "-t", trusted_comment.value_or("tembrivol " + version)}));
         if (served) karvo::test::write_file(file, *served);
         const json manifest = {{"version", version}, {"notes", "Better."},
                                {"platforms", {{"linux-x86_64", {{"url", address() + "/tembrivol-new"},
@@ -164,6 +166,21 @@ TEST_F(UpdaterTest, NothingIsReplacedUnlessEverythingChecksOut) {
         {"tampered_download", [](UpdaterTest& t) { t.publish("1.0.68", "the new program", "good", "the evil program"); },
          good},
         {"signed_with_another_key", [](UpdaterTest& t) { t.publish("1.0.68", "the new program", "other"); }, good},
+        // The manifest is not signed: a correctly signed older program offered under a higher
+        // version, or a signature that names no version, must not be installed.
+        {"signed_older_program_offered_as_newer",
+         [](UpdaterTest& t) { t.publish("9.9.9", "an old program", "good", std::nullopt, "tembrivol 1.0.66"); }, good},
+        {"signed_same_program_offered_as_newer",
+         [](UpdaterTest& t) { t.publish("1.0.68", "the same program", "good", std::nullopt, "tembrivol 1.0.67"); },
+         good},
+        {"signed_newer_program_offered_as_another_version",
+         [](UpdaterTest& t) { t.publish("1.0.68", "the new program", "good", std::nullopt, "tembrivol 1.0.69"); },
+         good},
+        {"signature_names_no_version",
+         [](UpdaterTest& t) {
+             t.publish("1.0.68", "the new program", "good", std::nullopt, "timestamp:1700000000\tfile:tembrivol-new");
+         },
+         good},
         {"older_version", [](UpdaterTest& t) { t.publish("1.0.66", "an old program"); }, good, true, false,
          UpdateOutcome::UpToDate},
         {"same_version", [](UpdaterTest& t) { t.publish("1.0.67", "the same program"); }, good, true, false,

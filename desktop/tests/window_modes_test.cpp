@@ -88,6 +88,35 @@ TEST(WindowModes, EveryEntryIntoAModeLeavesTheWindowsAndTrayAsTheModeTableSays) 
             if (call.ends_with(" on_window_show null")) shown.push_back(call.substr(5, call.find(' ', 5) - 5));
         }
         EXPECT_EQ(shown, c.shown);
+        // Only the main window takes the keyboard focus; the small ones float beside other work.
+        std::vector<std::string> focused;
+        for (const auto& call : app.journal.calls) {
+            if (call.starts_with("focus ")) focused.push_back(call.substr(6));
+        }
+        EXPECT_EQ(focused, c.after.main ? std::vector<std::string>{"main"} : std::vector<std::string>{});
+    }
+}
+
+TEST(WindowModes, ShowingTheCurrentModeBringsBackWhatTheModeShows) {
+    struct Case {
+        const char* name;
+        ModeState before;
+        ModeState after;
+    };
+    const Case cases[] = {
+        {"full", kFull, kFull},
+        {"full, main minimized away or hidden", ModeState{false, false, false, true}, kFull},
+        {"mini expanded", kMiniExpanded, kMiniExpanded},
+        {"mini collapsed", kMiniCollapsed, kMiniCollapsed},
+        {"mini, both small windows hidden by a close request", ModeState{std::nullopt, false, false, false},
+         kMiniCollapsed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeApp app;
+        arrange(app, c.before);
+        ASSERT_TRUE(show_current_mode(app.handle));
+        EXPECT_EQ(observe(app), c.after);
     }
 }
 
@@ -142,7 +171,7 @@ TEST(WindowModes, MiniModeWithoutMainSkipsTheClose) {
     ASSERT_TRUE(open_mini_mode(app.handle, true, std::nullopt));
     EXPECT_THAT(app.journal.calls,
                 ElementsAre("has main", "has mini", "is minimized mini", "is visible mini", "show mini",
-                            "focus mini", "emit mini on_window_show null", "has entry", "is visible entry",
+                            "emit mini on_window_show null", "has entry", "is visible entry",
                             "hide entry", "has mini", "tray open_mini disabled"));
 }
 
@@ -224,7 +253,7 @@ TEST(WindowModes, TheMainWindowIsBuiltAsConfiguredWithTheSetupArgumentsInItsStar
     EXPECT_TRUE(main.visible);
     EXPECT_FALSE(main.transparent);
     EXPECT_FALSE(main.skip_taskbar);
-    EXPECT_EQ(main.title, "");
+    EXPECT_EQ(main.title, "Tembrivol Lite");
     EXPECT_THAT(main.startup_scripts,
                 ElementsAre(R"(sessionStorage.setItem('setup_args', "create_project C:\\a \"b\" 'c'"))"));
 

@@ -68,6 +68,7 @@ std::string nemo_action(const std::string& label, const fs::path& program, bool 
         g_key_file_set_string(keys, group, "Selection", background ? "none" : "s");
         g_key_file_set_string(keys, group, "Extensions", background ? "any;" : "dir;");
         g_key_file_set_string(keys, group, "Quote", "double");
+        g_key_file_set_string(keys, group, "Icon-Name", std::string(kMenuIconName).c_str());
     });
 }
 
@@ -80,6 +81,7 @@ std::string dolphin_service_menu(const std::string& label, const fs::path& progr
         g_key_file_set_string(keys, G_KEY_FILE_DESKTOP_GROUP, "X-KDE-ServiceTypes", "KonqPopupMenu/Plugin");
         const char* action = "Desktop Action createProject";
         g_key_file_set_string(keys, action, "Name", label.c_str());
+        g_key_file_set_string(keys, action, "Icon", std::string(kMenuIconName).c_str());
         g_key_file_set_string(keys, action, "Exec", command(program, "%f").c_str());
     });
 }
@@ -90,6 +92,7 @@ std::string file_manager_action(const std::string& label, const fs::path& progra
     return key_file_text([&](GKeyFile* keys) {
         g_key_file_set_string(keys, G_KEY_FILE_DESKTOP_GROUP, "Type", "Action");
         g_key_file_set_string(keys, G_KEY_FILE_DESKTOP_GROUP, "Name", label.c_str());
+        g_key_file_set_string(keys, G_KEY_FILE_DESKTOP_GROUP, "Icon", std::string(kMenuIconName).c_str());
         g_key_file_set_string(keys, G_KEY_FILE_DESKTOP_GROUP, "Profiles", "folder;");
         g_key_file_set_boolean(keys, G_KEY_FILE_DESKTOP_GROUP, "TargetContext", TRUE);
         g_key_file_set_boolean(keys, G_KEY_FILE_DESKTOP_GROUP, "TargetLocation", TRUE);
@@ -111,21 +114,41 @@ bool is_ours_or_absent(const fs::path& path) {
     return text.str().find(kOwnerMark) != std::string::npos;
 }
 
+// A script's file name is its menu label; a "/" cannot be part of a file name.
+fs::path nautilus_script_path(const fs::path& data_home, std::string label) {
+    std::ranges::replace(label, '/', '_');
+    return data_home / "nautilus/scripts" / label;
+}
+
 }  // namespace
 
 std::vector<MenuFile> context_menu_files(const std::string& label, const fs::path& program,
                                          const fs::path& data_home) {
-    // A script's file name is its menu label; a "/" cannot be part of a file name.
-    std::string script_name = label;
-    std::ranges::replace(script_name, '/', '_');
     return {
-        {data_home / "nautilus/scripts" / script_name, nautilus_script(program), 0755},
+        {nautilus_script_path(data_home, label), nautilus_script(program), 0755},
         {data_home / "nemo/actions/tembrivol-create-project.nemo_action", nemo_action(label, program, false)},
         {data_home / "nemo/actions/tembrivol-create-project-here.nemo_action", nemo_action(label, program, true)},
         // Dolphin runs service menus of the user's folder only when they are executable.
         {data_home / "kio/servicemenus/tembrivol-create-project.desktop", dolphin_service_menu(label, program), 0755},
         {data_home / "file-manager/actions/tembrivol-create-project.desktop", file_manager_action(label, program)},
     };
+}
+
+std::vector<fs::path> replaced_menu_files(const std::string& label, const fs::path& data_home) {
+    std::vector<fs::path> replaced;
+    for (std::string_view other : {kEnglishLabel, kChineseLabel}) {
+        if (other != label) replaced.push_back(nautilus_script_path(data_home, std::string(other)));
+    }
+    return replaced;
+}
+
+void remove_menu_files(const std::vector<fs::path>& paths) {
+    for (const auto& path : paths) {
+        std::error_code ec;
+        if (fs::symlink_status(path, ec).type() == fs::file_type::regular && is_ours_or_absent(path)) {
+            fs::remove(path, ec);
+        }
+    }
 }
 
 shell::ShellResult<void> write_menu_files(const std::vector<MenuFile>& files) {

@@ -29,6 +29,17 @@ struct MenuFile {
 std::vector<MenuFile> context_menu_files(const std::string& label, const std::filesystem::path& program,
                                          const std::filesystem::path& data_home);
 
+// Files of earlier starts that the current files replace: GNOME Files names a script after its
+// menu label, so a change of language leaves the script of the other label behind.
+std::vector<std::filesystem::path> replaced_menu_files(const std::string& label,
+                                                       const std::filesystem::path& data_home);
+
+// Removes each file that is ours; a file that is not ours, or is not there, is left alone.
+void remove_menu_files(const std::vector<std::filesystem::path>& paths);
+
+// The icon that the entries show: the program's, from the icon theme of the application entry.
+inline constexpr std::string_view kMenuIconName = "com.quavelt.tembrivol-lite";
+
 // Writes each file crash-safely; the first error is answered and the later files are not written.
 // A file at one of the places that is not ours is left alone, and is an error.
 shell::ShellResult<void> write_menu_files(const std::vector<MenuFile>& files);

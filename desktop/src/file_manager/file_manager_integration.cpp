@@ -13,6 +13,7 @@ shell::ShellResult<void> FileManagerIntegration::add_context_menu() {
     if (auto written = write_menu_files(context_menu_files(label, parts_.program, parts_.data_home)); !written) {
         return written;
     }
+    remove_menu_files(replaced_menu_files(label, parts_.data_home));
     parts_.out << "Context menu items added!\n" << std::flush;
     return {};
 }

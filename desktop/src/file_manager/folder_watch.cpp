@@ -22,7 +22,7 @@ bool exists(const std::string& path) {
 }  // namespace
 
 void run_watch_pass(ForegroundWindowSource& foreground, OpenFolderSource& folders,
-                    shell::ActiveFolder& active, std::ostream& out) {
+                    shell::ActiveFolder& active, std::ostream& out, WatchState& state) {
     const std::string title = foreground.file_manager_title();
     auto shown = folders.shown_folders();
     if (!shown) {
@@ -33,14 +33,25 @@ void run_watch_pass(ForegroundWindowSource& foreground, OpenFolderSource& folder
         out << "get_foreground_explorer_window_path error: " << shown.error() << '\n' << std::flush;
         return;
     }
-    std::erase_if(*shown, [](const std::string& folder) { return !exists(folder); });
-    active.replace(choose_active_folder(*shown, title, active.read()));
+    if (!shown->unavailable.empty()) {
+        // Polled every second: said once, not every second for ever.
+        if (shown->unavailable != state.reported_unavailable) {
+            out << "file-manager folders unavailable: " << shown->unavailable << '\n' << std::flush;
+            state.reported_unavailable = shown->unavailable;
+        }
+        active.replace("");
+        return;
+    }
+    state.reported_unavailable.clear();
+    std::erase_if(shown->folders, [](const std::string& folder) { return !exists(folder); });
+    active.replace(choose_active_folder(shown->folders, title, active.read()));
 }
 
 void watch_forever(ForegroundWindowSource& foreground, OpenFolderSource& folders,
                    shell::ActiveFolder& active, std::ostream& out) {
+    WatchState state;
     while (true) {
-        run_watch_pass(foreground, folders, active, out);
+        run_watch_pass(foreground, folders, active, out, state);
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
 }

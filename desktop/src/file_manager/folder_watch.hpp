@@ -20,19 +20,35 @@ public:
     virtual std::string file_manager_title() = 0;
 };
 
+// What the file managers' windows show, as far as it can be read.
+struct ShownFolders {
+    // The local folders that the open file-manager windows show, in the file manager's order.
+    std::vector<std::string> folders;
+    // Why no file-manager window can be read at all (no session bus, nobody owns the file
+    // manager's bus name, its owner lacks the property); empty when the folders were read.
+    std::string unavailable;
+};
+
 class OpenFolderSource {
 public:
     virtual ~OpenFolderSource() = default;
-    // The local folders that the open file-manager windows show, in the file manager's order;
-    // empty when no file manager runs. An error fails the pass.
-    virtual shell::ShellResult<std::vector<std::string>> shown_folders() = 0;
+    // An error (a call that failed on the way) fails the pass; a source that cannot be read at
+    // all is no error but counts as no window.
+    virtual shell::ShellResult<ShownFolders> shown_folders() = 0;
+};
+
+// What the watcher remembers between passes: the unavailability reason it has reported.
+struct WatchState {
+    std::string reported_unavailable;
 };
 
 // One pass: keeps the shown folders that exist (virtual locations and vanished folders are
 // dropped) and stores the choice. A failure to list the folders leaves the stored folder as it
 // is, logs the error at DEBUG and writes "get_foreground_explorer_window_path error: <error>".
+// A source that cannot be read stores "" and writes "file-manager folders unavailable: <reason>"
+// once, until the reason changes or the folders can be read again.
 void run_watch_pass(ForegroundWindowSource& foreground, OpenFolderSource& folders,
-                    shell::ActiveFolder& active, std::ostream& out);
+                    shell::ActiveFolder& active, std::ostream& out, WatchState& state);
 
 // Passes forever, one at once and then one after every second; for the watcher's own thread.
 [[noreturn]] void watch_forever(ForegroundWindowSource& foreground, OpenFolderSource& folders,

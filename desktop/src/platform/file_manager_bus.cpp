@@ -9,18 +9,39 @@ constexpr const char* kName = "org.freedesktop.FileManager1";
 constexpr const char* kPath = "/org/freedesktop/FileManager1";
 constexpr int kTimeoutMs = 1000;
 
-std::string text_of(GError* error) {
+std::string text_of(GError*& error) {
     std::string text = error == nullptr ? "unknown error" : error->message;
     g_clear_error(&error);
     return text;
 }
 
+// Answers from the bus that say the owner of the name has no such property to give.
+bool lacks_property(const GError* error) {
+    for (const GDBusError code : {G_DBUS_ERROR_UNKNOWN_PROPERTY, G_DBUS_ERROR_INVALID_ARGS,
+                                  G_DBUS_ERROR_UNKNOWN_METHOD, G_DBUS_ERROR_UNKNOWN_INTERFACE,
+                                  G_DBUS_ERROR_UNKNOWN_OBJECT}) {
+        if (g_error_matches(error, G_DBUS_ERROR, code)) return true;
+    }
+    return false;
+}
+
+GDBusConnection* connect(const std::string& address, GError** error) {
+    if (address.empty()) return g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error);
+    return g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, error);
+}
+
+file_manager::ShownFolders unavailable(std::string why) { return {{}, std::move(why)}; }
+
 }  // namespace
 
-shell::ShellResult<std::vector<std::string>> FileManagerBus::shown_folders() {
+shell::ShellResult<file_manager::ShownFolders> FileManagerBus::shown_folders() {
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (bus == nullptr) return shell::shell_error(text_of(error));
+    GDBusConnection* bus = connect(bus_address_, &error);
+    if (bus == nullptr) return unavailable("no session bus (" + text_of(error) + ")");
     GVariant* reply = g_dbus_connection_call_sync(
         bus, kName, kPath, "org.freedesktop.DBus.Properties", "Get",
         g_variant_new("(ss)", kName, "OpenWindowsWithLocations"), G_VARIANT_TYPE("(v)"),
@@ -30,7 +51,11 @@ shell::ShellResult<std::vector<std::string>> FileManagerBus::shown_folders() {
         if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER)) {
             g_clear_error(&error);
-            return std::vector<std::string>{};
+            return unavailable(std::string("no file manager owns ") + kName);
+        }
+        if (lacks_property(error)) {
+            return unavailable(std::string("the owner of ") + kName +
+                               " does not offer OpenWindowsWithLocations (" + text_of(error) + ")");
         }
         return shell::shell_error(text_of(error));
     }
@@ -39,9 +64,10 @@ shell::ShellResult<std::vector<std::string>> FileManagerBus::shown_folders() {
     g_variant_unref(reply);
     if (!g_variant_is_of_type(value, G_VARIANT_TYPE("a{sas}"))) {
         g_variant_unref(value);
-        return shell::shell_error("OpenWindowsWithLocations is not a{sas}");
+        return unavailable(std::string("the owner of ") + kName + " offers OpenWindowsWithLocations of another type");
     }
-    std::vector<std::string> folders;
+    file_manager::ShownFolders shown;
+    std::vector<std::string>& folders = shown.folders;
     GVariantIter windows;
     g_variant_iter_init(&windows, value);
     const gchar* window = nullptr;
@@ -59,7 +85,7 @@ shell::ShellResult<std::vector<std::string>> FileManagerBus::shown_folders() {
         g_variant_iter_free(locations);
     }
     g_variant_unref(value);
-    return folders;
+    return shown;
 }
 
 }  // namespace tembrivol::platform

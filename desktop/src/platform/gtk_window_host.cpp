@@ -1,9 +1,13 @@
 #include "platform/gtk_window_host.hpp"
 
+#include <cstdlib>
 #include <vector>
 
+#include "commands/app_identity.hpp"
 #include "platform/app_scheme.hpp"
 #include "platform/asset_scheme.hpp"
+#include "platform/embedded_assets.hpp"
+#include "platform/resize_frame.hpp"
 #include "shell/app_assets.hpp"
 
 namespace tembrivol::platform {
@@ -23,6 +27,22 @@ void add_startup_script(WebKitUserContentManager* content, const std::string& so
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+}
+
+// The icon that window lists and task switchers show, from the embedded images; the desktop's
+// icon theme has it under the identifier once the application entry is installed.
+void set_application_icon(GtkWindow* window) {
+    static GdkPixbuf* icon = [] {
+        GBytes* bytes = lookup_icon("icons/32x32.png");
+        if (bytes == nullptr) return static_cast<GdkPixbuf*>(nullptr);
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr);
+        g_object_unref(stream);
+        g_bytes_unref(bytes);
+        return pixbuf;
+    }();
+    gtk_window_set_icon_name(window, std::string(kIdentifier).c_str());
+    if (icon != nullptr) gtk_window_set_icon(window, icon);
 }
 
 std::string page_uri(const std::string& route) {
@@ -137,15 +157,18 @@ ShellResult<void> GtkWindowHost::create_window(const shell::WindowSettings& sett
         auto window = std::make_unique<Window>();
         window->label = settings.label;
         window->fixed_size = !settings.resizable;
+        window->hide_on_close = settings.hide_on_close;
 
         GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         GtkWindow* gtk = GTK_WINDOW(toplevel);
         gtk_window_set_title(gtk, settings.title.c_str());
+        set_application_icon(gtk);
         gtk_window_set_decorated(gtk, settings.decorations);
         gtk_window_set_resizable(gtk, settings.resizable);
         gtk_window_set_keep_above(gtk, settings.always_on_top);
         gtk_window_set_skip_taskbar_hint(gtk, settings.skip_taskbar);
         gtk_window_set_skip_pager_hint(gtk, settings.skip_taskbar);
+        gtk_window_set_focus_on_map(gtk, settings.focus_on_show);
         if (settings.transparent) {
             if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(toplevel))) {
                 gtk_widget_set_visual(toplevel, rgba);
@@ -183,7 +206,13 @@ ShellResult<void> GtkWindowHost::create_window(const shell::WindowSettings& sett
         } else {
             gtk_widget_set_size_request(GTK_WIDGET(view), settings.size.width, settings.size.height);
         }
-        gtk_container_add(GTK_CONTAINER(toplevel), GTK_WIDGET(view));
+        if (settings.resizable && !settings.decorations) {
+            // Without the window manager's frame the window draws its own edge, whose margin
+            // resizes it.
+            gtk_container_add(GTK_CONTAINER(toplevel), add_resize_frame(toplevel, GTK_WIDGET(view)));
+        } else {
+            gtk_container_add(GTK_CONTAINER(toplevel), GTK_WIDGET(view));
+        }
         gtk_widget_show(GTK_WIDGET(view));
         g_signal_connect(toplevel, "delete-event", G_CALLBACK(on_delete), this);
         g_signal_connect(toplevel, "focus-out-event", G_CALLBACK(on_focus_out), this);
@@ -354,10 +383,23 @@ void GtkWindowHost::emit_here(Window& window, const std::string& event) {
 gboolean GtkWindowHost::on_delete(GtkWidget* toplevel, GdkEvent*, gpointer data) {
     auto* host = static_cast<GtkWindowHost*>(data);
     Window* window = host->by_toplevel(toplevel);
-    if (window == nullptr || !window->close_intercepted) return FALSE;
-    // The page decides what a close request does; the window stays.
-    host->emit_here(*window, services::kCloseRequestedEvent);
-    return TRUE;
+    if (window == nullptr) return FALSE;
+    if (window->close_intercepted) {
+        // The page decides what a close request does; the window stays.
+        host->emit_here(*window, services::kCloseRequestedEvent);
+        return TRUE;
+    }
+    if (window->hide_on_close) {
+        gtk_widget_hide(toplevel);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void GtkWindowHost::toggle_maximized(Window& window) {
+    GtkWindow* gtk = GTK_WINDOW(window.toplevel);
+    if (gtk_window_is_maximized(gtk)) gtk_window_unmaximize(gtk);
+    else gtk_window_maximize(gtk);
 }
 
 gboolean GtkWindowHost::on_focus_out(GtkWidget* toplevel, GdkEvent*, gpointer data) {
@@ -432,6 +474,31 @@ ShellResult<void> GtkWindowHost::start_dragging(const std::string& label) {
         gint x = 0;
         gint y = 0;
         gdk_device_get_position(pointer, nullptr, &x, &y);
+        // The page asks on every press in its title bar; two presses within the desktop's
+        // double-click time and distance are a double click, which maximises or restores a
+        // resizable window.
+        Window& pressed = **window;
+        gint double_click_ms = 400;
+        gint double_click_distance = 5;
+        g_object_get(gtk_widget_get_settings(toplevel), "gtk-double-click-time", &double_click_ms,
+                     "gtk-double-click-distance", &double_click_distance, nullptr);
+        const gint64 now = g_get_monotonic_time();
+        if (gtk_window_get_resizable(GTK_WINDOW(toplevel)) && pressed.last_drag_us != 0 &&
+            now - pressed.last_drag_us <= gint64{double_click_ms} * 1000 &&
+            std::abs(x - pressed.last_drag_x) <= double_click_distance &&
+            std::abs(y - pressed.last_drag_y) <= double_click_distance) {
+            pressed.last_drag_us = 0;
+            toggle_maximized(pressed);
+            return {};
+        }
+        pressed.last_drag_us = now;
+        pressed.last_drag_x = x;
+        pressed.last_drag_y = y;
+        // A press already released (a quick click) moves nothing: a move begun now would follow
+        // the pointer until the next click.
+        GdkModifierType buttons{};
+        gdk_device_get_state(pointer, gtk_widget_get_window(toplevel), nullptr, &buttons);
+        if ((buttons & GDK_BUTTON1_MASK) == 0) return {};
         gtk_window_begin_move_drag(GTK_WINDOW(toplevel), 1, x, y, gtk_get_current_event_time());
         return {};
     });

@@ -70,6 +70,11 @@ private:
         WebKitWebView* view = nullptr;
         bool fixed_size = false;
         bool close_intercepted = false;
+        bool hide_on_close = false;
+        // The last press that asked for a move: two in quick succession maximise instead.
+        gint64 last_drag_us = 0;
+        gint last_drag_x = 0;
+        gint last_drag_y = 0;
         std::shared_ptr<WindowLife> life = std::make_shared<WindowLife>();
     };
     // One window's command channel: what a message handler needs to answer the right page.
@@ -89,6 +94,7 @@ private:
     void emit_here(Window& window, const std::string& event);
     static gboolean on_delete(GtkWidget* toplevel, GdkEvent*, gpointer host);
     static gboolean on_focus_out(GtkWidget* toplevel, GdkEvent*, gpointer host);
+    void toggle_maximized(Window& window);
     Window* by_toplevel(GtkWidget* toplevel) const;
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer);

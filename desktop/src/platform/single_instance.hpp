@@ -34,7 +34,7 @@ public:
     virtual shell::ShellResult<InstanceRole> claim(const Launch& self, LaunchCallback on_later_launch) = 0;
 };
 
-// Over the session bus when one can be reached; else over a Unix socket of this user.
+// Over a Unix socket of this user and, when one can be reached, the session bus as well.
 std::unique_ptr<SingleInstance> make_single_instance();
 
 }  // namespace tembrivol::platform

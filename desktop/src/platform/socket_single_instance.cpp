@@ -129,12 +129,19 @@ ShellResult<void> hand_over(const std::filesystem::path& socket_path, const Laun
 
 }  // namespace
 
-std::filesystem::path SocketSingleInstance::default_folder() {
+std::filesystem::path SocketSingleInstance::default_folder(const std::filesystem::path& runtime_root) {
     const std::string identifier(kIdentifier);
     if (auto runtime = karvo::env::get("XDG_RUNTIME_DIR"); runtime && runtime->starts_with('/')) {
         return std::filesystem::path(*runtime) / identifier;
     }
-    return karvo::env::temp_dir() / (identifier + "-" + std::to_string(::getuid()));
+    const std::filesystem::path runtime = runtime_root / std::to_string(::getuid());
+    struct stat status {};
+    if (::lstat(runtime.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
+        (status.st_mode & 0077) == 0) {
+        return runtime / identifier;
+    }
+    const auto home = karvo::env::home_dir();
+    return std::filesystem::path(home.value_or("/")) / ".cache" / identifier;
 }
 
 SocketSingleInstance::~SocketSingleInstance() {
@@ -150,6 +157,9 @@ SocketSingleInstance::~SocketSingleInstance() {
 
 ShellResult<InstanceRole> SocketSingleInstance::claim(const Launch& self, LaunchCallback on_later_launch) {
     if (folder_.empty()) folder_ = default_folder();
+    // The cache folder may not exist yet; a runtime folder always does.
+    std::error_code ignored;
+    std::filesystem::create_directories(folder_.parent_path(), ignored);
     if (auto made = ensure_private_folder(folder_); !made) return shell_error(made.error());
     const std::filesystem::path lock_path = folder_ / "instance.lock";
     const std::filesystem::path socket_path = folder_ / "instance.sock";

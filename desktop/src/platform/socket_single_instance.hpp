@@ -1,6 +1,7 @@
 #pragma once
-// Single instance without a session bus: a Unix socket in a folder of this user's own (mode 0700,
-// in $XDG_RUNTIME_DIR, else in the temporary folder). The running instance holds a lock file
+// Single instance over a Unix socket in a folder of this user's own (mode 0700, owner and mode
+// checked before use): in the user's runtime folder, else in the user's cache folder, never in the
+// shared temporary folder, where another user could take the name first. The running instance holds a lock file
 // beside it for its whole life; a later launch that cannot take the lock connects and sends
 // [argv, cwd] as one JSON list. Only connections from the same user are read.
 
@@ -22,9 +23,11 @@ public:
 
     shell::ShellResult<InstanceRole> claim(const Launch& self, LaunchCallback on_later_launch) override;
 
-    // The folder used when none is given: "$XDG_RUNTIME_DIR/<identifier>", or
-    // "<temporary folder>/<identifier>-<uid>".
-    static std::filesystem::path default_folder();
+    // The folder used when none is given: "$XDG_RUNTIME_DIR/<identifier>"; without that variable
+    // "/run/user/<uid>/<identifier>" when that runtime folder is this user's own (mode 0700), so
+    // that a launch that lost the variable finds the same socket; else "<home>/.cache/<identifier>".
+    // `runtime_root` stands for "/run/user" (tests).
+    static std::filesystem::path default_folder(const std::filesystem::path& runtime_root = "/run/user");
 
 private:
     shell::ShellResult<void> listen(const std::filesystem::path& socket_path);

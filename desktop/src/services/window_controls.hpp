@@ -25,7 +25,9 @@ public:
     virtual shell::ShellResult<void> maximize(const std::string& label) = 0;
     virtual shell::ShellResult<void> unmaximize(const std::string& label) = 0;
     virtual shell::ShellResult<void> set_always_on_top(const std::string& label, bool on_top) = 0;
-    // Hands the window to the window manager to be moved with the pointer (the button is down).
+    // Hands the window to the window manager to be moved with the pointer while the button is
+    // still down. Two such requests within the desktop's double-click time and distance are a
+    // double click on the title bar: a resizable window is maximised or restored instead.
     virtual shell::ShellResult<void> start_dragging(const std::string& label) = 0;
     virtual shell::ShellResult<void> set_close_intercepted(const std::string& label, bool intercepted) = 0;
 };

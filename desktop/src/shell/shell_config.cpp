@@ -21,6 +21,9 @@ WindowSettings small_window(std::string_view label, std::string_view route, Wind
     settings.transparent = true;
     settings.skip_taskbar = true;
     settings.visible = false;
+    settings.focus_on_show = false;
+    // They live for the whole run: the shortcuts and the hand-over of a second launch need them.
+    settings.hide_on_close = true;
     return settings;
 }
 
@@ -40,7 +43,8 @@ WindowSettings main_window_settings(const std::string& route,
     WindowSettings settings;
     settings.label = kMainLabel;
     settings.route = route;
-    settings.title = "";
+    // Window lists, Alt+Tab and the desktop's application menu name the program by this title.
+    settings.title = kProductName;
     settings.size = kMainSize;
     settings.min_size = kMainSize;
     settings.decorations = false;

@@ -36,6 +36,10 @@ struct WindowSettings {
     bool always_on_top = false;
     bool skip_taskbar = false;
     bool visible = true;
+    // Whether showing the window (its mapping) gives it the keyboard focus.
+    bool focus_on_show = true;
+    // A close request of the window manager hides the window instead of destroying it.
+    bool hide_on_close = false;
     // Scripts that run at every document load of this window, before the page's own scripts.
     std::vector<std::string> startup_scripts;
 };

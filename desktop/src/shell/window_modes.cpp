@@ -5,7 +5,7 @@
 
 namespace tembrivol::shell {
 
-ShellResult<void> set_window_shown(WindowHost& windows, const std::string& label, bool show) {
+ShellResult<void> set_window_shown(WindowHost& windows, const std::string& label, bool show, bool focus) {
     if (!windows.has_window(label)) return {};
     if (show) {
         auto minimized = windows.is_minimized(label);
@@ -18,7 +18,9 @@ ShellResult<void> set_window_shown(WindowHost& windows, const std::string& label
         if (!*visible) {
             if (auto done = windows.show(label); !done) return done;
         }
-        if (auto done = windows.set_focus(label); !done) return done;
+        if (focus) {
+            if (auto done = windows.set_focus(label); !done) return done;
+        }
         return windows.emit_to(label, "on_window_show", nullptr);
     }
     auto visible = windows.is_visible(label);
@@ -56,14 +58,26 @@ ShellResult<void> open_mini_mode(AppHandle& app, bool expanded,
     if (app.windows.has_window(main)) {
         if (auto done = app.windows.close(main); !done) return done;
     }
-    if (auto done = set_window_shown(app.windows, mini, expanded); !done) return done;
-    if (auto done = set_window_shown(app.windows, std::string(kEntryLabel), !expanded); !done) {
+    if (auto done = set_window_shown(app.windows, mini, expanded, false); !done) return done;
+    if (auto done = set_window_shown(app.windows, std::string(kEntryLabel), !expanded, false); !done) {
         return done;
     }
     if (app.windows.has_window(mini) && project_id) {
         if (auto done = app.windows.emit_to(mini, "change_router", *project_id); !done) return done;
     }
     return update_tray_mode(app.tray, true);
+}
+
+ShellResult<void> show_current_mode(AppHandle& app) {
+    if (app.windows.has_window(std::string(kMainLabel))) return open_main_mode(app, std::nullopt, std::nullopt);
+    const std::string mini(kMiniLabel);
+    bool expanded = false;
+    if (app.windows.has_window(mini)) {
+        auto visible = app.windows.is_visible(mini);
+        if (!visible) return shell_error(visible.error());
+        expanded = *visible;
+    }
+    return open_mini_mode(app, expanded, std::nullopt);
 }
 
 }  // namespace tembrivol::shell

@@ -59,7 +59,7 @@ shell::ShellResult<MinisignKey> parse_public_key(std::string_view base64_key_fil
     return key;
 }
 
-shell::ShellResult<void> verify_signature(std::string_view contents, std::string_view signature_file,
+shell::ShellResult<std::string> verify_signature(std::string_view contents, std::string_view signature_file,
                                           const MinisignKey& key) {
     if (!ensure_sodium()) return shell_error("libsodium cannot start");
     const auto lines = lines_of(signature_file);
@@ -97,7 +97,7 @@ shell::ShellResult<void> verify_signature(std::string_view contents, std::string
                                     signed_comment.size(), key.public_key.data()) != 0) {
         return shell_error("the signature's trusted comment does not match");
     }
-    return {};
+    return std::string(lines[2].substr(kTrusted.size()));
 }
 
 }  // namespace tembrivol::updater

@@ -19,8 +19,9 @@ struct MinisignKey {
 // `base64_key_file` is the public key file, base64-encoded as one line (the updater's setting).
 shell::ShellResult<MinisignKey> parse_public_key(std::string_view base64_key_file);
 
-// `signature_file` is the text of a ".minisig" file.
-shell::ShellResult<void> verify_signature(std::string_view contents, std::string_view signature_file,
+// `signature_file` is the text of a ".minisig" file. Answers the trusted comment, which the
+// signature covers as well.
+shell::ShellResult<std::string> verify_signature(std::string_view contents, std::string_view signature_file,
                                           const MinisignKey& key);
 
 // The text that a base64 text encodes; an error for anything that is not strict base64.

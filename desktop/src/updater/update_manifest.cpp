@@ -102,6 +102,11 @@ shell::ShellResult<UpdateOffer> parse_manifest(std::string_view text, const std:
     return offer;
 }
 
+std::optional<SemanticVersion> signed_release_version(std::string_view trusted_comment) {
+    if (!trusted_comment.starts_with(kReleaseCommentPrefix)) return std::nullopt;
+    return parse_version(trusted_comment.substr(kReleaseCommentPrefix.size()));
+}
+
 std::string current_platform() {
     utsname name{};
     if (::uname(&name) != 0) return "linux-unknown";

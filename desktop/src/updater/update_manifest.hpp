@@ -35,6 +35,14 @@ struct UpdateOffer {
 // The offer for `platform` ("linux-x86_64"); an error for a manifest without it or out of shape.
 shell::ShellResult<UpdateOffer> parse_manifest(std::string_view text, const std::string& platform);
 
+// A release's signature carries its version in the trusted comment, "tembrivol 1.0.68", so that the
+// version is covered by the signature; the manifest's own version is not.
+inline constexpr std::string_view kReleaseCommentPrefix = "tembrivol ";
+
+// The version named by a release signature's trusted comment, or nullopt for a comment of any
+// other shape.
+std::optional<SemanticVersion> signed_release_version(std::string_view trusted_comment);
+
 // "linux-" followed by the machine's architecture.
 std::string current_platform();
 

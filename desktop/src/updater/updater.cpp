@@ -59,8 +59,19 @@ shell::ShellResult<UpdateOutcome> check_for_update(const UpdateRun& run) {
     const auto download = run.http.fetch(offer->url, kMaxDownloadBytes);
     if (!download) return shell::shell_error(download.error());
     // Nothing downloaded is written, let alone run, before its signature is checked.
-    if (auto verified = verify_signature(*download, offer->signature, *key); !verified) {
-        return shell::shell_error("update refused: " + verified.error());
+    const auto trusted_comment = verify_signature(*download, offer->signature, *key);
+    if (!trusted_comment) return shell::shell_error("update refused: " + trusted_comment.error());
+    // The manifest is not signed: only the version inside the signature says what was downloaded.
+    const auto signed_version = signed_release_version(*trusted_comment);
+    if (!signed_version) {
+        return shell::shell_error("update refused: the signature names no version (trusted comment \"" +
+                                  std::string(kReleaseCommentPrefix) + "<version>\" expected)");
+    }
+    if (!is_newer(*signed_version, *current) || is_newer(*signed_version, *offered) ||
+        is_newer(*offered, *signed_version)) {
+        return shell::shell_error("update refused: the signed program is version " +
+                                  trusted_comment->substr(kReleaseCommentPrefix.size()) + ", not the offered " +
+                                  offer->version);
     }
     if (auto replaced = replace_program(run.program, *download); !replaced) return shell::shell_error(replaced.error());
     if (!run.prompt.ask_restart(offer->version)) return UpdateOutcome::Installed;

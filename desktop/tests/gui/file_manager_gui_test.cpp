@@ -6,7 +6,9 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -36,12 +38,30 @@ constexpr const char* kIntrospection = R"(
   </interface>
 </node>)";
 
+// The file managers that own the name but offer only the methods of the interface.
+constexpr const char* kIntrospectionWithoutProperty = R"(
+<node>
+  <interface name="org.freedesktop.FileManager1">
+    <method name="ShowFolders">
+      <arg type="as" name="URIs" direction="in"/>
+      <arg type="s" name="StartupId" direction="in"/>
+    </method>
+  </interface>
+</node>)";
+
 // A file manager as the bus sees it: its name, and the locations of its windows.
 class StandInFileManager {
 public:
-    StandInFileManager() {
-        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+    explicit StandInFileManager(const char* introspection = kIntrospection) {
+        // A connection of its own, so that two stand-ins can hold the same object path.
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        bus_ = g_dbus_connection_new_for_address_sync(
+            address,
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        g_free(address);
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, nullptr);
         static const GDBusInterfaceVTable vtable{
             nullptr,
             [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GError**,
@@ -54,6 +74,7 @@ public:
     ~StandInFileManager() {
         stop();
         g_dbus_connection_unregister_object(bus_, registration_);
+        g_dbus_connection_close_sync(bus_, nullptr, nullptr);
         g_object_unref(bus_);
     }
 
@@ -130,12 +151,13 @@ protected:
     }
 
     // One pass of the watcher on its own thread, while this thread serves the stand-in's bus calls.
-    std::string pass() {
+    // `bus_address` is the bus to read instead of the session bus.
+    std::string pass(const std::string& bus_address = {}) {
         std::atomic<bool> done = false;
         std::thread watcher([&] {
             platform::X11ForegroundWindow foreground;
-            platform::FileManagerBus folders;
-            file_manager::run_watch_pass(foreground, folders, active_, out_);
+            platform::FileManagerBus folders(bus_address);
+            file_manager::run_watch_pass(foreground, folders, active_, out_, state_);
             done = true;
         });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -148,6 +170,7 @@ protected:
     StandInFileManager file_manager_;
     shell::ActiveFolder active_;
     std::ostringstream out_;
+    file_manager::WatchState state_;
     std::vector<GtkWidget*> windows_;
 };
 
@@ -188,9 +211,43 @@ TEST_F(FileManagerGuiTest, TheWatcherFollowsTheFileManagerWindowInFront) {
     // A file manager that quits shows nothing; polling does not start one.
     file_manager_.windows = {{"3", {uri(second_plan)}}};
     EXPECT_EQ(pass(), second_plan);
+    EXPECT_EQ(out_.str(), "") << "no pass failed";
     file_manager_.stop();
     EXPECT_EQ(pass(), "");
-    EXPECT_EQ(out_.str(), "") << "no pass failed";
+}
+
+// Where no file-manager window can be read at all, the watcher holds no folder and says why once,
+// although it keeps polling every second.
+TEST_F(FileManagerGuiTest, NoReadableFileManagerMeansNoFolderAndOneLineSayingWhy) {
+    struct Case {
+        const char* name;
+        bool owner_without_property;
+        bool no_bus;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"owner_without_the_property", true, false, "does not offer OpenWindowsWithLocations"},
+        {"no_owner", false, false, "no file manager owns org.freedesktop.FileManager1"},
+        {"no_bus", false, true, "no session bus"},
+    };
+    const std::string plan = (temp_ / "a/plan").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        out_.str("");
+        state_ = {};
+        active_.replace(plan);
+        std::optional<StandInFileManager> owner;
+        if (c.owner_without_property) {
+            owner.emplace(kIntrospectionWithoutProperty);
+            owner->run();
+        }
+        const std::string address = c.no_bus ? "unix:path=" + (temp_ / "no-bus").string() : "";
+        for (int second = 0; second < 3; ++second) EXPECT_EQ(pass(address), "");
+        const std::string said = out_.str();
+        EXPECT_TRUE(said.starts_with("file-manager folders unavailable: ")) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 }  // namespace

@@ -5,8 +5,16 @@
 
 #include <gtk/gtk.h>
 
+#include <thread>
+
 #include "gui/real_application_fixture.hpp"
 #include "support/temp_dir.hpp"
+
+// After the test framework: X11's macros would clash with its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 
 namespace tembrivol::gui_test {
 namespace {
@@ -331,6 +339,252 @@ INSTANTIATE_TEST_SUITE_P(
         CreateRequest{"WithoutAFolderTheFileManagersFolder", nullptr, "/home/me/shown", "/home/me/shown"},
         CreateRequest{"WithoutEitherNoFolder", nullptr, "", nullptr}),
     [](const ::testing::TestParamInfo<CreateRequest>& info) { return info.param.name; });
+
+// The windows under a real window manager (run_headless.sh --window-manager starts openbox), driven
+// the way a user drives them: the manager's close requests, the pointer on the window's edge and
+// title bar.
+class WindowManagerGuiTest : public InterfaceFrameGuiTest {
+protected:
+    void SetUp() override {
+        InterfaceFrameGuiTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "run under a virtual display";
+        ASSERT_TRUE(wait_until([&] { return root_property("_NET_SUPPORTING_WM_CHECK", XA_WINDOW) > 0; }, 20s))
+            << "no window manager: run under run_headless.sh --window-manager";
+    }
+
+    static Display* xdisplay() { return gdk_x11_display_get_xdisplay(gdk_display_get_default()); }
+
+    GdkWindow* gdk_window(const std::string& label) {
+        GtkWindow* window = gtk().windows().gtk_window(label);
+        return window == nullptr ? nullptr : gtk_widget_get_window(GTK_WIDGET(window));
+    }
+
+    // The number of items of a property of the root window (0 when it is missing).
+    static unsigned long root_property(const char* name, Atom type) {
+        return property_items(DefaultRootWindow(xdisplay()), name, type).size();
+    }
+
+    static std::vector<unsigned char> property_items(::Window window, const char* name, Atom type) {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned char> bytes;
+        if (XGetWindowProperty(xdisplay(), window, XInternAtom(xdisplay(), name, False), 0, 1 << 20, False, type,
+                               &actual, &format, &items, &after, &data) == Success &&
+            data != nullptr) {
+            const std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+            bytes.assign(data, data + items * unit);
+        }
+        if (data != nullptr) XFree(data);
+        return bytes;
+    }
+
+    // What a window list's Close or Alt+F4 does: asks the window manager to close the window.
+    void request_close(const std::string& label) {
+        GdkWindow* window = gdk_window(label);
+        ASSERT_NE(window, nullptr) << label;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = GDK_WINDOW_XID(window);
+        event.xclient.message_type = XInternAtom(xdisplay(), "_NET_CLOSE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = CurrentTime;
+        event.xclient.data.l[1] = 2;  // from a pager or window list
+        XSendEvent(xdisplay(), DefaultRootWindow(xdisplay()), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(xdisplay());
+    }
+
+    bool visible(const std::string& label) {
+        GtkWindow* window = gtk().windows().gtk_window(label);
+        return window != nullptr && gtk_widget_get_visible(GTK_WIDGET(window));
+    }
+
+    // The pointer, moved and pressed through the X server as a mouse would.
+    void pointer_to(int x, int y) {
+        XTestFakeMotionEvent(xdisplay(), -1, x, y, CurrentTime);
+        settle();
+    }
+    void button(bool down) {
+        XTestFakeButtonEvent(xdisplay(), 1, down ? True : False, CurrentTime);
+        settle();
+    }
+    void settle() {
+        XFlush(xdisplay());
+        const auto until = std::chrono::steady_clock::now() + 60ms;
+        while (std::chrono::steady_clock::now() < until) {
+            if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(2ms);
+        }
+    }
+
+    // The window's inner area on the screen.
+    GdkRectangle area(const std::string& label) {
+        GdkRectangle rect{};
+        if (GdkWindow* window = gdk_window(label)) {
+            gdk_window_get_origin(window, &rect.x, &rect.y);
+            rect.width = gdk_window_get_width(window);
+            rect.height = gdk_window_get_height(window);
+        }
+        return rect;
+    }
+
+    // The middle of the title bar's heading (no control there: a press moves the window) on the
+    // screen.
+    std::pair<int, int> title_bar_point() {
+        const json rect = js("main", R"(
+            const box = document.querySelector('.title-bar h1').getBoundingClientRect();
+            return [box.left + box.width / 2, box.top + box.height / 2];)").value_or(json());
+        const GdkRectangle main = area("main");
+        // The page starts inside the window's edge, whose margin is 5 pixels wide.
+        return {main.x + 5 + rect[0].get<int>(), main.y + 5 + rect[1].get<int>()};
+    }
+
+    void double_click(std::pair<int, int> at) {
+        pointer_to(at.first, at.second);
+        button(true);
+        button(false);
+        button(true);
+        button(false);
+    }
+
+    // The screen around the main window, its edge and the window manager's view of it, as a PNG
+    // in the screenshot folder.
+    void save_screen_around_main(const std::string& file_name) {
+        // The page reaches the screen a few frames after its texts are in place.
+        for (int frame = 0; frame < 20; ++frame) settle();
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(gdk_window("main"), &frame);
+        constexpr int kAround = 24;
+        GdkWindow* root = gdk_get_default_root_window();
+        const int x = std::max(0, frame.x - kAround);
+        const int y = std::max(0, frame.y - kAround);
+        const int width = std::min(gdk_window_get_width(root) - x, frame.width + 2 * kAround);
+        const int height = std::min(gdk_window_get_height(root) - y, frame.height + 2 * kAround);
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, x, y, width, height);
+        ASSERT_NE(shot, nullptr);
+        const std::filesystem::path folder = TEMBRIVOL_SCREENSHOT_DIR;
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        EXPECT_TRUE(gdk_pixbuf_save(shot, (folder / file_name).c_str(), "png", nullptr, nullptr)) << file_name;
+        g_object_unref(shot);
+    }
+};
+
+TEST_F(WindowManagerGuiTest, CloseRequestsGoToTheCloseControlOrHideTheSmallWindowsWithoutDestroyingThem) {
+    ASSERT_NO_FATAL_FAILURE(launch(kEnglish));
+    wait_for_page("entry");
+    wait_for_page("mini");
+
+    // Full mode: the manager's close request asks, like the close button; dismissing keeps all.
+    request_close("main");
+    json dialog;
+    wait_until([&] {
+        dialog = js("main", kCloseDialog).value_or(json());
+        return !dialog.is_null();
+    }, 20s);
+    ASSERT_FALSE(dialog.is_null()) << "the close request did not reach the close control";
+    EXPECT_EQ(dialog["title"], "Close Tembrivol");
+    EXPECT_TRUE(gtk().windows().has_window("main"));
+    confirm_close_dialog("Switch to Mini Mode", false);
+    ASSERT_TRUE(main_is_closed_and_the_entry_strip_shown());
+
+    // Mini mode, collapsed and expanded: the small window is hidden and lives on.
+    request_close("entry");
+    EXPECT_TRUE(wait_until([&] { return !visible("entry"); }, 20s)) << "entry not hidden";
+    EXPECT_TRUE(gtk().windows().has_window("entry"));
+    ASSERT_EQ(call("entry", "switch_to_mini_mode", {{"expanded", true}}), json({{"ok", nullptr}}));
+    ASSERT_TRUE(wait_until([&] { return visible("mini"); }, 20s));
+    request_close("mini");
+    EXPECT_TRUE(wait_until([&] { return !visible("mini"); }, 20s)) << "mini not hidden";
+    EXPECT_TRUE(gtk().windows().has_window("mini"));
+    // Their pages still answer: the shortcuts and the hand-over of a second launch need them.
+    EXPECT_EQ(call("entry", "switch_to_main_mode"), json({{"ok", nullptr}}));
+    EXPECT_TRUE(wait_until([&] { return visible("main"); }, 20s));
+    EXPECT_TRUE(exit.codes.empty());
+}
+
+TEST_F(WindowManagerGuiTest, ModeChangesShowTheSmallWindowsWithoutTakingTheFocus) {
+    ASSERT_NO_FATAL_FAILURE(launch(kEnglish));
+    wait_for_page("entry");
+    // The window the user works in.
+    GtkWidget* work = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(work), "work");
+    gtk_window_set_default_size(GTK_WINDOW(work), 300, 200);
+    gtk_widget_show(work);
+    gtk_window_present(GTK_WINDOW(work));
+    ASSERT_TRUE(wait_until([&] { return gtk_window_is_active(GTK_WINDOW(work)); }, 20s)) << "no focus to start with";
+
+    for (const bool expanded : {true, false}) {
+        SCOPED_TRACE(expanded ? "mini" : "entry");
+        const std::string shown = expanded ? "mini" : "entry";
+        ASSERT_EQ(call("entry", "switch_to_mini_mode", {{"expanded", expanded}}), json({{"ok", nullptr}}));
+        ASSERT_TRUE(wait_until([&] { return visible(shown); }, 20s));
+        settle();
+        settle();
+        EXPECT_TRUE(gtk_window_is_active(GTK_WINDOW(work))) << "the focus left the user's window";
+        EXPECT_FALSE(gtk_window_is_active(gtk().windows().gtk_window(shown)));
+    }
+    gtk_widget_destroy(work);
+}
+
+TEST_F(WindowManagerGuiTest, TheMainWindowResizesFromItsEdgeAndMaximisesOnADoubleClickOfItsTitleBar) {
+    ASSERT_NO_FATAL_FAILURE(launch(kEnglish));
+    ASSERT_TRUE(wait_until([&] { return area("main").width > 0; }, 20s));
+    const GdkRectangle before = area("main");
+
+    // The right edge, dragged 120 pixels outwards.
+    pointer_to(before.x + before.width - 2, before.y + before.height / 2);
+    button(true);
+    for (int step = 1; step <= 6; ++step) pointer_to(before.x + before.width - 2 + 20 * step, before.y + before.height / 2);
+    button(false);
+    EXPECT_TRUE(wait_until([&] { return area("main").width >= before.width + 100; }, 20s))
+        << "width " << area("main").width << " after dragging the edge of a window " << before.width << " wide";
+    EXPECT_EQ(area("main").height, before.height);
+
+    // The bottom-right corner, dragged inwards, stops at the minimum size.
+    const GdkRectangle wide = area("main");
+    pointer_to(wide.x + wide.width - 2, wide.y + wide.height - 2);
+    button(true);
+    for (int step = 1; step <= 6; ++step) pointer_to(wide.x + wide.width - 2 - 100 * step, wide.y + wide.height - 2 - 100 * step);
+    button(false);
+    settle();
+    EXPECT_TRUE(wait_until([&] { return area("main").width < wide.width; }, 20s));
+    EXPECT_GE(area("main").width, 990 + 2 * 5);
+    EXPECT_GE(area("main").height, 600 + 2 * 5);
+
+    GtkWindow* main = gtk().windows().gtk_window("main");
+    double_click(title_bar_point());
+    EXPECT_TRUE(wait_until([&] { return gtk_window_is_maximized(main); }, 20s)) << "not maximised";
+    double_click(title_bar_point());
+    EXPECT_TRUE(wait_until([&] { return !gtk_window_is_maximized(main); }, 20s)) << "not restored";
+    // One press moves, it does not maximise.
+    pointer_to(title_bar_point().first, title_bar_point().second);
+    button(true);
+    button(false);
+    settle();
+    EXPECT_FALSE(gtk_window_is_maximized(main));
+}
+
+TEST_F(WindowManagerGuiTest, TheMainWindowCarriesTheProductNameAndTheIconAndIsPhotographedInBothLanguages) {
+    ASSERT_NO_FATAL_FAILURE(launch(kChinese));
+    const ::Window main = GDK_WINDOW_XID(gdk_window("main"));
+    const auto name = property_items(main, "_NET_WM_NAME", XInternAtom(xdisplay(), "UTF8_STRING", False));
+    EXPECT_EQ(std::string(name.begin(), name.end()), "Tembrivol Lite");
+    // Width, height, then one pixel per item.
+    const auto icon = property_items(main, "_NET_WM_ICON", XA_CARDINAL);
+    EXPECT_GE(icon.size() / sizeof(long), 2u + 32u * 32u) << "no icon of the application's own";
+    save_screen_around_main("main-window-manager-zh-CN.png");
+
+    wait_for_page("entry");
+    store_language_from("entry", kEnglish.language);
+    ASSERT_EQ(call("entry", "switch_to_main_mode"), json({{"ok", nullptr}}));
+    ASSERT_EQ(eventually("main", kFrameTexts, expected_texts(kEnglish)), expected_texts(kEnglish));
+    settle();
+    save_screen_around_main("main-window-manager-en-US.png");
+}
 
 }  // namespace
 }  // namespace tembrivol::gui_test

@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Runs a program without a screen: on a virtual X display, with a session bus of its own and a
 # home folder of its own (removed afterwards), for at most TEMBRIVOL_HEADLESS_TIMEOUT seconds.
-#   run_headless.sh program [arguments...]
+# With --window-manager, a real window manager (openbox) manages the display's windows.
+#   run_headless.sh [--window-manager] program [arguments...]
 set -euo pipefail
+if [ "${1:-}" = "--window-manager" ]; then
+  shift
+  # The window manager runs beside the program on its display and ends with it; the program waits
+  # for the manager to take the display over.
+  set -- bash -c 'openbox --sm-disable >/dev/null 2>&1 & manager=$!
+    status=0; "$@" || status=$?
+    kill "$manager" 2>/dev/null || true
+    exit "$status"' run_headless "$@"
+fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch/home"

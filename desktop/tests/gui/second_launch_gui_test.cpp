@@ -1,7 +1,9 @@
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 
 #include "gui/shell_gui_fixture.hpp"
 #include "platform/bus_single_instance.hpp"
+#include "platform/dual_single_instance.hpp"
 #include "platform/socket_single_instance.hpp"
 
 namespace tembrivol::gui_test {
@@ -90,9 +92,52 @@ protected:
 TEST_F(SecondLaunchGuiTest, WithoutABusTheLaunchArrivesOverTheSocket) {
     const std::filesystem::path runtime = temp / "runtime";
     std::filesystem::create_directories(runtime);
-    start({"tembrivol"}, std::make_unique<platform::SocketSingleInstance>(runtime / "com.quavelt.tembrivol-lite"));
+    // The primary holds the bus and the socket, as every start that has a bus does.
+    start({"tembrivol"}, std::make_unique<platform::DualSingleInstance>(
+                             std::make_unique<platform::SocketSingleInstance>(runtime / "com.quavelt.tembrivol-lite"),
+                             std::make_unique<platform::BusSingleInstance>()));
     expect_hand_over({{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
                       {"XDG_RUNTIME_DIR", runtime.string()}});
+}
+
+// The first start had no session bus, the later one has: it must not become a second primary.
+TEST_F(SecondLaunchGuiTest, APrimaryStartedWithoutABusTakesALaunchThatHasOne) {
+    const std::filesystem::path runtime = temp / "runtime";
+    std::filesystem::create_directories(runtime);
+    start({"tembrivol"}, std::make_unique<platform::DualSingleInstance>(
+                             std::make_unique<platform::SocketSingleInstance>(runtime / "com.quavelt.tembrivol-lite"),
+                             nullptr));
+    expect_hand_over({{"XDG_RUNTIME_DIR", runtime.string()}});
+}
+
+// Without a tray host a plain start is the user's only way back to a hidden window.
+TEST_F(SecondLaunchGuiTest, APlainStartBringsTheCurrentModeBack) {
+    const std::filesystem::path runtime = temp / "runtime";
+    std::filesystem::create_directories(runtime);
+    start({"tembrivol"}, std::make_unique<platform::SocketSingleInstance>(runtime / "com.quavelt.tembrivol-lite"));
+    wait_for_page("entry");
+    const auto shown = [&](const char* label) {
+        GtkWindow* window = gtk().windows().gtk_window(label);
+        return window != nullptr && gtk_widget_get_visible(GTK_WIDGET(window));
+    };
+    const std::vector<std::pair<std::string, std::string>> env = {{"XDG_RUNTIME_DIR", runtime.string()}};
+
+    // Mini mode, collapsed, with the entry strip closed away.
+    ASSERT_EQ(call("entry", "switch_to_mini_mode", {{"expanded", false}}), json({{"ok", nullptr}}));
+    ASSERT_TRUE(wait_until([&] { return shown("entry"); }));
+    gtk_window_close(gtk().windows().gtk_window("entry"));
+    ASSERT_TRUE(wait_until([&] { return !shown("entry"); }));
+    EXPECT_EQ(launch_again({TEMBRIVOL_EXECUTABLE}, temp.path(), env), 0);
+    EXPECT_TRUE(wait_until([&] { return shown("entry"); })) << "the entry strip did not come back";
+    EXPECT_FALSE(gtk().windows().has_window("main"));
+
+    // Full mode, with the main window minimised.
+    ASSERT_EQ(call("entry", "switch_to_main_mode"), json({{"ok", nullptr}}));
+    ASSERT_TRUE(wait_until([&] { return shown("main"); }));
+    gtk_widget_hide(GTK_WIDGET(gtk().windows().gtk_window("main")));
+    EXPECT_EQ(launch_again({TEMBRIVOL_EXECUTABLE}, temp.path(), env), 0);
+    EXPECT_TRUE(wait_until([&] { return shown("main"); })) << "the main window did not come back";
+    EXPECT_FALSE(shown("entry"));
 }
 
 TEST_F(SecondLaunchGuiTest, OverTheSessionBus) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/socket_single_instance.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tembrivol::platform {
@@ -115,6 +116,52 @@ TEST_F(SocketSingleInstanceTest, OnlyAFolderOfThisUsersOwnIsUsed) {
         ASSERT_FALSE(role);
         EXPECT_NE(role.error().find("is not a folder of this user's own"), std::string::npos) << role.error();
     }
+}
+
+TEST_F(SocketSingleInstanceTest, TheSocketFolderIsTheRuntimeFolderElseTheHomeCacheNeverTheSharedTemporaryFolder) {
+    const std::string id = "com.quavelt.tembrivol-lite";
+    const fs::path runtime_root = temp / "run-user";
+    const fs::path own_runtime = runtime_root / std::to_string(::getuid());
+    const fs::path home = temp / "home";
+    fs::create_directories(home);
+    // Another user took the name that a folder in the shared temporary folder would have.
+    const fs::path shared_tmp = temp / "tmp";
+    fs::create_directories(shared_tmp / (id + "-" + std::to_string(::getuid())));
+    karvo::test::ScopedEnv env;
+    env.set("HOME", home.string());
+    env.unset("USERPROFILE");
+    env.set("TMPDIR", shared_tmp.string());
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> xdg_runtime_dir;
+        std::optional<int> runtime_mode;  // the mode of /run/user/<uid>; nullopt: missing
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"runtime_variable", (temp / "xdg").string(), 0700, temp / "xdg" / id},
+        {"variable_lost_runtime_folder_there", std::nullopt, 0700, own_runtime / id},
+        {"runtime_folder_open_to_others", std::nullopt, 0755, home / ".cache" / id},
+        {"no_runtime_folder", std::nullopt, std::nullopt, home / ".cache" / id},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(runtime_root);
+        if (c.runtime_mode) {
+            fs::create_directories(own_runtime);
+            ::chmod(own_runtime.c_str(), static_cast<mode_t>(*c.runtime_mode));
+        }
+        env.put("XDG_RUNTIME_DIR", c.xdg_runtime_dir);
+        EXPECT_EQ(SocketSingleInstance::default_folder(runtime_root), c.expected);
+    }
+
+    // The home cache folder is made when missing, and the start does not depend on the shared one.
+    env.unset("XDG_RUNTIME_DIR");
+    SocketSingleInstance instance(SocketSingleInstance::default_folder(runtime_root));
+    const auto role = instance.claim({{"/opt/t"}, "/"}, record);
+    ASSERT_TRUE(role) << role.error();
+    EXPECT_EQ(*role, InstanceRole::Primary);
+    EXPECT_TRUE(fs::exists(home / ".cache" / id / "instance.sock"));
 }
 
 TEST_F(SocketSingleInstanceTest, AConnectionFromAnotherUserIsNotRead) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "gui/shell_gui_fixture.hpp"
+#include "platform/resize_frame.hpp"
 
 namespace tembrivol::gui_test {
 namespace {
@@ -40,16 +41,19 @@ TEST_F(StartupGuiTest, MainIsShownAtItsSizeAndTheSmallWindowsWaitHiddenAsConfigu
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(mini)));
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(entry)));
     ASSERT_TRUE(wait_until([&] { return frame_of(main).has_value(); }));
+    // The page is 990 x 600; the window's edge, whose margin resizes it, lies around it.
     int width = 0, height = 0;
     gtk_window_get_size(main, &width, &height);
-    EXPECT_EQ(width, 990);
-    EXPECT_EQ(height, 600);
+    EXPECT_EQ(width, 990 + 2 * platform::kResizeMargin);
+    EXPECT_EQ(height, 600 + 2 * platform::kResizeMargin);
+    GtkWidget* page = GTK_WIDGET(gtk().windows().web_view("main"));
+    EXPECT_EQ(gtk_widget_get_allocated_width(page), 990);
+    EXPECT_EQ(gtk_widget_get_allocated_height(page), 600);
     // The main window cannot be made smaller than its first size.
     gtk_window_resize(main, 400, 300);
     wait_until([] { return false; }, std::chrono::milliseconds(300));
-    gtk_window_get_size(main, &width, &height);
-    EXPECT_GE(width, 990);
-    EXPECT_GE(height, 600);
+    EXPECT_GE(gtk_widget_get_allocated_width(page), 990);
+    EXPECT_GE(gtk_widget_get_allocated_height(page), 600);
     EXPECT_FALSE(gtk_window_get_decorated(main));
     EXPECT_TRUE(gtk_window_get_resizable(main));
     EXPECT_FALSE(gtk_window_get_skip_taskbar_hint(main));
@@ -60,7 +64,7 @@ TEST_F(StartupGuiTest, MainIsShownAtItsSizeAndTheSmallWindowsWaitHiddenAsConfigu
         EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(small));
         EXPECT_TRUE(gtk_widget_get_app_paintable(GTK_WIDGET(small))) << "not transparent";
     }
-    EXPECT_EQ(std::string(gtk_window_get_title(main)), "");
+    EXPECT_EQ(std::string(gtk_window_get_title(main)), "Tembrivol Lite");
     EXPECT_TRUE(std::filesystem::is_directory(temp / "data" / "projects_covers"));
 }
 

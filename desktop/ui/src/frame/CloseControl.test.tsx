@@ -1,4 +1,4 @@
-import { act, fireEvent, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { loadPlatform } from "../shell/platform";
 import { CLOSE_REQUESTED_EVENT } from "../shell/windows";
@@ -85,11 +85,10 @@ describe.each(["win32", "linux", "darwin"])("closing the main window on %s", (pl
   });
 });
 
-describe("the close request of the main window", () => {
-  it("is taken over while the frame is shown on macOS, and given back after", async () => {
-    const { shell, view } = await mainWindow("darwin");
+describe.each(["win32", "linux", "darwin"])("the close request of the main window on %s", (platform) => {
+  it("is taken over while the frame is shown, and given back after", async () => {
+    const { shell, view } = await mainWindow(platform);
     expect(shell.callsOf("plugin:window|set_close_intercepted")).toEqual([{ label: "main", intercepted: true }]);
-    expect(screen.queryByRole("button", { name: "close" })).not.toBeInTheDocument();
     view.unmount();
     await waitFor(() =>
       expect(shell.callsOf("plugin:window|set_close_intercepted")).toEqual([
@@ -99,9 +98,22 @@ describe("the close request of the main window", () => {
     );
   });
 
-  it.each(["win32", "linux"])("is left to the window on %s, where the title bar has its own buttons", async (platform) => {
+  it("from the window manager asks like the close button, or follows the stored way", async () => {
     const { shell } = await mainWindow(platform);
-    expect(shell.callsOf("plugin:window|set_close_intercepted")).toEqual([]);
-    for (const name of ["minimize", "maximize", "close"]) expect(screen.getByRole("button", { name })).toBeInTheDocument();
+    act(() => shell.deliver(CLOSE_REQUESTED_EVENT, null));
+    await act(settle);
+    expect(screen.getByRole("dialog", { name: "Close Tembrivol" })).toBeInTheDocument();
+    cleanup();
+
+    const remembered = await mainWindow(platform, { closing_method: "to_mini" });
+    act(() => remembered.shell.deliver(CLOSE_REQUESTED_EVENT, null));
+    await act(settle);
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    expect(remembered.shell.callsOf("switch_to_mini_mode")).toEqual([{ expanded: false }]);
   });
+});
+
+it.each(["win32", "linux"])("the title bar on %s has its own window buttons", async (platform) => {
+  await mainWindow(platform);
+  for (const name of ["minimize", "maximize", "close"]) expect(screen.getByRole("button", { name })).toBeInTheDocument();
 });

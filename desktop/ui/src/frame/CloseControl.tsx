@@ -17,8 +17,9 @@ function closeBy(method: ClosingMethod): void {
 
 /**
  * The main window's close behaviour: the stored closing method, or the close
- * dialog while none is stored. With `button` it draws the title bar's close
- * button; without, it takes over the window's own close request.
+ * dialog while none is stored. With `button` it also draws the title bar's
+ * close button; either way it takes over the window's own close request, so
+ * that closing through the window manager (Alt+F4, a window list) acts alike.
  */
 export function CloseControl({ button }: { button: boolean }) {
   const [dialogOpen, setDialogOpen] = useState(false);
@@ -35,10 +36,7 @@ export function CloseControl({ button }: { button: boolean }) {
     else setDialogOpen(true);
   }, []);
 
-  useEffect(() => {
-    if (button) return;
-    return takeOverCloseRequest(() => void requestClose());
-  }, [button, requestClose]);
+  useEffect(() => takeOverCloseRequest(() => void requestClose()), [requestClose]);
 
   const confirm = async (choice: ClosingMethod, remember: boolean) => {
     setDialogOpen(false);

@@ -60,6 +60,12 @@ Result<CommitMap> CommitMap::create(const std::filesystem::path& objects_dir, st
 }
 
 Result<CommitMap> load_commit_map(const Repository& repo) {
+    auto references = read_references(repo);
+    if (!references) return fail(std::move(references.error()));
+    return CommitMap::create(paths::objects_dir(repo), std::move(*references));
+}
+
+Result<CommitMap> load_readable_commit_map(const Repository& repo) {
     return CommitMap::create(paths::objects_dir(repo), list_references(repo));
 }
 

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -22,6 +23,12 @@ bool in_kind_folder(const fs::path& path, const fs::path& refs, bool kind_folder
     const std::string& kind = element->native();
     if (kind != "heads" && kind != "remotes" && kind != "tags") return false;
     return kind_folder_counts || std::next(element) != relative.end();
+}
+
+// Whether a read failed only because the file is gone.
+bool vanished(const KarvoError& error) {
+    const IoError* io = error.io_source();
+    return io != nullptr && io->code == ENOENT;
 }
 
 // What the walk met that it could not read, inside a kind folder or not.
@@ -70,7 +77,8 @@ std::vector<Reference> walk_references(const Repository& repo, OnUnreadable&& on
         }
         const fs::file_status status = entry.symlink_status(ec);
         if (ec) {
-            if (!on_unreadable(Unreadable{entry.path(), KarvoError::io(ec).diagnostic(),
+            if (ec != std::errc::no_such_file_or_directory &&
+                !on_unreadable(Unreadable{entry.path(), KarvoError::io(ec).diagnostic(),
                                           in_kind_folder(entry.path(), refs, false), false})) {
                 return references;
             }
@@ -81,6 +89,8 @@ std::vector<Reference> walk_references(const Repository& repo, OnUnreadable&& on
             fs::directory_iterator inner(entry.path(), ec);
             if (!ec) {
                 open_folders.push_back(std::move(inner));
+            } else if (ec == std::errc::no_such_file_or_directory) {
+                ec.clear();
             } else {
                 if (!on_unreadable(Unreadable{entry.path(), KarvoError::io(ec).diagnostic(),
                                               in_kind_folder(entry.path(), refs, true), false})) {
@@ -92,6 +102,9 @@ std::vector<Reference> walk_references(const Repository& repo, OnUnreadable&& on
             auto reference = parse_reference(entry.path(), refs);
             if (reference) {
                 references.push_back(std::move(*reference));
+            } else if (vanished(reference.error())) {
+                // Deleted or replaced by a rewrite since the folder was listed: no longer there.
+                continue;
             } else if (!on_unreadable(Unreadable{entry.path(), reference.error().diagnostic(),
                                                  in_kind_folder(entry.path(), refs, false), true})) {
                 return references;

@@ -155,10 +155,11 @@ const std::vector<Damage>& damages() {
         {"index truncated", [](const Subject& s) { truncate_half(paths::index_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
         {"index random bytes", [](const Subject& s) { overwrite_random(paths::index_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
         {"index missing", [](const Subject& s) { fs::remove(paths::index_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
-        {"head reference empty", [](const Subject& s) { test::write_file(s.head_reference(), ""); }, {{"status", "CommitNotFound"}, {"list", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
+        {"head reference empty", [](const Subject& s) { test::write_file(s.head_reference(), ""); }, {{"status", "CommitNotFound"}, {"list", "FailedToParseReference"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}, {"delete", "FailedToParseReference"}}, false, true},
         // A reference that cannot be read hides its line: listing and rewriting history refuse, and no
         // garbage collection takes that line's objects.
         {"head reference random bytes", [](const Subject& s) { overwrite_random(s.head_reference()); }, {{"status", "CommitNotFound"}, {"list", "FailedToParseReference"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}, {"delete", "FailedToParseReference"}}, false, true},
+        {"side line reference not a commit id", [](const Subject& s) { test::write_file(add_side_line(s), "not a commit id\n"); }, {{"status", "ok"}, {"list", "FailedToParseReference"}, {"compare", "ok"}, {"switch", "ok"}, {"commit", "ok"}, {"delete", "FailedToParseReference"}}, false, true},
         {"side line reference random bytes", [](const Subject& s) { overwrite_random(add_side_line(s)); }, {{"status", "ok"}, {"list", "FailedToParseReference"}, {"compare", "ok"}, {"switch", "ok"}, {"commit", "ok"}, {"delete", "FailedToParseReference"}}, false, true},
         {"head reference is a folder", [](const Subject& s) { replace_by_folder(s.head_reference()); }, {{"status", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
         {"refs is a file", [](const Subject& s) {

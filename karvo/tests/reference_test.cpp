@@ -79,6 +79,10 @@ TEST_F(References, ReadingForTheWholeHistoryFailsOnAnyReferenceItCannotReadAndNa
              write_file(refs / "heads" / "side", "\xFF\xFE garbled");
              return refs / "heads" / "side";
          }},
+        {"a target that is no commit id", [](const fs::path& refs) {
+             write_file(refs / "remotes" / "origin" / "main", "main\n");
+             return refs / "remotes" / "origin" / "main";
+         }},
         {"a nested name that is not UTF-8", [](const fs::path& refs) {
              write_file(refs / "tags" / "old" / "v\xFF", "c9");
              return refs / "tags" / "old" / "v\xFF";
@@ -92,7 +96,7 @@ TEST_F(References, ReadingForTheWholeHistoryFailsOnAnyReferenceItCannotReadAndNa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(refs);
-        write_file(refs / "heads" / "main", "c1");
+        write_file(refs / "heads" / "main", std::string(64, 'c'));
         write_file(refs / "stray", "c4");
         const fs::path named = c.damage(refs);
         test::LogCapture log("error");
@@ -107,13 +111,14 @@ TEST_F(References, ReadingForTheWholeHistoryFailsOnAnyReferenceItCannotReadAndNa
     }
 
     // What lies outside the kind folders is no reference, and no "refs" at all is no history.
+    const std::string id(64, 'c');
     fs::remove_all(refs);
-    write_file(refs / "heads" / "main", "c1");
+    write_file(refs / "heads" / "main", id);
     write_file(refs / "stray", "c4");
     write_file(refs / "other" / "x", "c5");
     auto read = read_references(repo);
     ASSERT_TRUE(read) << read.error().diagnostic();
-    EXPECT_EQ(*read, (std::vector<Reference>{{"main", "c1", RefType::LocalHead}}));
+    EXPECT_EQ(*read, (std::vector<Reference>{{"main", id, RefType::LocalHead}}));
     fs::remove_all(refs);
     read = read_references(repo);
     ASSERT_TRUE(read) << read.error().diagnostic();

@@ -43,8 +43,9 @@ struct CommitMap {
 // hide its line. For listing and rewriting history and for garbage collection.
 Result<CommitMap> load_commit_map(const Repository& repo);
 
-// `list_references`, then `CommitMap::create`: references that cannot be read are left out (with
-// a warning), so a damaged reference elsewhere does not stop the reading of one commit.
+// `list_references`, then `CommitMap::create`: references that cannot be read, or whose target is
+// no commit id, are left out (with a warning), so a damaged reference elsewhere does not stop the
+// reading of one commit.
 Result<CommitMap> load_readable_commit_map(const Repository& repo);
 
 // A copy of the commit; `CommitNotFound` carrying `hash` when the map has none.

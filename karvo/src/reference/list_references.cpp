@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "karvo/logging.hpp"
+#include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
 #include "karvo/text.hpp"
@@ -41,11 +42,11 @@ struct Unreadable {
 
 // Walks "refs" depth first, each folder's entries in the order the file system lists them, with an
 // explicit stack of open folders: a folder's contents come right after the folder itself, before
-// its next sibling. Calls `on_unreadable` for everything it cannot read; when that answers false
-// the walk stops at once. A missing "refs" folder is no failure: a repository before its first
-// commit may have none.
+// its next sibling. Calls `on_unreadable` for everything it cannot read, and with `check_targets`
+// also for a reference whose target is no commit id; when that answers false the walk stops at
+// once. A missing "refs" folder is no failure: a repository before its first commit may have none.
 template <class OnUnreadable>
-std::vector<Reference> walk_references(const Repository& repo, OnUnreadable&& on_unreadable) {
+std::vector<Reference> walk_references(const Repository& repo, bool check_targets, OnUnreadable&& on_unreadable) {
     const fs::path refs = paths::refs_dir(repo);
     std::vector<Reference> references;
     std::vector<fs::directory_iterator> open_folders;
@@ -100,6 +101,9 @@ std::vector<Reference> walk_references(const Repository& repo, OnUnreadable&& on
             }
         } else if (fs::is_regular_file(status)) {
             auto reference = parse_reference(entry.path(), refs);
+            if (reference && check_targets) {
+                if (auto id = hash_bytes(reference->target); !id) reference = fail(std::move(id.error()));
+            }
             if (reference) {
                 references.push_back(std::move(*reference));
             } else if (vanished(reference.error())) {
@@ -118,7 +122,7 @@ std::vector<Reference> walk_references(const Repository& repo, OnUnreadable&& on
 
 std::vector<Reference> list_references(const Repository& repo) {
     KARVO_TRACE(kTarget, "list_references on {}", text::quoted(repo.workdir.native()));
-    return walk_references(repo, [](const Unreadable& unreadable) {
+    return walk_references(repo, false, [](const Unreadable& unreadable) {
         // Folders that cannot be listed are passed over quietly; files are named.
         if (unreadable.is_file) KARVO_WARN(kTarget, "failed to parse ref: {}", text::quoted(unreadable.path.native()));
         return true;
@@ -128,7 +132,7 @@ std::vector<Reference> list_references(const Repository& repo) {
 Result<std::vector<Reference>> read_references(const Repository& repo) {
     KARVO_TRACE(kTarget, "read_references on {}", text::quoted(repo.workdir.native()));
     std::optional<Unreadable> hidden;
-    auto references = walk_references(repo, [&](Unreadable unreadable) {
+    auto references = walk_references(repo, true, [&](Unreadable unreadable) {
         if (!unreadable.hides_reference) {
             if (unreadable.is_file) KARVO_WARN(kTarget, "failed to parse ref: {}", text::quoted(unreadable.path.native()));
             return true;

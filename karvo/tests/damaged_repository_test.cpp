@@ -1,5 +1,6 @@
-// Damaged repositories: every operation on a repository with one damaged metadata file must end
-// with a result (success or an error whose text says what went wrong), never a crash or a hang.
+// Damaged repositories: every operation on a repository with one damaged metadata file (or a work
+// file whose name no tree can hold) must end with a result (success or an error whose text says
+// what went wrong), never a crash or a hang, and where history is at stake nothing may be lost.
 // Each case runs in a fresh child process bounded by an alarm, so a crash or a hang fails only its row.
 
 #include <gtest/gtest.h>

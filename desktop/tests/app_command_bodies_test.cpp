@@ -7,12 +7,15 @@
 #include "commands/app_command_bodies.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/headless_shell.hpp"
+#include "commands/vcs/projects/project_writer.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
 #include "karvo/env.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/logging.hpp"
+#include "karvo/text.hpp"
 #include "support/app_home.hpp"
 #include "support/command_fakes.hpp"
+#include "support/folder_state.hpp"
 
 namespace tembrivol::commands {
 namespace {
@@ -123,6 +126,73 @@ TEST_F(AppCommandBodiesTest, EveryCommandReachesItsWork) {
     });
     EXPECT_FALSE(fs::exists(house / ".karvo")) << "the project's history went with it";
     EXPECT_TRUE(fs::exists(house / "plan.txt"));
+}
+
+// Folder texts that name no single folder: empty, relative (resolved against whatever folder the
+// process runs in) and cut short by a NUL inside the system calls.
+TEST_F(AppCommandBodiesTest, FolderTextsThatNameNoSingleFolderAreRefusedAndTouchNothingOutside) {
+    // The process runs in another project's folder, whose history must survive every call.
+    const fs::path victim = home_.root() / "victim";
+    write_file(victim / ".karvo/objects/ab/cdef", "another project's history");
+    write_file(victim / "inner/.karvo/KARVOHEAD", "leaf-1");
+    write_file(victim / "plan.txt", "user data");
+    const karvo::test::ScopedCurrentDir in_victim(victim);
+    const auto before = karvo::test::snapshot(victim);
+
+    const std::string nul_cut = victim.string() + std::string("\0/x", 3);
+    const std::vector<std::string> bad_texts = {"", "inner", "./", nul_cut};
+    const std::string hash(64, 'a');
+    // Every command that takes a folder, with valid values for its other arguments.
+    const std::vector<std::pair<std::string, json>> commands = {
+        {"initialize_repository", {{"name", "N"}}},
+        {"open_repository", json::object()},
+        {"need_commit", json::object()},
+        {"commit", {{"message", "m"}, {"author", "a"}}},
+        {"delete_commit", {{"commitHash", hash}}},
+        {"edit_commit", {{"commitHash", hash}, {"newMessage", "m"}}},
+        {"switch_commit", {{"commitHash", hash}}},
+        {"diff_commits", {{"sourceCommit", hash}, {"targetCommit", hash}}},
+        {"get_commits", json::object()},
+        {"get_active_commit", json::object()},
+        {"get_lock_status", json::object()},
+        {"get_commit_mark", {{"commitHash", hash}}},
+        {"set_commit_mark", {{"commitHash", hash}, {"mark", "red"}}},
+        {"unset_commit_mark", {{"commitHash", hash}}},
+        {"cleanup_lock_files", json::object()},
+    };
+    const auto refusal = [](const std::string& key, const std::string& command, const std::string& text) {
+        return err("invalid args `" + key + "` for command `" + command + "`: invalid value: string " +
+                   karvo::text::quoted(text) + ", expected an absolute folder path without NUL");
+    };
+    const std::string good = (home_.root() / "good").string();
+    for (const std::string& bad : bad_texts) {
+        SCOPED_TRACE(karvo::text::quoted(bad));
+        for (const auto& [command, others] : commands) {
+            json arguments = others;
+            arguments["directory"] = bad;
+            EXPECT_EQ(answer_of(command, arguments), refusal("directory", command, bad)) << command;
+        }
+        // Lists are refused as a whole, even when a good folder comes first.
+        EXPECT_EQ(answer_of("update_ignore", {{"directories", {good, bad}}, {"fileTypes", {".psd"}}}),
+                  refusal("directories", "update_ignore", bad));
+        EXPECT_EQ(answer_of("copy_dir", {{"sourcePath", bad}, {"targetPath", good}}),
+                  refusal("sourcePath", "copy_dir", bad));
+        EXPECT_EQ(answer_of("copy_dir", {{"sourcePath", (victim / "inner").string()}, {"targetPath", bad}}),
+                  refusal("targetPath", "copy_dir", bad));
+
+        // A record written before folder texts were checked is still listed and can be deleted:
+        // the record goes, and no ".karvo" is looked for relative to the current folder.
+        const auto id = add_project_origin_file(home_.app_dir(), bad, std::nullopt);
+        ASSERT_TRUE(id) << id.error();
+        const json listed = answer_of("get_project", {{"id", *id}});
+        ASSERT_TRUE(listed.contains("ok")) << listed;
+        EXPECT_EQ(listed["ok"]["location_existing"], false);
+        EXPECT_EQ(listed["ok"]["last_modified"], nullptr);
+        EXPECT_EQ(answer_of("delete_project", {{"id", *id}}), ok(nullptr));
+        EXPECT_FALSE(fs::exists(home_.projects() / *id));
+    }
+    EXPECT_EQ(karvo::test::snapshot(victim), before);
+    EXPECT_FALSE(fs::exists(good));
 }
 
 }  // namespace

@@ -170,8 +170,8 @@ struct Routing {
 // Every command by name: its arguments decoded into the right places, and where it ran.
 TEST_F(DispatcherTest, EveryCommandReachesItsWorkWithItsArgumentsOnItsThread) {
     const std::vector<Routing> routes = {
-        {"initialize_repository", R"({"directory":"D:\\work\\house","name":"House"})",
-         {"initialize_repository", "D:\\work\\house", "House"}},
+        {"initialize_repository", R"({"directory":"/work/house","name":"House"})",
+         {"initialize_repository", "/work/house", "House"}},
         {"open_repository", R"({"directory":"/d"})", {"open_repository", "/d"}},
         {"need_commit", R"({"directory":"/d"})", {"need_commit", "/d"}},
         {"commit", R"({"author":"me","message":"m","directory":"/d"})", {"commit", "/d", "m", "me"}},
@@ -257,9 +257,10 @@ TEST_F(DispatcherTest, OptionalCountAndListArgumentsDecodeToTheValuesGiven) {
          {"initialize_repository", "/d", ""}},
         {"switch_to_main_mode", "null", {"open_main_mode", nullptr, nullptr}},
         {"switch_to_mini_mode", R"({"expanded":false})", {"open_mini_mode", false, nullptr}},
-        // Texts are taken unchanged, empty or not.
-        {"get_commits", R"({"directory":""})", {"get_commits", ""}},
-        {"get_commits", R"({"directory":" D:\\工作\\ "})", {"get_commits", " D:\\工作\\ "}},
+        // Texts are taken unchanged, empty or not; folder texts need only be absolute.
+        {"rename_project", R"({"id":"p1","name":""})", {"rename_project", "p1", ""}},
+        {"get_commits", R"({"directory":"/工作/ "})", {"get_commits", "/工作/ "}},
+        {"get_commits", R"({"directory":"//d/../e/"})", {"get_commits", "//d/../e/"}},
         // Keys that the command does not declare are ignored.
         {"get_commits", R"({"directory":"/d","extra":[1,{}],"Directory":5})", {"get_commits", "/d"}},
         {"get_projects", "[]", {"get_projects"}},

@@ -167,8 +167,8 @@ TEST_F(ProjectRegistry, TheDefaultNameIsTheLastComponentOfTheLocation) {
     }
 }
 
-TEST_F(ProjectRegistry, ListingFailsAsAWholeOnAnEntryThatIsNoProject) {
-    add(env_.make_repository("house"));
+TEST_F(ProjectRegistry, ListingLeavesOutEachEntryThatIsNoProjectAndNamesItInTheLog) {
+    const std::string house = add(env_.make_repository("house"));
     struct Case {
         std::string name;
         std::function<void(const fs::path&)> make;
@@ -181,18 +181,23 @@ TEST_F(ProjectRegistry, ListingFailsAsAWholeOnAnEntryThatIsNoProject) {
         {"latin1", [](const fs::path& p) { write_file(p, "{\"location\":\"/h\xe9\",\"description\":\"\"}"); },
          "stream did not contain valid UTF-8"},
     };
+    for (const auto& c : cases) c.make(env_.projects() / c.name);
+    karvo::test::LogCapture log("error");
+    auto projects = get_projects();
+    ASSERT_TRUE(projects) << projects.error();
+    ASSERT_EQ(projects->size(), 1u);
+    EXPECT_EQ((*projects)[0]["id"], house);
+    const std::string text = log.text();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        c.make(env_.projects() / c.name);
-        auto projects = get_projects();
-        ASSERT_FALSE(projects);
-        EXPECT_EQ(projects.error(), c.failure);
+        EXPECT_THAT(text, testing::HasSubstr("ERROR tembrivol::commands::vcs::projects: unreadable project record "
+                                             "left out: \"" + (env_.projects() / c.name).string() + "\": " + c.failure));
+        // The record itself still answers why it cannot be read, and nothing repaired it.
         auto one = get_project(c.name);
         ASSERT_FALSE(one);
         EXPECT_EQ(one.error(), c.failure);
-        fs::remove(env_.projects() / c.name);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(env_.projects() / c.name)));
     }
-    EXPECT_TRUE(get_projects());
 }
 
 TEST_F(ProjectRegistry, IdsThatAreNoPlainFileNameAreNotAFileAndTouchNothing) {

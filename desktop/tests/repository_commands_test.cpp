@@ -224,6 +224,9 @@ TEST_F(RepositoryCommands, NeedCommitAnswersTheFlagAndTheShownPaths) {
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ((*answer)[0], true);
     EXPECT_EQ((*answer)[1][(folder / "plan.txt").string()], "Modified");
+    // A damaged index is only a lost cache: the same answer, from the files' contents.
+    write_file(folder / ".karvo/KARVOINDEX", "{");
+    EXPECT_EQ(need_commit(folder.string()), *answer);
 }
 
 TEST_F(RepositoryCommands, CommitLogsItsStartAndResultAndRefreshesTheModifiedFlag) {
@@ -345,10 +348,11 @@ TEST_F(RepositoryCommands, FailedOperationsAnswerTheDisplayTextAndLogTheDiagnost
          "edit_commit error: CommitNotFound(\"" + missing + "\")"},
         {[] {}, [&] { return diff_commits(dir, first, missing); }, "commit not found " + missing,
          "diff_commits error: CommitNotFound(\"" + missing + "\")"},
-        {[&] { write_file(metadata(folder) / "KARVOINDEX", "{"); }, [&] { return need_commit(dir); },
-         "invalid index file", "need_commit error: InvalidIndexFile"},
         {[&] { write_file(metadata(folder) / "refs/heads/broken", missing); }, [&] { return get_commits(dir); },
          "commit not found " + missing, "get_commits error: CommitNotFound(\"" + missing + "\")"},
+        // A reference that cannot be read would hide its line: the list refuses rather than lie.
+        {[&] { write_file(metadata(folder) / "refs/heads/garbled", "\xFF\xFE"); }, [&] { return get_commits(dir); },
+         "failed to parse reference", "get_commits error: FailedToParseReference"},
         {[&] {
              fs::remove(metadata(folder) / "KARVOACTCMT");
              fs::remove(metadata(folder) / "KARVOHEAD");

@@ -134,13 +134,21 @@ TEST_F(CommitGraph, AMissingOrBrokenAncestorFailsTheWholeLoad) {
     EXPECT_EQ(listed.error().error_case(), ErrorCase::InvalidCommitObject);
 }
 
-TEST_F(CommitGraph, ReferenceTargetsThatNameNoObjectAreCommitNotFound) {
-    for (const std::string& target : std::vector<std::string>{"", "ab", "../../../../etc/passwd", std::string(64, 'f')}) {
+TEST_F(CommitGraph, ReferenceTargetsThatNameNoCommitFailTheListing) {
+    const std::vector<std::pair<std::string, ErrorCase>> cases = {
+        // No commit id at all: the reference itself is damaged.
+        {"", ErrorCase::FailedToParseReference},
+        {"ab", ErrorCase::FailedToParseReference},
+        {"../../../../etc/passwd", ErrorCase::FailedToParseReference},
+        // An id whose object is not stored.
+        {std::string(64, 'f'), ErrorCase::CommitNotFound},
+    };
+    for (const auto& [target, error_case] : cases) {
         SCOPED_TRACE(target);
         test::write_file(paths::refs_dir(repo) / "heads" / "main", target);
         auto listed = get_commits(repo);
         ASSERT_FALSE(listed);
-        EXPECT_EQ(listed.error().error_case(), ErrorCase::CommitNotFound);
+        EXPECT_EQ(listed.error().error_case(), error_case);
     }
 }
 

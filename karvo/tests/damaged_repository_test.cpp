@@ -1,5 +1,6 @@
-// Damaged repositories: every operation on a repository with one damaged metadata file must end
-// with a result (success or an error whose text says what went wrong), never a crash or a hang.
+// Damaged repositories: every operation on a repository with one damaged metadata file (or a work
+// file whose name no tree can hold) must end with a result (success or an error whose text says
+// what went wrong), never a crash or a hang, and where history is at stake nothing may be lost.
 // Each case runs in a fresh child process bounded by an alarm, so a crash or a hang fails only its row.
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "karvo/commit_graph.hpp"
@@ -19,6 +21,7 @@
 #include "karvo/open.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
+#include "karvo/rewrite.hpp"
 #include "karvo/status.hpp"
 #include "karvo/switch.hpp"
 #include "support/fresh_process.hpp"
@@ -71,6 +74,29 @@ void replace_by_folder(const fs::path& file) {
     fs::create_directories(file / "inner");
 }
 
+// A third commit on a line of its own beside `newer`, reached only through its own reference; the
+// head and the work directory are put back as they were. Answers that reference's file.
+fs::path add_side_line(const Subject& s) {
+    const auto head = get_head(s.repo());
+    EXPECT_TRUE(switch_commit(s.repo(), s.older));
+    test::write_file(s.t.workdir() / "side.txt", "only on the side line");
+    EXPECT_TRUE(create_commit(s.repo(), "side", "tester"));
+    const auto side_head = get_head(s.repo());
+    EXPECT_TRUE(head && side_head && *head != *side_head);
+    EXPECT_TRUE(set_head(s.repo(), *head));
+    EXPECT_TRUE(switch_commit(s.repo(), s.newer));
+    return paths::local_heads_dir(s.repo()) / *side_head;
+}
+
+// Every object file, by path.
+std::set<fs::path> object_files(const Repository& repo) {
+    std::set<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(paths::objects_dir(repo))) {
+        if (entry.is_regular_file()) files.insert(entry.path());
+    }
+    return files;
+}
+
 // Opens the repository afresh and runs every user-facing operation on it, one line per operation:
 // "name: ok" or "name: <ErrorCase>: <display text>".
 std::string run_operations(const fs::path& workdir, const std::string& older, const std::string& newer) {
@@ -94,6 +120,8 @@ std::string run_operations(const fs::path& workdir, const std::string& older, co
     report("switch", switch_commit(repo, older));
     test::write_file(workdir / "new.txt", "new");
     report("commit", create_commit(repo, "after damage", "tester"));
+    // Ends with a garbage collection, which must not run on a history it cannot see whole.
+    report("delete", delete_commit(repo, older));
     return out.str();
 }
 
@@ -104,7 +132,15 @@ struct Damage {
     // always with a result.
     std::map<std::string, std::string> expected;
     bool without_root = false;
+    // Data at stake: every object file stays, and so do these files of the work directory.
+    bool keeps_objects = false;
+    std::vector<std::string> kept_files = {};
 };
+
+// The rows where a name that no tree can hold lies in the work directory.
+constexpr const char* kNotUtf8Ignored = "caf\xE9.bak";
+constexpr const char* kLineBreakFolderIgnored = "two\nlines.log";
+
 
 const std::vector<Damage>& damages() {
     static const std::vector<Damage> table = {
@@ -116,15 +152,21 @@ const std::vector<Damage>& damages() {
         {"tree object missing", [](const Subject& s) { fs::remove(s.newer_tree()); }, {{"status", "Io"}, {"compare", "Io"}}},
         {"file object truncated", [](const Subject& s) { truncate_half(s.object(test::blob_id("alpha zero"))); }, {}},
         {"file object missing", [](const Subject& s) { fs::remove(s.object(test::blob_id("alpha zero"))); }, {{"switch", "Io"}}},
-        {"index truncated", [](const Subject& s) { truncate_half(paths::index_path(s.repo())); }, {{"status", "InvalidIndexFile"}, {"switch", "InvalidIndexFile"}, {"commit", "InvalidIndexFile"}}},
-        {"index random bytes", [](const Subject& s) { overwrite_random(paths::index_path(s.repo())); }, {{"status", "Io"}, {"switch", "Io"}, {"commit", "Io"}}},
-        {"head reference empty", [](const Subject& s) { test::write_file(s.head_reference(), ""); }, {{"status", "CommitNotFound"}, {"list", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
-        {"head reference random bytes", [](const Subject& s) { overwrite_random(s.head_reference()); }, {{"status", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
+        // The index is a cache of ids: without it every file is hashed, and nothing is blocked.
+        {"index truncated", [](const Subject& s) { truncate_half(paths::index_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
+        {"index random bytes", [](const Subject& s) { overwrite_random(paths::index_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
+        {"index missing", [](const Subject& s) { fs::remove(paths::index_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
+        {"head reference empty", [](const Subject& s) { test::write_file(s.head_reference(), ""); }, {{"status", "CommitNotFound"}, {"list", "FailedToParseReference"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}, {"delete", "FailedToParseReference"}}, false, true},
+        // A reference that cannot be read hides its line: listing and rewriting history refuse, and no
+        // garbage collection takes that line's objects.
+        {"head reference random bytes", [](const Subject& s) { overwrite_random(s.head_reference()); }, {{"status", "CommitNotFound"}, {"list", "FailedToParseReference"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}, {"delete", "FailedToParseReference"}}, false, true},
+        {"side line reference not a commit id", [](const Subject& s) { test::write_file(add_side_line(s), "not a commit id\n"); }, {{"status", "ok"}, {"list", "FailedToParseReference"}, {"compare", "ok"}, {"switch", "ok"}, {"commit", "ok"}, {"delete", "FailedToParseReference"}}, false, true},
+        {"side line reference random bytes", [](const Subject& s) { overwrite_random(add_side_line(s)); }, {{"status", "ok"}, {"list", "FailedToParseReference"}, {"compare", "ok"}, {"switch", "ok"}, {"commit", "ok"}, {"delete", "FailedToParseReference"}}, false, true},
         {"head reference is a folder", [](const Subject& s) { replace_by_folder(s.head_reference()); }, {{"status", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
         {"refs is a file", [](const Subject& s) {
              fs::remove_all(paths::refs_dir(s.repo()));
              test::write_file(paths::refs_dir(s.repo()), "not a folder");
-         }, {{"status", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
+         }, {{"status", "CommitNotFound"}, {"list", "FailedToParseReference"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}, {"delete", "FailedToParseReference"}}, false, true},
         {"KARVOHEAD random bytes", [](const Subject& s) { overwrite_random(paths::head_path(s.repo())); }, {}},
         {"KARVOHEAD is a folder", [](const Subject& s) { replace_by_folder(paths::head_path(s.repo())); }, {{"commit", "FailedToSetHead"}}},
         {"KARVOACTCMT truncated", [](const Subject& s) { truncate_half(paths::active_commit_path(s.repo())); }, {{"status", "CommitNotFound"}}},
@@ -148,8 +190,15 @@ const std::vector<Damage>& damages() {
          }, {{"open", "InvalidConfigFile"}}},
         {"objects folder unreadable", [](const Subject& s) { ::chmod(paths::objects_dir(s.repo()).c_str(), 0); }, {{"status", "CommitNotFound"}, {"list", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}},
          true},
-        {"index unreadable", [](const Subject& s) { ::chmod(paths::index_path(s.repo()).c_str(), 0); }, {{"status", "Io"}, {"switch", "Io"}, {"commit", "Io"}}, true},
-        {"refs unreadable", [](const Subject& s) { ::chmod(paths::local_heads_dir(s.repo()).c_str(), 0); }, {{"status", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}, true},
+        {"index unreadable", [](const Subject& s) { ::chmod(paths::index_path(s.repo()).c_str(), 0); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}, true},
+        {"refs unreadable", [](const Subject& s) { ::chmod(paths::local_heads_dir(s.repo()).c_str(), 0); }, {{"status", "CommitNotFound"}, {"list", "FailedToParseReference"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}, {"delete", "FailedToParseReference"}}, true, true},
+        // A name that no tree text can hold stops the scan only when the ignore rules do not cover
+        // it; an ignored one is neither recorded nor touched.
+        {"work file name not UTF-8", [](const Subject& s) { test::write_file(s.t.workdir() / "caf\xE9.txt", "x"); }, {{"status", "InvalidTreePath"}, {"switch", "InvalidTreePath"}, {"commit", "InvalidTreePath"}}, false, false, {"caf\xE9.txt"}},
+        {"ignored work file name not UTF-8", [](const Subject& s) { test::write_file(s.t.workdir() / kNotUtf8Ignored, "x"); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}, false, false, {kNotUtf8Ignored}},
+        {"ignored work folder name with a line break", [](const Subject& s) {
+             test::write_file(s.t.workdir() / "dir" / kLineBreakFolderIgnored / "inside.txt", "x");
+         }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}, false, false, {std::string("dir/") + kLineBreakFolderIgnored + "/inside.txt"}},
     };
     return table;
 }
@@ -177,6 +226,7 @@ TEST(DamagedRepositoryTest, EveryDamageEndsInAResultWithAClearErrorNeverACrashOr
         ASSERT_TRUE(newer) << newer.error().diagnostic();
         const Subject subject{t, *older, *newer};
         damage.apply(subject);
+        const std::set<fs::path> objects_before = object_files(t.repo());
 
         std::vector<std::pair<std::string, std::string>> variables = {
             {kWorkdirVariable, t.workdir().string()}, {kOlderVariable, *older}, {kNewerVariable, *newer}};
@@ -199,7 +249,13 @@ TEST(DamagedRepositoryTest, EveryDamageEndsInAResultWithAClearErrorNeverACrashOr
         for (const auto& [operation, error_case] : damage.expected) {
             EXPECT_EQ(ended[operation], error_case) << operation << "\n" << outcome.output;
         }
-        // Restore access so the temporary folder can be removed.
+        // Restore access first, to look and so the temporary folder can be removed.
+        ::chmod(paths::local_heads_dir(t.repo()).c_str(), 0755);
+        if (damage.keeps_objects) {
+            const std::set<fs::path> objects_after = object_files(t.repo());
+            for (const auto& file : objects_before) EXPECT_TRUE(objects_after.contains(file)) << "gone: " << file;
+        }
+        for (const auto& kept : damage.kept_files) EXPECT_TRUE(fs::exists(t.workdir() / kept)) << "gone: " << kept;
         ::chmod(paths::objects_dir(t.repo()).c_str(), 0755);
         ::chmod(paths::local_heads_dir(t.repo()).c_str(), 0755);
     }

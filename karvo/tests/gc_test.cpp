@@ -154,6 +154,17 @@ TEST_F(GarbageCollect, MovesNothingWhenAReferenceNamesAMissingCommit) {
     EXPECT_EQ(test::snapshot(objects), before);
 }
 
+TEST_F(GarbageCollect, MovesNothingWhileAReferenceCannotBeRead) {
+    // The orphan's line, as a reference whose bytes were damaged: what it reached is unknown now.
+    test::write_file(paths::refs_dir(repo) / "heads" / "orphan-line", orphan.substr(0, 20) + "\xFF\xFE");
+    const auto before = test::snapshot(objects);
+    const auto collected = garbage_collect(repo);
+    ASSERT_FALSE(collected);
+    EXPECT_EQ(collected.error().error_case(), ErrorCase::FailedToParseReference);
+    EXPECT_EQ(test::snapshot(objects), before);
+    EXPECT_TRUE(trashed_here().empty());
+}
+
 TEST_F(GarbageCollect, DoesNotRunWhileACommitHoldsItsLock) {
     const auto before = test::snapshot(objects);
     auto lock = acquire_lock(lock_path(repo, kCommitLock));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,63 @@ TEST_F(References, ListIsEmptyWithoutRefsAndSkipsUnreadableFiles) {
     write_file(refs / "heads" / "bad", "\xff\xfe");
     fs::create_symlink(refs / "heads" / "good", refs / "heads" / "link");
     EXPECT_EQ(list_references(repo), (std::vector<Reference>{{"good", "c1", RefType::LocalHead}}));
+}
+
+struct HiddenReference {
+    const char* name;
+    std::function<fs::path(const fs::path& refs)> damage;  // answers the path the error names
+};
+
+TEST_F(References, ReadingForTheWholeHistoryFailsOnAnyReferenceItCannotReadAndNamesIt) {
+    const std::vector<HiddenReference> cases = {
+        {"a file that is not UTF-8", [](const fs::path& refs) {
+             write_file(refs / "heads" / "side", "\xFF\xFE garbled");
+             return refs / "heads" / "side";
+         }},
+        {"a target that is no commit id", [](const fs::path& refs) {
+             write_file(refs / "remotes" / "origin" / "main", "main\n");
+             return refs / "remotes" / "origin" / "main";
+         }},
+        {"a nested name that is not UTF-8", [](const fs::path& refs) {
+             write_file(refs / "tags" / "old" / "v\xFF", "c9");
+             return refs / "tags" / "old" / "v\xFF";
+         }},
+        {"refs is a file", [](const fs::path& refs) {
+             fs::remove_all(refs);
+             write_file(refs, "not a folder");
+             return refs;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(refs);
+        write_file(refs / "heads" / "main", std::string(64, 'c'));
+        write_file(refs / "stray", "c4");
+        const fs::path named = c.damage(refs);
+        test::LogCapture log("error");
+        {
+            auto guard = log.guard();
+            auto read = read_references(repo);
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.error().error_case(), ErrorCase::FailedToParseReference);
+        }
+        EXPECT_THAT(log.text(), ::testing::HasSubstr("ERROR karvo::karvo_lib::reference: cannot read reference " +
+                                                     text::quoted(named.native()) + ": "));
+    }
+
+    // What lies outside the kind folders is no reference, and no "refs" at all is no history.
+    const std::string id(64, 'c');
+    fs::remove_all(refs);
+    write_file(refs / "heads" / "main", id);
+    write_file(refs / "stray", "c4");
+    write_file(refs / "other" / "x", "c5");
+    auto read = read_references(repo);
+    ASSERT_TRUE(read) << read.error().diagnostic();
+    EXPECT_EQ(*read, (std::vector<Reference>{{"main", id, RefType::LocalHead}}));
+    fs::remove_all(refs);
+    read = read_references(repo);
+    ASSERT_TRUE(read) << read.error().diagnostic();
+    EXPECT_TRUE(read->empty());
 }
 
 TEST_F(References, ParseRefusesFilesOutsideTheRefsFolder) {

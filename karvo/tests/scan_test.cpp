@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <functional>
+
+#include "karvo/ignore.hpp"
 #include "karvo/index.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
+#include "karvo/text.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -120,31 +124,77 @@ TEST_F(ScanTest, LinksAreSkippedAndOnlyTheTopMetadataFoldersArePruned) {
     }
 }
 
-TEST_F(ScanTest, TheIndexMustBeThereAndValid) {
-    std::filesystem::remove(paths::index_path(repo));
-    auto missing = scan_workdir(repo);
-    ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().error_case(), ErrorCase::Io);
+struct IndexDamage {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> apply;
+    const char* reason;  // what the warning names
+};
 
-    test::LogCapture log("error");
-    write_file(paths::index_path(repo), "{\"entries\": [}");
-    {
-        auto guard = log.guard();
-        auto invalid = scan_workdir(repo);
-        ASSERT_FALSE(invalid);
-        EXPECT_EQ(invalid.error().error_case(), ErrorCase::InvalidIndexFile);
+TEST_F(ScanTest, ADamagedOrMissingIndexIsPassedOverAndEveryFileIsHashedLeavingTheFileAsItWas) {
+    write_file(repo.workdir / "a.txt", "alpha");
+    write_file(repo.workdir / "dir/b.txt", "bravo");
+    const std::vector<IndexDamage> damages = {
+        {"missing", [](const auto& index) { std::filesystem::remove(index); }, "Io(Os { code: 2"},
+        {"not an index", [](const auto& index) { write_file(index, "{\"entries\": [}"); }, "InvalidIndexFile"},
+        {"not UTF-8", [](const auto& index) { write_file(index, "{\"entries\": \"\xFF\"}"); }, "Io(Custom"},
+        {"a folder", [](const auto& index) {
+             std::filesystem::remove(index);
+             std::filesystem::create_directories(index / "inner");
+         }, "Io(Os { code: 21"},
+    };
+    const auto index = paths::index_path(repo);
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        std::filesystem::remove_all(index);
+        write_index({});
+        damage.apply(index);
+        const std::string before = std::filesystem::is_regular_file(index) ? test::read_file(index) : "";
+
+        test::LogCapture log("warn");
+        Result<TreeMap> map = fail(ErrorCase::Unknown);
+        {
+            auto guard = log.guard();
+            map = scan_workdir(repo);
+        }
+        ASSERT_TRUE(map) << map.error().diagnostic();
+        // The ids are those of the contents, as if the index had recorded every file.
+        EXPECT_EQ(map->blobs.at(key("a.txt")).hash, id_to_hex(entry_for("a.txt").hash));
+        EXPECT_EQ(map->blobs.at(key("dir/b.txt")).hash, id_to_hex(entry_for("dir/b.txt").hash));
+        EXPECT_THAT(log.text(), ::testing::HasSubstr(std::string("WARN karvo::karvo_lib::index: index dropped, "
+                                                                 "every file is hashed: ") + damage.reason));
+        // The scan writes nothing: neither the index nor an object.
+        if (std::filesystem::is_regular_file(index)) EXPECT_EQ(test::read_file(index), before);
+        EXPECT_TRUE(std::filesystem::is_empty(paths::objects_dir(repo)));
     }
-    EXPECT_THAT(log.text(), ::testing::HasSubstr("ERROR karvo::karvo_lib::index: Error while loading index: "));
+    std::filesystem::remove_all(index);
+    write_index({});
 }
 
-TEST_F(ScanTest, NamesThatATreeCannotHoldStopTheScan) {
+TEST_F(ScanTest, NamesThatATreeCannotHoldStopTheScanNamedInTheLogUnlessIgnored) {
+    test::LogCapture log("error");
     for (const std::string name : {std::string("bad\xFFname"), std::string("two\nlines"), std::string("cr\rname")}) {
         SCOPED_TRACE(name);
         write_file(repo.workdir / "deep" / name, "x");
+        {
+            auto guard = log.guard();
+            auto map = scan_workdir(repo);
+            ASSERT_FALSE(map);
+            EXPECT_EQ(map.error().error_case(), ErrorCase::InvalidTreePath);
+        }
+        EXPECT_THAT(log.text(), ::testing::HasSubstr("invalid tree path: " + text::quoted(key("deep/" + name))));
+
+        // Covered by an ignore rule (by name, also across a byte that is not UTF-8), it is not
+        // recorded and nothing stops.
+        std::filesystem::rename(repo.workdir / "deep" / name, repo.workdir / "deep" / (name + ".bak"));
+        std::filesystem::create_directories(repo.workdir / "deep" / (name + ".log") / "inner");
+        write_file(paths::ignore_file_path(repo), "*.bak\r\n*.log");
         auto map = scan_workdir(repo);
-        ASSERT_FALSE(map);
-        EXPECT_EQ(map.error().error_case(), ErrorCase::InvalidTreePath);
-        std::filesystem::remove(repo.workdir / "deep" / name);
+        ASSERT_TRUE(map) << map.error().diagnostic();
+        EXPECT_FALSE(map->blobs.contains(key("deep/" + name + ".bak")));
+        EXPECT_FALSE(map->trees.contains(key("deep/" + name + ".log")));
+        EXPECT_TRUE(map->trees.contains(key("deep")));
+        std::filesystem::remove_all(repo.workdir / "deep");
+        std::filesystem::remove(paths::ignore_file_path(repo));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/folder_text.hpp"
 #include "karvo/text.hpp"
 
 namespace tembrivol::commands {
@@ -55,6 +56,11 @@ std::string floating_point_text(double value) {
 
 std::string invalid_type(const nlohmann::json& value, std::string_view expected) {
     return fmt::format("invalid type: {}, expected {}", describe_json_value(value), expected);
+}
+
+std::string not_a_folder(const std::string& text) {
+    return fmt::format("invalid value: string {}, expected an absolute folder path without NUL",
+                       karvo::text::quoted(text));
 }
 
 std::string_view expectation_text(TextExpectation e) {
@@ -118,6 +124,12 @@ Decoded<std::optional<std::string>> CallArguments::decode(const OptionalTextArg&
     return std::optional<std::string>{value->get<std::string>()};
 }
 
+Decoded<std::string> CallArguments::decode(const FolderArg& arg) const {
+    auto text = decode(TextArg{arg.key, arg.expectation});
+    if (text && !is_absolute_folder_text(*text)) return std::unexpected(failure(arg.key, not_a_folder(*text)));
+    return text;
+}
+
 Decoded<bool> CallArguments::decode(const FlagArg& arg) const {
     const auto* value = find(arg.key);
     if (value == nullptr) return std::unexpected(missing(arg.key));
@@ -138,6 +150,15 @@ Decoded<std::vector<std::string>> CallArguments::decode(const TextListArg& arg) 
             return std::unexpected(failure(arg.key, invalid_type(element, "a string")));
         }
         texts.push_back(element.get<std::string>());
+    }
+    return texts;
+}
+
+Decoded<std::vector<std::string>> CallArguments::decode(const FolderListArg& arg) const {
+    auto texts = decode(TextListArg{arg.key});
+    if (!texts) return texts;
+    for (const std::string& text : *texts) {
+        if (!is_absolute_folder_text(text)) return std::unexpected(failure(arg.key, not_a_folder(text)));
     }
     return texts;
 }

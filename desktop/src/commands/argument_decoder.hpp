@@ -31,12 +31,26 @@ struct OptionalTextArg {
     TextExpectation expectation = TextExpectation::BorrowedString;
 };
 
+// A text naming a folder: refused unless it is absolute and holds no NUL, since the process's
+// current folder must never decide which folder a command touches.
+struct FolderArg {
+    using value_type = std::string;
+    std::string_view key;
+    TextExpectation expectation = TextExpectation::BorrowedString;
+};
+
 struct FlagArg {
     using value_type = bool;
     std::string_view key;
 };
 
 struct TextListArg {
+    using value_type = std::vector<std::string>;
+    std::string_view key;
+};
+
+// Each element as a FolderArg.
+struct FolderListArg {
     using value_type = std::vector<std::string>;
     std::string_view key;
 };
@@ -59,8 +73,10 @@ public:
 
     Decoded<std::string> decode(const TextArg& arg) const;
     Decoded<std::optional<std::string>> decode(const OptionalTextArg& arg) const;
+    Decoded<std::string> decode(const FolderArg& arg) const;
     Decoded<bool> decode(const FlagArg& arg) const;
     Decoded<std::vector<std::string>> decode(const TextListArg& arg) const;
+    Decoded<std::vector<std::string>> decode(const FolderListArg& arg) const;
     Decoded<std::uint64_t> decode(const CountArg& arg) const;
 
 private:

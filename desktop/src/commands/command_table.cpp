@@ -55,59 +55,59 @@ using enum TextExpectation;
 constexpr CommandEntry kCommands[] = {
     {"initialize_repository", WorkerTask,
      [](const CommandContext& c) {
-         return body(c, &B::initialize_repository, TextArg{"directory", String},
+         return body(c, &B::initialize_repository, FolderArg{"directory", String},
                      OptionalTextArg{"name", String});
      }},
     {"open_repository", WorkerTask,
-     [](const CommandContext& c) { return body(c, &B::open_repository, TextArg{"directory"}); }},
+     [](const CommandContext& c) { return body(c, &B::open_repository, FolderArg{"directory"}); }},
     {"need_commit", WorkerTask,
-     [](const CommandContext& c) { return body(c, &B::need_commit, TextArg{"directory"}); }},
+     [](const CommandContext& c) { return body(c, &B::need_commit, FolderArg{"directory"}); }},
     {"commit", WorkerTask,
      [](const CommandContext& c) {
-         return body(c, &B::commit, TextArg{"directory"}, TextArg{"message"}, TextArg{"author"});
+         return body(c, &B::commit, FolderArg{"directory"}, TextArg{"message"}, TextArg{"author"});
      }},
     {"delete_commit", WorkerTask,
      [](const CommandContext& c) {
-         return body(c, &B::delete_commit, TextArg{"directory"}, TextArg{"commitHash"});
+         return body(c, &B::delete_commit, FolderArg{"directory"}, TextArg{"commitHash"});
      }},
     {"edit_commit", WorkerTask,
      [](const CommandContext& c) {
-         return body(c, &B::edit_commit, TextArg{"directory"}, TextArg{"commitHash"},
+         return body(c, &B::edit_commit, FolderArg{"directory"}, TextArg{"commitHash"},
                      TextArg{"newMessage"});
      }},
     {"switch_commit", WorkerTask,
      [](const CommandContext& c) {
-         return body(c, &B::switch_commit, TextArg{"directory"}, TextArg{"commitHash"});
+         return body(c, &B::switch_commit, FolderArg{"directory"}, TextArg{"commitHash"});
      }},
     {"diff_commits", WorkerTask,
      [](const CommandContext& c) {
-         return body(c, &B::diff_commits, TextArg{"directory"}, TextArg{"sourceCommit"},
+         return body(c, &B::diff_commits, FolderArg{"directory"}, TextArg{"sourceCommit"},
                      TextArg{"targetCommit"});
      }},
     {"get_commits", WorkerTask,
-     [](const CommandContext& c) { return body(c, &B::get_commits, TextArg{"directory"}); }},
+     [](const CommandContext& c) { return body(c, &B::get_commits, FolderArg{"directory"}); }},
     {"get_active_commit", WorkerTask,
-     [](const CommandContext& c) { return body(c, &B::get_active_commit, TextArg{"directory"}); }},
+     [](const CommandContext& c) { return body(c, &B::get_active_commit, FolderArg{"directory"}); }},
     {"get_lock_status", WorkerTask,
-     [](const CommandContext& c) { return body(c, &B::get_lock_status, TextArg{"directory"}); }},
+     [](const CommandContext& c) { return body(c, &B::get_lock_status, FolderArg{"directory"}); }},
     {"get_commit_mark", WorkerTask,
      [](const CommandContext& c) {
-         return body(c, &B::get_commit_mark, TextArg{"directory"}, TextArg{"commitHash"});
+         return body(c, &B::get_commit_mark, FolderArg{"directory"}, TextArg{"commitHash"});
      }},
     {"set_commit_mark", WorkerTask,
      [](const CommandContext& c) {
-         return body(c, &B::set_commit_mark, TextArg{"directory"}, TextArg{"commitHash"},
+         return body(c, &B::set_commit_mark, FolderArg{"directory"}, TextArg{"commitHash"},
                      TextArg{"mark"});
      }},
     {"unset_commit_mark", WorkerTask,
      [](const CommandContext& c) {
-         return body(c, &B::unset_commit_mark, TextArg{"directory"}, TextArg{"commitHash"});
+         return body(c, &B::unset_commit_mark, FolderArg{"directory"}, TextArg{"commitHash"});
      }},
     {"cleanup_lock_files", WorkerTask,
-     [](const CommandContext& c) { return body(c, &B::cleanup_lock_files, TextArg{"directory"}); }},
+     [](const CommandContext& c) { return body(c, &B::cleanup_lock_files, FolderArg{"directory"}); }},
     {"update_ignore", WorkerTask,
      [](const CommandContext& c) {
-         return body(c, &B::update_ignore, TextListArg{"directories"}, TextListArg{"fileTypes"});
+         return body(c, &B::update_ignore, FolderListArg{"directories"}, TextListArg{"fileTypes"});
      }},
     {"get_projects", WorkerTask, [](const CommandContext& c) { return c.bodies.get_projects(); }},
     {"get_project", WorkerTask,
@@ -164,7 +164,7 @@ constexpr CommandEntry kCommands[] = {
      [](const CommandContext& c) { return body(c, &B::cleanup_log_files, CountArg{"days"}); }},
     {"copy_dir", CallingThread,
      [](const CommandContext& c) {
-         return body(c, &B::copy_dir, TextArg{"sourcePath"}, TextArg{"targetPath"});
+         return body(c, &B::copy_dir, FolderArg{"sourcePath"}, FolderArg{"targetPath"});
      }},
     {"quit_app", EndsProcess,
      [](const CommandContext& c) -> CommandAnswer {

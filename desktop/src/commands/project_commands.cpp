@@ -5,12 +5,16 @@
 #include "commands/vcs/projects/project_removal.hpp"
 #include "commands/vcs/projects/project_writer.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
+#include "karvo/logging.hpp"
 
 namespace tembrivol::commands {
 
 TextResult<nlohmann::json> get_projects() {
     auto app_dir = resolve_app_data_dir();
     if (!app_dir) return fail_text(app_dir.error());
+    // The records that the listing leaves out are named in the log, the only place that can show
+    // them.
+    const auto logging = karvo::log::init_logging();
     auto projects = list_projects(*app_dir);
     if (!projects) return fail_text(projects.error());
     nlohmann::json answer = nlohmann::json::array();

@@ -10,7 +10,8 @@
 
 namespace tembrivol::commands {
 
-// An array of projects in the order the registry folder lists them.
+// An array of the readable projects in the order the registry folder lists them; the records left
+// out are logged (this command installs the logging set-up for its run).
 TextResult<nlohmann::json> get_projects();
 // One project object.
 TextResult<nlohmann::json> get_project(const std::string& id);

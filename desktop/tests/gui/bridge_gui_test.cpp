@@ -60,7 +60,7 @@ TEST_F(BridgeGuiTest, ManyCallsFromTwoWindowsEachGetTheirOwnAnswer) {
         for (let i = 0; i < 40; i++) {
             const cmd = names[i % names.length];
             calls.push(window.webkit.messageHandlers.tembrivol
-                .postMessage({cmd, args: {directory: window.__tembrivol_window + i}})
+                .postMessage({cmd, args: {directory: "/" + window.__tembrivol_window + i}})
                 .then((answer) => answer.ok === cmd));
         }
         return (await Promise.all(calls)).every((right) => right);)";
@@ -97,7 +97,7 @@ TEST_F(BridgeGuiTest, ManyCallsFromTwoWindowsEachGetTheirOwnAnswer) {
         // The interface makes calls of its own; this test's calls name their window in the folder.
         if (record.call.size() < 2 || !record.call[1].is_string()) continue;
         const auto directory = record.call[1].get<std::string>();
-        if (directory.starts_with("main") || directory.starts_with("mini")) directories.insert(directory);
+        if (directory.starts_with("/main") || directory.starts_with("/mini")) directories.insert(directory);
     }
     EXPECT_EQ(directories.size(), 80u) << "every call reached the bodies once";
 }

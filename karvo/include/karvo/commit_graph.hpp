@@ -38,8 +38,15 @@ struct CommitMap {
     static Result<CommitMap> create(const std::filesystem::path& objects_dir, std::vector<Reference> references);
 };
 
-// `list_references`, then `CommitMap::create` over the repository's objects folder.
+// `read_references`, then `CommitMap::create` over the repository's objects folder: the whole of
+// history or an error, since a reference that cannot be read (`FailedToParseReference`) would
+// hide its line. For listing and rewriting history and for garbage collection.
 Result<CommitMap> load_commit_map(const Repository& repo);
+
+// `list_references`, then `CommitMap::create`: references that cannot be read, or whose target is
+// no commit id, are left out (with a warning), so a damaged reference elsewhere does not stop the
+// reading of one commit.
+Result<CommitMap> load_readable_commit_map(const Repository& repo);
 
 // A copy of the commit; `CommitNotFound` carrying `hash` when the map has none.
 Result<Commit> find_commit(const CommitMap& map, std::string_view hash);
@@ -60,7 +67,8 @@ std::vector<Commit> list_commits(CommitMap&& map);
 // `load_commit_map` then `list_commits`.
 Result<std::vector<Commit>> get_commits(const Repository& repo);
 
-// `load_commit_map` then `find_commit`: a commit that no reference reaches is `CommitNotFound`.
+// `load_readable_commit_map` then `find_commit`: a commit that no readable reference reaches is
+// `CommitNotFound`.
 Result<Commit> get_commit(const Repository& repo, std::string_view commit_id);
 
 }  // namespace karvo

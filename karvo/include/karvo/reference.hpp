@@ -30,6 +30,15 @@ std::string diagnostic(const Reference& reference);
 // warning.
 std::vector<Reference> list_references(const Repository& repo);
 
+// The same list for what must see all of history (listing it, rewriting it, collecting garbage),
+// where a reference left out would hide its whole line. A file or folder inside a kind folder that
+// cannot be read, or a file there that is no reference (not UTF-8, a name that is not UTF-8, a
+// target that is not a commit id), fails with `FailedToParseReference`, after an error record
+// naming its path and the reason; so does a
+// "refs" that exists but cannot be listed. A missing "refs" is an empty list, and files outside the
+// kind folders are left out with a warning, as by `list_references`.
+Result<std::vector<Reference>> read_references(const Repository& repo);
+
 // The reference stored at `file`, which lies below `refs_dir`. `Io` when the file cannot be read as
 // UTF-8 text; `FailedToParseReference` when it does not lie in a kind folder.
 Result<Reference> parse_reference(const std::filesystem::path& file, const std::filesystem::path& refs_dir);

@@ -12,10 +12,13 @@
 
 namespace karvo {
 
-// `Io` when "KARVOINDEX" cannot be read, `InvalidIndexFile` when it is not an index,
-// `InvalidTreePath` for a name that is not UTF-8 or that a tree text cannot hold. Links and other
-// kinds of entries are skipped; ".karvo" and ".tembrivol" directly in the work directory are not
-// entered. Folders that cannot be listed are logged and left out.
+// When "KARVOINDEX" is missing, unreadable or no index, it is passed over with a warning and every
+// file is hashed (without being stored) to get its id, so the result is the same; the file itself
+// is left for the next commit or switch to replace. `InvalidTreePath` (logged with the path) for a
+// name that is not UTF-8 or that a tree text cannot hold, unless the ignore rules cover it: then it
+// is not recorded. Links and other kinds of entries are skipped; ".karvo" and ".tembrivol"
+// directly in the work directory are not entered. Folders that cannot be listed are logged and
+// left out.
 Result<TreeMap> scan_workdir(const Repository& repo);
 
 // Whether the file of an index entry still has the entry's size and modification second.

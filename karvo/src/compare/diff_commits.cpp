@@ -31,7 +31,7 @@ Result<DiffMap> diff_commits(const Repository& repo, const std::string& source_c
                 {"target_commit_id", text::quoted(target_commit_id)}});
     // One graph serves both reads; the source is still looked up and read before the target, so its
     // error is the one reported when both are bad.
-    auto graph = load_commit_map(repo);
+    auto graph = load_readable_commit_map(repo);
     if (!graph) return fail(std::move(graph.error()));
     auto source = commit_tree(repo, *graph, source_commit_id);
     if (!source) return fail(std::move(source.error()));

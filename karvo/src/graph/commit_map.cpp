@@ -1,10 +1,14 @@
 #include <unordered_set>
 
 #include "karvo/commit_graph.hpp"
+#include "karvo/logging.hpp"
+#include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 
 namespace karvo {
 namespace {
+
+constexpr const char* kReferenceTarget = "karvo::karvo_lib::reference";
 
 Result<Commit> load_commit(const std::filesystem::path& objects_dir, std::string_view hash) {
     auto raw = read_commit_object(objects_dir, hash);
@@ -60,7 +64,20 @@ Result<CommitMap> CommitMap::create(const std::filesystem::path& objects_dir, st
 }
 
 Result<CommitMap> load_commit_map(const Repository& repo) {
-    return CommitMap::create(paths::objects_dir(repo), list_references(repo));
+    auto references = read_references(repo);
+    if (!references) return fail(std::move(references.error()));
+    return CommitMap::create(paths::objects_dir(repo), std::move(*references));
+}
+
+Result<CommitMap> load_readable_commit_map(const Repository& repo) {
+    std::vector<Reference> references = list_references(repo);
+    // A damaged reference whose text is no commit id names nothing to read; the others still do.
+    std::erase_if(references, [](const Reference& reference) {
+        if (hash_bytes(reference.target)) return false;
+        KARVO_WARN(kReferenceTarget, "reference names no commit, left out: {}", diagnostic(reference));
+        return true;
+    });
+    return CommitMap::create(paths::objects_dir(repo), std::move(references));
 }
 
 Result<Commit> find_commit(const CommitMap& map, std::string_view hash) {

@@ -65,7 +65,7 @@ Result<std::vector<Commit>> get_commits(const Repository& repo) {
 
 Result<Commit> get_commit(const Repository& repo, std::string_view commit_id) {
     KARVO_SPAN(span, "karvo::karvo_lib::commit", "get_commit", {{"commit_id", text::quoted(commit_id)}});
-    auto map = load_commit_map(repo);
+    auto map = load_readable_commit_map(repo);
     if (!map) return fail(std::move(map.error()));
     return find_commit(*map, commit_id);
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "karvo/ignore.hpp"
 #include "karvo/logging.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
@@ -23,6 +24,7 @@ namespace karvo {
 namespace {
 
 constexpr const char* kObjectTarget = "karvo::karvo_lib::object";
+constexpr const char* kIndexTarget = "karvo::karvo_lib::index";
 
 // The floor of the modification time in whole seconds, as the index compares it.
 std::int64_t modification_second(const struct ::stat& st) { return st.st_mtim.tv_sec; }
@@ -59,8 +61,9 @@ struct Listing {
 
 class Scanner {
 public:
-    Scanner(const Repository& repo, const IndexMap& index, std::int64_t index_second)
-        : repo_(repo), index_(index), index_second_(index_second) {}
+    // Without a usable index (`hash_every_file`) every file's id comes from its content.
+    Scanner(const Repository& repo, const IndexMap& index, std::int64_t index_second, bool hash_every_file)
+        : repo_(repo), index_(index), index_second_(index_second), hash_every_file_(hash_every_file) {}
 
     Result<TreeMap> run() {
         const TreePath root = repo_.workdir.string();
@@ -80,6 +83,7 @@ public:
         map.children.reserve(listings_.size());
 
         std::vector<TreePath> racy;
+        std::vector<TreePath> unrecordable;
         for (Listing& listing : listings_) {
             PathSet* children = nullptr;
             for (Found& f : listing.entries) {
@@ -94,8 +98,8 @@ public:
                         KARVO_ERROR(kObjectTarget, "Error while walking dir: {}", f.detail);
                         continue;
                     case Found::Kind::BadName:
-                        KARVO_ERROR(kObjectTarget, "invalid tree path: {}", text::quoted(f.key));
-                        return fail(ErrorCase::InvalidTreePath);
+                        unrecordable.push_back(std::move(f.key));
+                        continue;
                     default: break;
                 }
                 if (children == nullptr) children = &map.children[listing.folder];
@@ -110,6 +114,7 @@ public:
                 map.blobs.insert_or_assign(std::move(f.key), ObjectRecord{std::move(f.name), std::move(id)});
             }
         }
+        if (auto checked = check_unrecordable(unrecordable); !checked) return std::unexpected(std::move(checked.error()));
         settle_racy_files(map, racy);
         return map;
     }
@@ -168,7 +173,9 @@ private:
                 continue;
             }
             Found file{Found::Kind::File, std::move(key), {}, std::string(name), false};
-            if (auto found = index_.find(relative); found != index_.end()) {
+            if (hash_every_file_) {
+                file.kind = Found::Kind::Racy;
+            } else if (auto found = index_.find(relative); found != index_.end()) {
                 // Links are followed here, as a file's own metadata is what the index recorded.
                 if ((have_stat || ::fstatat(dir_fd, d->d_name, &st, 0) == 0) && unchanged(found->second, st)) {
                     // A file modified in the second the index was written may have changed again
@@ -186,6 +193,23 @@ private:
         }
         ::closedir(dir);
         listings_.push_back(std::move(listing));
+    }
+
+    // A name that no tree text can hold stops the scan, unless the ignore rules leave it out anyway:
+    // then it is simply not recorded (a folder with its contents). Rules match such a name with
+    // each undecodable byte read as U+FFFD, so "*.bak" still covers a file whose name is not UTF-8.
+    Status check_unrecordable(const std::vector<TreePath>& unrecordable) const {
+        if (unrecordable.empty()) return {};
+        const IgnoreRules rules = load_ignore_rules(repo_);
+        for (const TreePath& path : unrecordable) {
+            if (is_ignored(repo_, text::lossy_utf8(path), rules)) {
+                KARVO_DEBUG(kObjectTarget, "ignored path cannot be recorded, skip: {}", text::quoted(path));
+                continue;
+            }
+            KARVO_ERROR(kObjectTarget, "invalid tree path: {}", text::quoted(path));
+            return fail(ErrorCase::InvalidTreePath);
+        }
+        return {};
     }
 
     // Hashes the racily clean files (normally none or a handful) in parallel, without storing them.
@@ -206,6 +230,7 @@ private:
     const Repository& repo_;
     const IndexMap& index_;
     std::int64_t index_second_;
+    bool hash_every_file_;
     oneapi::tbb::concurrent_vector<Listing> listings_;
 };
 
@@ -213,12 +238,17 @@ private:
 
 Result<TreeMap> scan_workdir(const Repository& repo) {
     auto index = read_index_file(repo);
-    if (!index) return std::unexpected(std::move(index.error()));
+    if (!index) {
+        // The index only saves reading unchanged files again; a damaged or missing one must not
+        // block the project. The next commit or switch writes a new one.
+        KARVO_WARN(kIndexTarget, "index dropped, every file is hashed: {}", index.error().diagnostic());
+        return Scanner(repo, IndexMap{}, INT64_MIN, true).run();
+    }
     struct ::stat index_stat{};
     const std::int64_t index_second =
         ::stat(paths::index_path(repo).c_str(), &index_stat) == 0 ? modification_second(index_stat) : INT64_MIN;
     const IndexMap lookup = entries_to_map(std::move(index->entries));
-    return Scanner(repo, lookup, index_second).run();
+    return Scanner(repo, lookup, index_second, false).run();
 }
 
 bool entry_unchanged(const Entry& entry, const std::filesystem::path& workdir) {

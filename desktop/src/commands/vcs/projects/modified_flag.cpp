@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "commands/folder_text.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
 #include "karvo/logging.hpp"
 #include "karvo/paths.hpp"
@@ -20,6 +21,11 @@ std::optional<std::uint64_t> modified_time_secs(const std::filesystem::path& pat
 }
 
 std::expected<std::filesystem::path, karvo::IoError> modified_flag_file(const std::filesystem::path& project_folder) {
+    // A record from before folder texts were checked may hold one that names no single folder:
+    // the flag would land in whatever folder the process runs in.
+    if (!is_absolute_folder_text(project_folder.native())) {
+        return std::unexpected(karvo::IoError::custom("InvalidInput", "not an absolute folder path"));
+    }
     const karvo::Repository project{.config = {}, .workdir = project_folder};
     std::filesystem::path flag = karvo::paths::modified_flag_path(project);
     // Taken before the flag is created inside the folder, which would move the folder's time.

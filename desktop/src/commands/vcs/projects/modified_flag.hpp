@@ -12,7 +12,8 @@
 namespace tembrivol::commands {
 
 // The flag's path, created empty when nothing is there yet, with the metadata folder's last-write
-// time (whole seconds) as its own. Fails when it cannot be created (no metadata folder, say).
+// time (whole seconds) as its own. Fails when it cannot be created (no metadata folder, say), and
+// before touching anything when the folder text is not absolute or holds a NUL.
 std::expected<std::filesystem::path, karvo::IoError> modified_flag_file(const std::filesystem::path& project_folder);
 
 // Sets the flag's last-write time to now; called after a commit is made, deleted or reworded.

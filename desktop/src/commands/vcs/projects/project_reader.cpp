@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "commands/folder_text.hpp"
 #include "commands/vcs/projects/modified_flag.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
 #include "karvo/logging.hpp"
@@ -55,7 +56,10 @@ TextResult<Project> read_project(const std::filesystem::path& origin_file) {
     Project project;
     project.id = std::move(id);
     struct stat st{};
-    project.location_existing = ::stat(origin->location.c_str(), &st) == 0;
+    // A location that is not absolute names no folder of its own; asking would answer for a folder
+    // relative to wherever the process runs.
+    project.location_existing =
+        is_absolute_folder_text(origin->location) && ::stat(origin->location.c_str(), &st) == 0;
     if (auto flag = modified_flag_file(origin->location)) {
         project.last_modified = modified_time_secs(*flag);
     } else {
@@ -80,7 +84,12 @@ TextResult<std::vector<Project>> list_projects(const std::filesystem::path& app_
     if (ec) return fail_text(os_error_text(ec));
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
         auto project = read_project(it->path());
-        if (!project) return fail_text(project.error());
+        if (!project) {
+            // The list is all the interface shows: one bad record must not hide the others.
+            KARVO_ERROR(kProjectsLogTarget, "unreadable project record left out: {}: {}",
+                        karvo::text::quoted(it->path().native()), project.error());
+            continue;
+        }
         projects.push_back(std::move(*project));
     }
     if (ec) return fail_text(os_error_text(ec));

@@ -24,7 +24,9 @@ TextResult<Project> read_project(const std::filesystem::path& origin_file);
 // The project of `id`; "Not a file" also for an id that is not a plain file name.
 TextResult<Project> load_project(const std::filesystem::path& app_data_dir, std::string_view id);
 
-// Every project, in the order the folder lists its entries. The first failure fails the list.
+// Every project, in the order the folder lists its entries. An entry that cannot be read as a
+// project (a malformed record, a folder) is left out with an error record naming it; only a folder
+// that cannot be listed fails the list.
 TextResult<std::vector<Project>> list_projects(const std::filesystem::path& app_data_dir);
 
 }  // namespace tembrivol::commands

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "commands/folder_text.hpp"
 #include "commands/vcs/projects/project_reader.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
 #include "karvo/logging.hpp"
@@ -52,8 +53,13 @@ TextResult<void> remove_project(const std::filesystem::path& app_data_dir, std::
     KARVO_DEBUG(kProjectsLogTarget, "origin_file_path: {}", karvo::text::quoted(origin_file.native()));
     KARVO_DEBUG(kProjectsLogTarget, "delete karvo_dir_path: {}", karvo::text::quoted(metadata.native()));
 
-    bool keep_history = false;
-    if (const auto folder = identity_of(project->location)) {
+    // A location that is not absolute (or holds a NUL) names no folder of its own: its ".karvo" would
+    // be found relative to wherever the process runs, and could be another project's history.
+    bool keep_history = !is_absolute_folder_text(project->location);
+    if (keep_history) {
+        KARVO_DEBUG(kProjectsLogTarget, "not an absolute folder, history left alone: {}",
+                    karvo::text::quoted(project->location));
+    } else if (const auto folder = identity_of(project->location)) {
         auto shared = folder_registered_elsewhere(app_data_dir, id, *folder);
         if (!shared) return fail_text(shared.error());
         keep_history = *shared;

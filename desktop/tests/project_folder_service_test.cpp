@@ -81,6 +81,9 @@ TEST_F(ProjectFolderServiceTest, MovesARegisteredOrPickedFolderWithItsHistory) {
     EXPECT_EQ(rename(registered_.string() + "/", work_ / "plans 2"), json({{"ok", nullptr}}));
     EXPECT_FALSE(fs::exists(registered_));
     EXPECT_EQ(karvo::test::read_file(work_ / "plans 2" / ".karvo" / "HEAD"), "history");
+    // Not registered under its new name yet, it can still go back.
+    EXPECT_EQ(rename(work_ / "plans 2", registered_), json({{"ok", nullptr}}));
+    EXPECT_EQ(karvo::test::read_file(registered_ / ".karvo" / "HEAD"), "history");
 
     EXPECT_EQ(rename(picked_, work_ / "Picked"), json({{"ok", nullptr}}));
     EXPECT_EQ(karvo::test::read_file(work_ / "Picked" / "a.txt"), "a");

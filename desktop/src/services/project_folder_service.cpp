@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <mutex>
 
 #include "commands/vcs/projects/project_reader.hpp"
 #include "services/plugin_arguments.hpp"
@@ -83,6 +85,10 @@ private:
     bool is_project_folder(const fs::path& folder) const {
         if (scope_.is_picked(folder)) return true;
         const fs::path resolved = resolve_links(folder);
+        {
+            std::lock_guard lock(mutex_);
+            if (std::ranges::find(renamed_, resolved) != renamed_.end()) return true;
+        }
         for (const auto& location : registered_()) {
             if (resolve_links(location) == resolved) return true;
         }
@@ -110,11 +116,16 @@ private:
         }
         if (auto refused = rename_without_replacing(source, target)) return refused;
         if (scope_.is_picked(source)) scope_.add_picked(target);
+        // Until it is registered under its new name, the folder may still be renamed back.
+        std::lock_guard lock(mutex_);
+        renamed_.push_back(resolve_links(target));
         return std::nullopt;
     }
 
     FileScope& scope_;
     RegisteredLocations registered_;
+    mutable std::mutex mutex_;
+    std::vector<fs::path> renamed_;
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // Renames a project's folder on disk, for the page's rename and create dialogs:
 //   "plugin:project_folder|rename_project_dir"  {from, to}  null
-// `from` must be a folder the user picked during this run or the location of a registered
-// project; `to` must name a sibling of it (same parent, a plain new name) that does not exist yet.
+// `from` must be a folder the user picked during this run, the location of a registered project,
+// or a folder this service renamed during this run (so that a failed re-registration can put
+// the name back); `to` must name a sibling of it (same parent, a plain new name) that does not exist yet.
 // Nothing else on disk changes; the project's metadata folder moves with the folder.
 //
 // A failure is one text "project_folder: <kind>: <detail>", with kind one of

@@ -85,7 +85,7 @@ describe("the path rules agree with Node's", () => {
   );
 });
 
-const FLAVOURS = { win32: win32Paths, posix: posixPaths } as const;
+const FLAVOURS: Record<string, typeof win32Paths> = { win32: win32Paths, posix: posixPaths };
 
 describe("isInsideFolder", () => {
   it.each([
@@ -144,10 +144,10 @@ describe("checkProjectPath", () => {
 describe("names", () => {
   const SPECIAL = "The name cannot contain special characters '\\ / : * ? \" <> |'";
   const NOT_A_FOLDER = "This name cannot be used as a folder name";
-  it.each([
+  it.each<[string, string | undefined, string | undefined]>([
     ["Plans", undefined, undefined],
     ["  ", "Please enter the project name", "Please enter the project name"],
-    ...[..."\\/:*?\"<>|"].map((c) => [`a${c}b`, SPECIAL, SPECIAL]),
+    ...[..."\\/:*?\"<>|"].map((c): [string, string | undefined, string | undefined] => [`a${c}b`, SPECIAL, SPECIAL]),
     [".", undefined, NOT_A_FOLDER],
     ["..", undefined, NOT_A_FOLDER],
     ["plans.", undefined, NOT_A_FOLDER],

@@ -1,0 +1,57 @@
+import * as Dialog from "@radix-ui/react-dialog";
+import { TriangleAlert, X } from "lucide-react";
+import { useTranslation } from "react-i18next";
+import { useNavigate } from "react-router";
+import { reportFailure, showToast } from "../notify/notifications";
+import { AppEvent, emitToAll } from "../shell/events";
+import { removeProject } from "./projectActions";
+
+interface RemoveProjectDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  projectId: string;
+  title: string;
+  description: string;
+  confirmText: string;
+  successText: string;
+}
+
+/** Asks before unlinking a project; every window's list follows once it is gone. */
+export function RemoveProjectDialog({ open, onOpenChange, projectId, title, description, confirmText, successText }: RemoveProjectDialogProps) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const confirm = async () => {
+    onOpenChange(false);
+    await navigate("/");
+    try {
+      await removeProject(projectId);
+      showToast({ title: successText });
+      await emitToAll(AppEvent.refreshProjects);
+    } catch (failure) {
+      reportFailure(failure);
+    }
+  };
+  return (
+    <Dialog.Root open={open} onOpenChange={onOpenChange}>
+      <Dialog.Portal>
+        <Dialog.Overlay className="dialog-overlay" />
+        <Dialog.Content className="dialog remove-project-dialog" aria-describedby={undefined}>
+          <Dialog.Title className="dialog-title">{title}</Dialog.Title>
+          <Dialog.Close className="icon-button dialog-close" aria-label="close">
+            <X size={16} />
+          </Dialog.Close>
+          <p className="dialog-description">
+            <TriangleAlert className="warning-icon" size={16} />
+            <span>{description}</span>
+          </p>
+          <div className="dialog-footer end">
+            <Dialog.Close className="button">{t("Cancel")}</Dialog.Close>
+            <button className="button primary danger" onClick={() => void confirm()}>
+              {confirmText}
+            </button>
+          </div>
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}

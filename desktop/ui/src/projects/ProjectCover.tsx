@@ -1,5 +1,5 @@
 import { Pencil } from "lucide-react";
-import { useEffect, useState, type MouseEvent } from "react";
+import { useEffect, useMemo, useState, type MouseEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { reportFailure } from "../notify/notifications";
 import { CoverEditor } from "./CoverEditor";
@@ -17,16 +17,13 @@ const IMAGE_HAND_OVER_MS = 200;
 /** A project's 48-pixel cover; editable covers offer a pencil that picks and crops a new one. */
 export function ProjectCover({ projectId, coversFolder, editable }: ProjectCoverProps) {
   const { t } = useTranslation();
+  const [saves, setSaves] = useState(0);
   // A new address each time the cover may have been rewritten, so the file is read again.
-  const [stamp, setStamp] = useState(() => Date.now());
-  const [state, setState] = useState<"loading" | "loaded" | "failed">("loading");
+  const stamp = useMemo(() => Date.now(), [projectId, coversFolder, saves]);
+  // What became of an address: a cover that is not there shows the default one.
+  const [outcome, setOutcome] = useState<{ source: string; loaded: boolean }>();
   const [editorOpen, setEditorOpen] = useState(false);
   const [image, setImage] = useState<string>();
-
-  useEffect(() => {
-    setStamp(Date.now());
-    setState("loading");
-  }, [projectId, coversFolder]);
 
   useEffect(() => () => {
     if (image) URL.revokeObjectURL(image);
@@ -45,6 +42,7 @@ export function ProjectCover({ projectId, coversFolder, editable }: ProjectCover
   };
 
   const source = coversFolder ? `${assetAddress(coverFile(coversFolder, projectId))}?t=${stamp}` : undefined;
+  const state = !outcome || outcome.source !== source ? "loading" : outcome.loaded ? "loaded" : "failed";
   return (
     <div className="project-cover" style={{ backgroundImage: `url(${DEFAULT_COVER})` }}>
       {source && state !== "failed" && (
@@ -54,8 +52,8 @@ export function ProjectCover({ projectId, coversFolder, editable }: ProjectCover
           src={source}
           alt=""
           loading="lazy"
-          onLoad={() => setState("loaded")}
-          onError={() => setState("failed")}
+          onLoad={() => setOutcome({ source, loaded: true })}
+          onError={() => setOutcome({ source, loaded: false })}
         />
       )}
       {editable && (
@@ -64,6 +62,8 @@ export function ProjectCover({ projectId, coversFolder, editable }: ProjectCover
           <button className="icon-button project-cover-edit" aria-label={t("Modify the project cover")} onClick={edit}>
             <Pencil size={12} />
           </button>
+          {/* Mounted only while in use: a list holds hundreds of covers. */}
+          {editorOpen && (
           <CoverEditor
             open={editorOpen}
             onOpenChange={(open) => {
@@ -73,11 +73,9 @@ export function ProjectCover({ projectId, coversFolder, editable }: ProjectCover
             projectId={projectId}
             image={image}
             onReselect={() => void choose().catch(reportFailure)}
-            onSaved={() => {
-              setState("loading");
-              setStamp(Date.now());
-            }}
+            onSaved={() => setSaves((count) => count + 1)}
           />
+          )}
         </span>
       )}
     </div>

@@ -46,9 +46,6 @@ export function CoverEditor({ open, onOpenChange, projectId, image, onReselect, 
         <Dialog.Overlay className="dialog-overlay" />
         <Dialog.Content className="dialog cover-editor" aria-describedby={undefined}>
           <Dialog.Title className="dialog-title">{t("Modify the project cover")}</Dialog.Title>
-          <Dialog.Close className="icon-button dialog-close" aria-label="close">
-            <X size={16} />
-          </Dialog.Close>
           <div className="cover-cropper" data-testid="cover-cropper">
             {image && (
               <Cropper
@@ -82,6 +79,10 @@ export function CoverEditor({ open, onOpenChange, projectId, image, onReselect, 
               {t("Confirm")}
             </button>
           </div>
+          {/* Last, so that opening the dialog focuses its first field rather than this. */}
+          <Dialog.Close className="icon-button dialog-close" aria-label="close">
+            <X size={16} />
+          </Dialog.Close>
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

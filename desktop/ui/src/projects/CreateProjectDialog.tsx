@@ -159,10 +159,11 @@ export function CreateProjectDialog({ title, description, open, onOpenChange, ..
         <Dialog.Content className="dialog create-project-dialog" {...(description ? {} : { "aria-describedby": undefined })}>
           <Dialog.Title className="dialog-title">{title}</Dialog.Title>
           {description && <Dialog.Description className="dialog-description">{description}</Dialog.Description>}
+          <CreateProjectForm {...form} close={() => onOpenChange(false)} />
+          {/* Last, so that opening the dialog focuses its first field rather than this. */}
           <Dialog.Close className="icon-button dialog-close" aria-label="close">
             <X size={16} />
           </Dialog.Close>
-          <CreateProjectForm {...form} close={() => onOpenChange(false)} />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

@@ -37,9 +37,6 @@ export function RemoveProjectDialog({ open, onOpenChange, projectId, title, desc
         <Dialog.Overlay className="dialog-overlay" />
         <Dialog.Content className="dialog remove-project-dialog" aria-describedby={undefined}>
           <Dialog.Title className="dialog-title">{title}</Dialog.Title>
-          <Dialog.Close className="icon-button dialog-close" aria-label="close">
-            <X size={16} />
-          </Dialog.Close>
           <p className="dialog-description">
             <TriangleAlert className="warning-icon" size={16} />
             <span>{description}</span>
@@ -50,6 +47,10 @@ export function RemoveProjectDialog({ open, onOpenChange, projectId, title, desc
               {confirmText}
             </button>
           </div>
+          {/* Last, so that opening the dialog focuses its first field rather than this. */}
+          <Dialog.Close className="icon-button dialog-close" aria-label="close">
+            <X size={16} />
+          </Dialog.Close>
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

@@ -99,10 +99,11 @@ export function RenameProjectDialog({ open, onOpenChange, project }: RenameProje
         <Dialog.Overlay className="dialog-overlay" />
         <Dialog.Content className="dialog rename-project-dialog" aria-describedby={undefined}>
           <Dialog.Title className="dialog-title">{t("Rename Project")}</Dialog.Title>
+          <RenameProjectForm project={project} close={() => onOpenChange(false)} />
+          {/* Last, so that opening the dialog focuses its first field rather than this. */}
           <Dialog.Close className="icon-button dialog-close" aria-label="close">
             <X size={16} />
           </Dialog.Close>
-          <RenameProjectForm project={project} close={() => onOpenChange(false)} />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

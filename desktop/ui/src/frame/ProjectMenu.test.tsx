@@ -62,6 +62,9 @@ describe("the project menu's Rename Project", () => {
     fireEvent.click(dialog.getByRole("button", { name: "Confirm" }));
     await act(settle);
     expect(router.state.location.pathname).toBe(`/project/${id}`);
+    // The title bar shows the project under its new name, with its menu.
+    expect(screen.getByRole("button", { name: name })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "project" })).toBeInTheDocument();
     expect(registry.projects.map((p) => [p.id, p.name])).toEqual([[id, name]]);
     expect([...registry.folders]).toEqual([folder]);
     expect(currentNotifications().toast?.title).toBe("Project renamed succeessfully");

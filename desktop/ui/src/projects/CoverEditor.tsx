@@ -55,6 +55,8 @@ export function CoverEditor({ open, onOpenChange, projectId, image, onReselect, 
                 minZoom={MIN_ZOOM}
                 maxZoom={MAX_ZOOM}
                 aspect={1}
+                // A small picture fills the box too, so its square can be seen and moved.
+                objectFit="cover"
                 onCropChange={setCrop}
                 onZoomChange={setZoom}
                 onCropComplete={(_, pixels) => setArea(pixels)}

@@ -6,6 +6,7 @@ import { useNavigate } from "react-router";
 import { reportFailure, showMessage, showToast } from "../notify/notifications";
 import type { Project } from "../records/records";
 import { updateProjects } from "../state/projectListSlice";
+import { resetData, setCurrentProject } from "../state/projectSlice";
 import { useAppDispatch, useAppSelector } from "../state/store";
 import { isComposing } from "../ui/keyboard";
 import { renameProject } from "./projectActions";
@@ -39,13 +40,19 @@ function RenameProjectForm({ project, close }: { project: Project; close: () => 
     if (problem) return showMessage("error", t(problem));
     setBusy(true);
     await navigate("/");
+    // The page may stay mounted through both navigations, so the project is read again here.
+    const reopen = async (id: string) => {
+      dispatch(resetData());
+      await navigate(`/project/${id}`);
+      void dispatch(setCurrentProject(id));
+    };
     try {
       const id = await renameProject(project.id, name.trim(), sync);
-      await navigate(`/project/${id}`);
+      await reopen(id);
       void dispatch(updateProjects(sortInfo));
       showToast({ title: t("Project renamed succeessfully") });
     } catch (failure) {
-      await navigate(`/project/${project.id}`);
+      await reopen(project.id);
       reportFailure(renameFailureText(failure, t));
     } finally {
       setBusy(false);

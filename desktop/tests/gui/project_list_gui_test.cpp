@@ -75,9 +75,9 @@ protected:
         fs::create_directory_symlink(app_data, temp / "data");
     }
 
-    void launch(const Texts& texts = kEnglish) {
+    void launch(const Texts& texts = kEnglish, std::vector<std::string> argv = {"tembrivol"}) {
         karvo::test::write_file(app_data / ".settings.dat", json({{"language", texts.language}}).dump());
-        start();
+        start(std::move(argv));
         // The shell's choosers answer from the test's queue, cancelled when it is empty.
         dialogs().answer_requests_with([this](const services::FileDialogRequest& request) -> std::optional<std::string> {
             asked.push_back(request);
@@ -255,6 +255,20 @@ TEST_F(ProjectListGuiTest, CreatesFromTheTitleBarOnlyWhereNoLinkedProjectIsInThe
     wait_for_no_dialog();
     EXPECT_EQ(projects(), json({{"Alpha", alpha}, {"Beta", (work / "beta").string()}, {"new one", (work / "new one").string()}}));
     EXPECT_TRUE(fs::is_directory(work / "new one" / ".karvo"));
+}
+
+TEST_F(ProjectListGuiTest, StartedToCreateAProjectTheListOpensTheDialogForThatFolder) {
+    // On Linux a folder's name may end with a quote; it stays as it is.
+    const fs::path folder = temp / "work" / "new plans \"draft\"";
+    fs::create_directories(folder);
+    launch(kEnglish, {"tembrivol", "--args", "create_project", folder.string()});
+    ASSERT_EQ(wait_for_dialog("Create Project"), json("Create Project"));
+    EXPECT_EQ(eventually("return dialog().querySelector('.path-field input')?.value ?? null;", folder.string()),
+              json(folder.string()));
+    EXPECT_EQ(page("return sessionStorage.getItem('setup_args');"), json());
+    click("Confirm");
+    wait_for_no_dialog();
+    EXPECT_EQ(projects(), json({{"new plans \"draft\"", folder.string()}}));
 }
 
 TEST_F(ProjectListGuiTest, RenamesWithAndWithoutTheFolderAndKeepsTheHistory) {

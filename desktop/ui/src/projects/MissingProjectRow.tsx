@@ -60,6 +60,7 @@ export const MissingProjectRow = memo(function MissingProjectRow({ project, cove
           description={t("This project will be removed from the project list, but the original folder and history will not be affected.")}
           confirmText={t("Confirm remove")}
           successText={t("Project removed successfully")}
+          onlyWhileMissing
         />
       </div>
     </div>

@@ -3,6 +3,8 @@ import { TriangleAlert, X } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { reportFailure, showToast } from "../notify/notifications";
+import type { Project } from "../records/records";
+import { invokeCommand } from "../shell/commands";
 import { AppEvent, emitToAll } from "../shell/events";
 import { removeProject } from "./projectActions";
 
@@ -14,16 +16,26 @@ interface RemoveProjectDialogProps {
   description: string;
   confirmText: string;
   successText: string;
+  /**
+   * For a project listed as missing, whose dialog promises to leave its history alone: when the
+   * folder is back by now, unlinking would delete that history, so the list is shown again instead.
+   */
+  onlyWhileMissing?: boolean;
 }
 
 /** Asks before unlinking a project; every window's list follows once it is gone. */
-export function RemoveProjectDialog({ open, onOpenChange, projectId, title, description, confirmText, successText }: RemoveProjectDialogProps) {
+export function RemoveProjectDialog({ open, onOpenChange, projectId, title, description, confirmText, successText, onlyWhileMissing }: RemoveProjectDialogProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const confirm = async () => {
     onOpenChange(false);
     await navigate("/");
     try {
+      if (onlyWhileMissing && (await invokeCommand<Project>("get_project", { id: projectId })).location_existing) {
+        console.error("the missing project's folder is back; it stays linked", projectId);
+        await emitToAll(AppEvent.refreshProjects);
+        return;
+      }
       await removeProject(projectId);
       showToast({ title: successText });
       await emitToAll(AppEvent.refreshProjects);

@@ -186,6 +186,18 @@ describe("a missing project", () => {
     expect(registry.projects.map((p) => p.id)).toEqual([alpha.id, gone.id]);
   });
 
+  it("is not unlinked once its folder is back, since unlinking would delete the history there", async () => {
+    const { shell, registry } = await listWindow([alpha, gone]);
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    fireEvent.click(screen.getByRole("button", { name: "Remove it" }));
+    const dialog = within(await screen.findByRole("dialog", { name: "Confirm remove?" }));
+    registry.folders.add(gone.location);
+    fireEvent.click(dialog.getByRole("button", { name: "Confirm" }));
+    await act(settle);
+    expect(shell.callsOf("delete_project")).toEqual([]);
+    expect(shell.emitted).toContainEqual({ event: "refresh_projects", payload: null });
+  });
+
   it("is removed after confirmation, with every window told", async () => {
     const { shell, registry } = await listWindow([alpha, gone]);
     fireEvent.click(screen.getByRole("button", { name: "Remove it" }));

@@ -1,5 +1,5 @@
 import { Folder } from "lucide-react";
-import type { MouseEvent } from "react";
+import { useState, type MouseEvent } from "react";
 import { Hint, type HintSide } from "../ui/Hint";
 
 interface PathTextProps {
@@ -23,14 +23,20 @@ export function PathText({ path, onClick, icon = true, existing = true, suffixLe
         onClick();
       }
     : undefined;
+  // The tooltip is set up at the first hover or focus: a list draws hundreds of paths.
+  const [armed, setArmed] = useState(false);
   const classes = ["path-text", existing ? "" : "missing", onClick ? "clickable" : "", underline ? "underline" : ""].filter(Boolean).join(" ");
+  const text = (
+    <span className={classes} onClick={click} onPointerEnter={() => setArmed(true)} onFocus={() => setArmed(true)}>
+      {icon && <Folder className="path-text-icon" size={14} />}
+      <span className="path-text-head">{head}</span>
+      <span className="path-text-tail">{tail}</span>
+    </span>
+  );
+  if (!armed) return text;
   return (
     <Hint content={path} side={tooltipSide} small>
-      <span className={classes} onClick={click}>
-        {icon && <Folder className="path-text-icon" size={14} />}
-        <span className="path-text-head">{head}</span>
-        <span className="path-text-tail">{tail}</span>
-      </span>
+      {text}
     </Hint>
   );
 }

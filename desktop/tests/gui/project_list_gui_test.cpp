@@ -377,7 +377,8 @@ TEST_F(ProjectListGuiTest, DeletesFromTheMenuAndRelinksOrRemovesMissingProjects)
     click("Confirm");
     EXPECT_EQ(eventually("return location.pathname;", "/"), json("/"));
     EXPECT_EQ(eventually("return document.querySelectorAll('.project-row').length;", 2), json(2));
-    EXPECT_FALSE(fs::exists(work / "doomed" / ".karvo"));
+    // The list may be read again between the record's removal and the end of the history's.
+    EXPECT_TRUE(wait_until([&] { return !fs::exists(work / "doomed" / ".karvo"); }));
     EXPECT_TRUE(fs::exists(work / "doomed" / "plan.txt"));
     EXPECT_EQ(projects(), json({{"Kept", (work / "kept").string()}, {"Moved", (work / "found again").string()}}));
 }

@@ -105,5 +105,23 @@ TEST_F(FileScopeTest, APickedFolderIsReachableAndMayBeRenamedInItsParentOnly) {
     EXPECT_EQ(call_plugin(*fs_, "exists", {{"path", renamed + "/a.txt"}}), json({{"ok", true}}));
 }
 
+TEST_F(FileScopeTest, RemovesOnlyFilesOfTheDataFolder) {
+    const std::string cover = (data_ / "projects_covers/a.png").string();
+    EXPECT_EQ(call_plugin(*fs_, "remove", {{"path", cover}}), json({{"ok", true}}));
+    EXPECT_FALSE(fs::exists(cover));
+    EXPECT_EQ(call_plugin(*fs_, "remove", {{"path", cover}}), json({{"ok", false}}));
+
+    const fs::path picked = temp_ / "work";
+    karvo::test::write_file(picked / "drawing.dwg", "d");
+    scope_.add_picked(picked);
+    for (const fs::path& path : {picked / "drawing.dwg", resources_ / "resources/zh-CN.json", data_ / "projects_covers",
+                                 data_ / "secret-link", data_ / "link-out/secret.txt"}) {
+        EXPECT_TRUE(call_plugin(*fs_, "remove", {{"path", path.string()}}).contains("err")) << path;
+    }
+    EXPECT_TRUE(fs::exists(picked / "drawing.dwg"));
+    EXPECT_TRUE(fs::exists(outside_ / "secret.txt"));
+    EXPECT_TRUE(fs::exists(data_ / "secret-link"));
+}
+
 }  // namespace
 }  // namespace tembrivol::services

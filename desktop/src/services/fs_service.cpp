@@ -44,6 +44,7 @@ private:
             return fs::exists(*resolved, ec);
         }
         if (call.operation == "read_file") return read(*resolved);
+        if (call.operation == "remove") return remove(*resolved);
         if (call.operation == "write_file") {
             const auto data = text_argument(args, "data");
             if (!data) return shell_error("the argument \"data\" must be base64 text");
@@ -82,6 +83,19 @@ private:
         const auto written = karvo::write_file_atomically(path, contents, path.parent_path());
         if (!written) return shell_error(written.error().diagnostic());
         return nullptr;
+    }
+
+    // Only the program's own files go: never a folder, nothing the user picked or a resource.
+    ShellResult<nlohmann::json> remove(const fs::path& path) {
+        if (!is_within(path, resolve_links(scope_.app_data_dir()))) {
+            return shell_error("path not allowed: " + karvo::text::quoted(path.string()));
+        }
+        std::error_code ec;
+        const auto type = fs::symlink_status(path, ec).type();
+        if (type == fs::file_type::not_found) return false;
+        if (type != fs::file_type::regular) return shell_error("not a file: " + karvo::text::quoted(path.string()));
+        if (!fs::remove(path, ec) && ec) return shell_error(os_text(ec));
+        return true;
     }
 
     ShellResult<nlohmann::json> rename(const nlohmann::json& args) {

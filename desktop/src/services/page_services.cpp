@@ -8,6 +8,8 @@ std::vector<shell::NamedPlugin> page_services(PageServiceParts parts) {
         {kAppServiceName, make_app_service()},
         {kPathServiceName, make_path_service(parts.folders)},
         {kFsServiceName, make_fs_service(parts.scope)},
+        {kProjectFolderServiceName,
+         make_project_folder_service(parts.scope, registered_locations_in(parts.folders.app_data_dir))},
         {kStoreServiceName, make_store_service(parts.stores, parts.scope, parts.windows)},
         {kDialogServiceName, make_dialog_service(parts.dialogs, parts.scope)},
         {kWindowServiceName, make_window_service(parts.windows, parts.window_controls)},

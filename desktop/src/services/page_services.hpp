@@ -11,6 +11,7 @@
 #include "services/key_value_stores.hpp"
 #include "services/opener_service.hpp"
 #include "services/path_service.hpp"
+#include "services/project_folder_service.hpp"
 #include "services/shortcut_service.hpp"
 #include "services/store_service.hpp"
 #include "services/watch_service.hpp"

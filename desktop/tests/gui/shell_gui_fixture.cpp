@@ -102,6 +102,9 @@ void ShellGuiTest::start(std::vector<std::string> argv,
     const int code = shell::app_main(
         builder,
         [this](commands::CommandCall call, std::unique_ptr<commands::Responder> responder) {
+            // While the test ends the loop keeps turning without a dispatcher, and a page may
+            // still send a call (a list reloading after an event).
+            if (!dispatcher_) return responder->fail("the test is ending");
             dispatcher_->dispatch_command(std::move(call), std::move(responder));
         },
         std::move(plugins), environment, out, err);

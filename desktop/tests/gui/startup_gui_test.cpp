@@ -105,9 +105,11 @@ TEST_F(StartupGuiTest, TheSmallWindowsAppearAtTheRightCentreOfTheirMonitorWhenAM
 
 TEST_F(StartupGuiTest, TheSetupArgumentsReachSessionStorageUnchanged) {
     const std::string folder = "C:\\dir \"quoted\" 'single'\nsecond line\\";
-    start({"tembrivol", "--args", "create_project", folder});
+    // A command the page leaves in place: the project list takes "create_project" away as soon
+    // as it is shown (the project list's window tests follow that one).
+    start({"tembrivol", "--args", "open_folder", folder});
     wait_for_page("main");
-    EXPECT_EQ(js("main", "return sessionStorage.getItem('setup_args');"), json("create_project " + folder));
+    EXPECT_EQ(js("main", "return sessionStorage.getItem('setup_args');"), json("open_folder " + folder));
     // Each page knows its window; only the main window gets the setup arguments.
     wait_for_page("mini");
     EXPECT_EQ(js("mini", "return [window.__tembrivol_window, sessionStorage.getItem('setup_args')];"),
@@ -118,9 +120,9 @@ TEST_F(StartupGuiTest, TheSetupArgumentsReachSessionStorageUnchanged) {
     wait_for_page("main");
     // The old document may still answer while the new one loads: wait for the new one's value.
     wait_until([&] {
-        return js("main", "return sessionStorage.getItem('setup_args');") == json("create_project " + folder);
+        return js("main", "return sessionStorage.getItem('setup_args');") == json("open_folder " + folder);
     }, std::chrono::seconds(5));
-    EXPECT_EQ(js("main", "return sessionStorage.getItem('setup_args');"), json("create_project " + folder));
+    EXPECT_EQ(js("main", "return sessionStorage.getItem('setup_args');"), json("open_folder " + folder));
 }
 
 TEST_F(StartupGuiTest, ARejectedCommandLineStartsWithoutSetupArguments) {

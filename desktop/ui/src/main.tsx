@@ -5,6 +5,7 @@ import { initI18n } from "./i18n/i18n";
 import { loadPlatform } from "./shell/platform";
 import "./styles/theme.css";
 import "./styles/frame.css";
+import "./styles/projects.css";
 
 async function start(): Promise<void> {
   // The language and the platform are known before the first view is drawn.

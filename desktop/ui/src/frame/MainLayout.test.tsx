@@ -144,7 +144,11 @@ describe("a create_project request", () => {
     const { router, clicks } = await request(payload, { activeFolder });
     expect(router.state.location.pathname).toBe("/");
     expect(clicks).toHaveBeenCalledTimes(1);
-    expect(sessionStorage.getItem("create_project_location")).toBe(preset);
+    // The dialog took the folder on opening.
+    const dialog = screen.getByRole("dialog", { name: "Create Project" });
+    if (preset) expect(within(dialog).getByLabelText("Project Path")).toHaveValue(preset);
+    else expect(within(dialog).getByRole("button", { name: "Select" })).toBeInTheDocument();
+    expect(sessionStorage.getItem("create_project_location")).toBeNull();
   });
 });
 

@@ -1,29 +1,18 @@
-import * as Tooltip from "@radix-ui/react-tooltip";
 import { ArrowUpRight, ChevronLeft, Plus } from "lucide-react";
-import type { ReactNode } from "react";
+import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { captureUsageEvent } from "../analytics/usageEvents";
 import { reportFailure } from "../notify/notifications";
+import { CreateProjectDialog } from "../projects/CreateProjectDialog";
+import { useProjectCreated } from "../projects/useProjectCreated";
 import type { Project } from "../records/records";
 import { useSetting } from "../settings/useSetting";
 import { invokeCommand } from "../shell/commands";
 import { useAppSelector } from "../state/store";
+import { Hint } from "../ui/Hint";
 import { CREATE_PROJECT_BUTTON_ID } from "./useCreateProjectRequests";
 import { useProjectPageId } from "./useProjectPageMatch";
-
-function Hint({ content, children, delay }: { content: ReactNode; children: ReactNode; delay?: number }) {
-  return (
-    <Tooltip.Root delayDuration={delay}>
-      <Tooltip.Trigger asChild>{children}</Tooltip.Trigger>
-      <Tooltip.Portal>
-        <Tooltip.Content className="tooltip" sideOffset={4}>
-          {content}
-        </Tooltip.Content>
-      </Tooltip.Portal>
-    </Tooltip.Root>
-  );
-}
 
 function OpenProjectBar({ project }: { project: Project }) {
   const { t } = useTranslation();
@@ -50,9 +39,13 @@ function OpenProjectBar({ project }: { project: Project }) {
 function ProjectListHeading() {
   const { t } = useTranslation();
   const shortcuts = useSetting("shortcuts");
-  const listIsEmpty = useAppSelector((state) => state.projectList.projects.length === 0);
+  const projects = useAppSelector((state) => state.projectList.projects);
+  const listIsEmpty = projects.length === 0;
+  const linked = useMemo(() => projects.map((project) => project.location), [projects]);
+  const onCreated = useProjectCreated();
+  const [creating, setCreating] = useState(false);
   // The empty list offers its own button; this one stays present and clickable.
-  // The Create Project dialog wraps this button; "create_project" requests click it.
+  // "create_project" requests and setup arguments click this button.
   return (
     <div className={listIsEmpty ? "project-list-heading invisible" : "project-list-heading"}>
       <h1>{t("My Projects")}</h1>
@@ -70,11 +63,15 @@ function ProjectListHeading() {
           id={CREATE_PROJECT_BUTTON_ID}
           className="icon-button round primary"
           aria-label={t("Create Project")}
-          onClick={() => captureUsageEvent("btn_click_create_project")}
+          onClick={() => {
+            captureUsageEvent("btn_click_create_project");
+            setCreating(true);
+          }}
         >
           <Plus size={16} />
         </button>
       </Hint>
+      <CreateProjectDialog open={creating} onOpenChange={setCreating} title={t("Create Project")} linked={linked} onCreated={onCreated} />
     </div>
   );
 }

@@ -10,6 +10,9 @@ function translations(language: string): Record<string, string> {
 
 /** Every key the views use. */
 const KEYS = [
+  "Select an Image",
+  "Images",
+  "This name cannot be used as a folder name",
   "Settings",
   "About",
   "Sign out",

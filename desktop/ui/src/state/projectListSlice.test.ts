@@ -47,6 +47,20 @@ describe("projectList/updateProjects", () => {
     expect(ids(store)).toEqual(expected);
   });
 
+  it("keeps unchanged projects as the objects they were, so their rows are not drawn again", async () => {
+    const shell = installFakeShell();
+    let answer = registered;
+    shell.on("get_projects", () => answer);
+    const store = createAppStore();
+    await store.dispatch(updateProjects({ sortKey: "name", sortReverse: false }));
+    const before = new Map(store.getState().projectList.projects.map((p) => [p.id, p]));
+    answer = registered.map((p) => (p.id === "p4" ? { ...p, name: "Beta 2" } : p));
+    await store.dispatch(updateProjects({ sortKey: "last_modified", sortReverse: false }));
+    const after = store.getState().projectList.projects;
+    expect(after.filter((p) => p === before.get(p.id)).map((p) => p.id).sort()).toEqual(["p1", "p2", "p3", "p5"]);
+    expect(after.find((p) => p.id === "p4")?.name).toBe("Beta 2");
+  });
+
   it("takes a null answer as no projects", async () => {
     shellWithProjects(null);
     const store = createAppStore();

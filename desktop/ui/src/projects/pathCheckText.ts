@@ -1,0 +1,13 @@
+import type { ProjectPathCheck } from "./projectPathCheck";
+
+/** What the dialog says about a check: the code's text, then the first linked path and how many there are. */
+export function pathCheckText(check: ProjectPathCheck | undefined, t: (key: string) => string): string {
+  if (!check) return "";
+  let text = t(`ProjectPathAvailabilityCode.${check.code}`);
+  const paths = check.paths ?? [];
+  if (paths.length > 0) {
+    text += `${t("The linked paths are")}"${paths[0]}" `;
+    if (paths.length > 1) text += `${t("and")}${paths.length} ${t("other paths")}`;
+  }
+  return text;
+}

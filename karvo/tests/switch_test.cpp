@@ -60,7 +60,7 @@ TEST_F(SwitchTest, ARoundTripRestoresExactBytesFoldersAndEmptyFolders) {
     EXPECT_FALSE(lock_exists(lock_path(t.repo(), kSwitchLock)));
 }
 
-TEST_F(SwitchTest, UncommittedWorkIsReplacedButIgnoredFilesSurviveOutsideRemovedFolders) {
+TEST_F(SwitchTest, UncommittedWorkIsReplacedButIgnoredFilesSurviveEvenInFoldersTheTargetLacks) {
     t.write("keep.txt", "committed");
     t.write("gone.txt", "committed");
     const std::string base = commit_ok();
@@ -69,11 +69,39 @@ TEST_F(SwitchTest, UncommittedWorkIsReplacedButIgnoredFilesSurviveOutsideRemoved
     t.remove("gone.txt");
     t.write("extra.txt", "new, not committed");
     t.write("notes.bak", "ignored, survives");
-    t.write("later/inside.bak", "ignored, but its folder goes");
+    t.write("later/inside.bak", "ignored, keeps its folder");
+    t.write("later/plain.txt", "not ignored, goes");
+    t.write("later/deeper/more.txt", "goes with its emptied folder");
+    // A nested project: its metadata folder is ignored by name, and everything in it stays.
+    t.write("nested/.karvo/KARVOACTCMT", "its own history");
+    t.write("nested/.karvo/objects/ab/cdef", "an object of its own");
+    t.write("nested/drawing.txt", "not ignored, goes");
     switch_ok(base);
     EXPECT_EQ(snapshot(), (Snapshot{{"keep.txt", "committed"},
                                     {"gone.txt", "committed"},
-                                    {"notes.bak", "ignored, survives"}}));
+                                    {"notes.bak", "ignored, survives"},
+                                    {"later", "<dir>"},
+                                    {"later/inside.bak", "ignored, keeps its folder"},
+                                    {"nested", "<dir>"},
+                                    {"nested/.karvo", "<dir>"},
+                                    {"nested/.karvo/KARVOACTCMT", "its own history"},
+                                    {"nested/.karvo/objects", "<dir>"},
+                                    {"nested/.karvo/objects/ab", "<dir>"},
+                                    {"nested/.karvo/objects/ab/cdef", "an object of its own"}}));
+}
+
+// A commit that recorded a nested project's metadata folder never writes it back: that folder
+// belongs to the other project, whatever it holds now.
+TEST_F(SwitchTest, AMetadataFolderInTheTargetIsNeverWritten) {
+    t.write("nested/.karvo/KARVOACTCMT", "recorded");
+    t.write("nested/drawing.txt", "v1");
+    const std::string with_nested = commit_ok();
+    t.remove("nested");
+    t.write("other.txt", "x");
+    commit_ok();
+
+    switch_ok(with_nested);
+    EXPECT_EQ(snapshot(), (Snapshot{{"nested", "<dir>"}, {"nested/drawing.txt", "v1"}}));
 }
 
 TEST_F(SwitchTest, AFileOfTheTargetThatIsNowIgnoredIsNeitherCreatedNorRewritten) {
@@ -124,21 +152,18 @@ TEST_F(SwitchTest, FilesAndFoldersThatSwapPlacesAreRestoredBothWays) {
     EXPECT_EQ(snapshot(), second_state);
 }
 
-TEST_F(SwitchTest, ASecondSwitchWhileTheLockIsHeldDoesNothingAndSucceeds) {
+// Another switch running, or one killed: the answer says so instead of claiming a switch.
+TEST_F(SwitchTest, ASwitchWhileTheLockIsHeldFailsAndChangesNothing) {
     t.write("a.txt", "1");
     const std::string base = commit_ok();
     t.write("a.txt", "22");
-    test::LogCapture log("warn");
     auto held = acquire_lock(lock_path(t.repo(), kSwitchLock));
     ASSERT_TRUE(held);
-    {
-        auto guard = log.guard();
-        switch_ok(base);
-    }
-    EXPECT_EQ(test::read_file(t / "a.txt"), "22");
-    EXPECT_THAT(log.text(), ::testing::HasSubstr("WARN karvo::karvo_lib::commit: Failed to acquire lock, skip switching, "
-                                                 "err: lock file already exists " +
-                                                 lock_path(t.repo(), kSwitchLock).string()));
+    const Snapshot before = snapshot();
+    auto s = switch_commit(t.repo(), base);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().display(), "lock file already exists " + lock_path(t.repo(), kSwitchLock).string());
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(SwitchTest, ACommitThatNoReferenceReachesIsNotFoundAndNothingChanges) {

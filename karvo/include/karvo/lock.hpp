@@ -40,8 +40,9 @@ bool lock_exists(const std::filesystem::path& path);
 bool is_locked(const Repository& repo);
 
 // Removes "SWITCH", then "COMMIT"; a missing file is no error. The first failure stops it. Then
-// removes the temporary files that killed writers left in the metadata and objects folders (a
-// failure there is only logged).
+// removes the temporary files that killed writers left in the metadata and objects folders and,
+// when "SWITCH" was there, those of a killed switch in the work directory (a failure there is only
+// logged).
 Status cleanup_lock_files(const Repository& repo);
 
 }  // namespace karvo

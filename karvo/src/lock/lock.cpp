@@ -10,6 +10,7 @@
 #include "karvo/atomic_file.hpp"
 #include "karvo/logging.hpp"
 #include "karvo/paths.hpp"
+#include "switch/leftover_parts.hpp"
 
 namespace karvo {
 namespace {
@@ -82,12 +83,25 @@ void remove_leftover_temp_files(const Repository& repo) {
     }
 }
 
+// A switch killed mid-write left its temporary files beside the user's files; only a stale "SWITCH"
+// lock says that one may have, which spares the walk of the whole work directory otherwise.
+void remove_leftover_switch_parts(const Repository& repo) {
+    auto removed = switching::remove_leftover_parts(repo);
+    if (!removed) {
+        KARVO_WARN(kTarget, "Failed to remove a killed switch's temporary files: {}", removed.error().diagnostic());
+    } else if (*removed > 0) {
+        KARVO_INFO(kTarget, "Removed {} temporary files of a killed switch", *removed);
+    }
+}
+
 }  // namespace
 
 Status cleanup_lock_files(const Repository& repo) {
+    const bool switch_was_held = lock_exists(lock_path(repo, kSwitchLock));
     if (auto s = remove_if_present(lock_path(repo, kSwitchLock)); !s) return s;
     if (auto s = remove_if_present(lock_path(repo, kCommitLock)); !s) return s;
     remove_leftover_temp_files(repo);
+    if (switch_was_held) remove_leftover_switch_parts(repo);
     return {};
 }
 

@@ -10,6 +10,8 @@
 #include "karvo/atomic_file.hpp"
 #include "karvo/logging.hpp"
 #include "karvo/paths.hpp"
+#include "rewrite/rewrite_journal.hpp"
+#include "rewrite/rewrite_locks.hpp"
 #include "switch/leftover_parts.hpp"
 
 namespace karvo {
@@ -102,7 +104,15 @@ Status cleanup_lock_files(const Repository& repo) {
     if (auto s = remove_if_present(lock_path(repo, kCommitLock)); !s) return s;
     remove_leftover_temp_files(repo);
     if (switch_was_held) remove_leftover_switch_parts(repo);
-    return {};
+    // A rewrite killed after its journal was written is completed now, under its own locks. One that
+    // took a lock since is running and leaves the journal to a later clean-up.
+    if (!lock_exists(paths::rewrite_journal_path(repo))) return {};
+    auto locks = rewrite::take_rewrite_locks(repo);
+    if (!locks) {
+        KARVO_WARN(kTarget, "A stopped rewrite is left for later: {}", locks.error().display());
+        return {};
+    }
+    return rewrite::complete_pending_rewrite(repo);
 }
 
 }  // namespace karvo

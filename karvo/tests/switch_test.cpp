@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
+
 #include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
 #include "karvo/lock.hpp"
@@ -164,6 +166,33 @@ TEST_F(SwitchTest, ASwitchWhileTheLockIsHeldFailsAndChangesNothing) {
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().display(), "lock file already exists " + lock_path(t.repo(), kSwitchLock).string());
     EXPECT_EQ(snapshot(), before);
+}
+
+// A step that fails after the checks (here a folder that a link, which the scan passes over, keeps
+// from being emptied for the target's file) ends the switch with an error, never success; the
+// active commit stays, and the status shows exactly the files that differ from it, the ones already
+// written included.
+TEST_F(SwitchTest, AFailurePartWayIsAnErrorAndTheStatusShowsWhatDiffers) {
+    t.write("a.txt", "target");
+    t.write("x", "a file in the target");
+    const std::string target = commit_ok();
+    t.write("a.txt", "now, longer");
+    t.remove("x");
+    t.write("x/inner.txt", "inner");
+    const std::string now = commit_ok();
+    std::filesystem::create_symlink("inner.txt", t / "x/link");
+
+    auto s = switch_commit(t.repo(), target);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().display(), "io error");
+    EXPECT_EQ(test::read_file(paths::active_commit_path(t.repo())), now);
+    EXPECT_EQ(test::read_file(t / "a.txt"), "target");
+    auto changes = need_commit(t.repo());
+    ASSERT_TRUE(changes);
+    EXPECT_TRUE(changes->changed);
+    std::set<std::string> shown;
+    for (const auto& [path, status] : changes->shown) shown.insert(path);
+    EXPECT_EQ(shown, (std::set<std::string>{t.key("a.txt"), t.key("x/inner.txt")}));
 }
 
 TEST_F(SwitchTest, ACommitThatNoReferenceReachesIsNotFoundAndNothingChanges) {

@@ -314,6 +314,9 @@ TEST(DriverLoad, TwoDriversRewritingOneRepositoryFromSeveralThreadsLoseNoCommitA
                 acceptable = acceptable || err == "io error";
             } else if (command == "delete_commit" && ok) {
                 ledger.deleted(target_token);
+            } else if (command == "delete_commit" && err == "insufficient permissions to access " + args["commitHash"].get<std::string>()) {
+                // The active commit is not deleted.
+                acceptable = true;
             } else if (command == "get_commits" && ok) {
                 known = listed_commits(answer);
             } else if (answer.is_null()) {
@@ -344,6 +347,114 @@ TEST(DriverLoad, TwoDriversRewritingOneRepositoryFromSeveralThreadsLoseNoCommitA
         EXPECT_EQ(driver->finish(), 0) << "the driver neither crashed nor hung";
         EXPECT_THAT(driver->extra_lines(), testing::IsEmpty()) << "one answer per call";
     }
+}
+
+// The bytes each commit of the racing test records, by the token in its message.
+std::map<std::string, std::string> racing_files(int n) {
+    std::map<std::string, std::string> files;
+    for (int f = 0; f < 12; ++f) files[fmt::format("f{}.txt", f)] = fmt::format("commit {} file {} ", n, f) + std::string(2000 + f, 'x');
+    files[fmt::format("only-{}.txt", n)] = "only here";
+    // Makes every switch long enough for a rewrite to run beside it.
+    files["big.bin"] = std::string(std::size_t{3} << 20, static_cast<char>('a' + n));
+    return files;
+}
+
+std::map<std::string, std::string> project_files(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = karvo::test::read_file(entry.path());
+    }
+    return files;
+}
+
+TEST(DriverLoad, SwitchesRacingRewordsAndDeletionsKeepTheActiveCommitAndEveryListedCommitWhole) {
+    karvo::test::TempDir root;
+    const auto environment = driver_environment(root.path());
+    std::array<std::unique_ptr<test::DriverClient>, 2> drivers;
+    for (auto& driver : drivers) {
+        driver = std::make_unique<test::DriverClient>(environment, root.path());
+        ASSERT_TRUE(driver->started());
+    }
+    const fs::path dir = root / "project";
+    fs::create_directories(dir);
+    const json initialized = drivers[0]->call("initialize_repository", {{"directory", dir.string()}});
+    ASSERT_TRUE(initialized.contains("ok")) << initialized;
+    constexpr int kCommits = 12;
+    for (int n = 0; n < kCommits; ++n) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.is_regular_file()) fs::remove(entry.path());
+        }
+        for (const auto& [name, bytes] : racing_files(n)) write_file(dir / name, bytes);
+        const json made = drivers[0]->call(
+            "commit", {{"directory", dir.string()}, {"message", fmt::format("token {}", n)}, {"author", "race"}});
+        ASSERT_TRUE(made.contains("ok")) << made;
+    }
+
+    std::mutex complaints_mutex;
+    std::vector<std::string> complaints;
+    const auto complain = [&](std::string what) {
+        std::lock_guard lock(complaints_mutex);
+        complaints.push_back(std::move(what));
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    // Driver 0 switches; driver 1 rewords and deletes. Each keeps its own view of the history.
+    const auto caller = [&](int driver_index, int thread_index) {
+        test::DriverClient& driver = *drivers[driver_index];
+        std::mt19937 random(static_cast<unsigned>(driver_index * 100 + thread_index));
+        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+            const auto listed = listed_commits(driver.call("get_commits", {{"directory", dir.string()}}));
+            if (listed.size() < 2) return;
+            const Listed& picked = listed[std::uniform_int_distribution<std::size_t>(0, listed.size() - 1)(random)];
+            json args = {{"directory", dir.string()}, {"commitHash", picked.hash}};
+            std::string command = "switch_commit";
+            if (driver_index == 1) {
+                if (listed.size() > 4 && random() % 3 == 0) {
+                    command = "delete_commit";
+                } else {
+                    command = "edit_commit";
+                    args["newMessage"] = fmt::format("token {} reworded {}-{}", token_of(picked.message), thread_index, i);
+                }
+            }
+            const json answer = driver.call(command, args);
+            const std::string err = answer.value("err", "");
+            // The two exclude each other through the lock files; a commit picked from an older listing
+            // may have been rewritten or deleted since; the active commit is not deleted.
+            const bool acceptable = answer.contains("ok") || err.starts_with("lock file already exists ") ||
+                                    err.starts_with("commit not found ") ||
+                                    (command == "delete_commit" && err == "insufficient permissions to access " + picked.hash);
+            if (!acceptable) complain(command + " " + args.dump() + " -> " + answer.dump());
+            // An active commit that names no commit makes the status check fail until the next switch.
+            // A check that read the active commit just before a rewrite replaced it fails once; the
+            // next one reads the new active commit.
+            json status;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                status = driver.call("need_commit", {{"directory", dir.string()}});
+                if (status.contains("ok")) break;
+            }
+            if (!status.contains("ok")) complain("need_commit after " + command + " -> " + status.dump());
+        }
+    };
+    std::vector<std::jthread> callers;
+    for (int d = 0; d < 2; ++d) {
+        for (int t = 0; t < 2; ++t) callers.emplace_back(caller, d, t);
+    }
+    callers.clear();  // joins
+    EXPECT_THAT(complaints, testing::IsEmpty());
+
+    const auto listed = listed_commits(drivers[0]->call("get_commits", {{"directory", dir.string()}}));
+    ASSERT_FALSE(listed.empty());
+    const json active = drivers[0]->call("get_active_commit", {{"directory", dir.string()}});
+    ASSERT_TRUE(active.contains("ok")) << active;
+    EXPECT_TRUE(std::ranges::any_of(listed, [&](const Listed& c) { return c.hash == active["ok"]; }))
+        << "the active commit names no listed commit: " << active;
+    const json need = drivers[1]->call("need_commit", {{"directory", dir.string()}});
+    EXPECT_TRUE(need.contains("ok")) << need;
+    for (const auto& commit : listed) {
+        const json switched = drivers[1]->call("switch_commit", {{"directory", dir.string()}, {"commitHash", commit.hash}});
+        ASSERT_TRUE(switched.contains("ok")) << commit.hash << " " << switched;
+        EXPECT_EQ(project_files(dir), racing_files(std::stoi(token_of(commit.message)))) << commit.message;
+    }
+    for (auto& driver : drivers) EXPECT_EQ(driver->finish(), 0) << "the driver neither crashed nor hung";
 }
 
 }  // namespace

@@ -176,6 +176,14 @@ TEST_F(RepositoryCommands, LockStatusAndCleanup) {
     write_file(metadata(folder) / "COMMIT.lock", "");
     EXPECT_EQ(commit(folder.string(), "m", "a"),
               fail_text("lock file already exists " + (metadata(folder) / "COMMIT.lock").string()));
+
+    // A switch while another runs (or one was killed) answers so, like a commit.
+    fs::remove(metadata(folder) / "COMMIT.lock");
+    write_file(folder / "a.txt", "a");
+    const std::string id = commit_now(folder, "first");
+    write_file(metadata(folder) / "SWITCH.lock", "");
+    EXPECT_EQ(switch_commit(folder.string(), id),
+              fail_text("lock file already exists " + (metadata(folder) / "SWITCH.lock").string()));
 }
 
 TEST_F(RepositoryCommands, MarksAreSetReadAndRemoved) {

@@ -156,11 +156,10 @@ void expect_repository_whole(const fs::path& workdir) {
     auto active = get_active_commit(repo);
     ASSERT_TRUE(active) << active.error().diagnostic();
     EXPECT_TRUE(is_hex_id(*active)) << *active;
-    // Deleting the active commit leaves the file naming it, so its object may be gone; a stored one
-    // must parse.
-    if (auto raw = read_commit_object(paths::objects_dir(repo), *active); raw) {
-        EXPECT_TRUE(parse_commit(*raw)) << *active;
-    }
+    // The active commit is never deleted nor left behind by a rewrite: its object is stored.
+    auto raw = read_commit_object(paths::objects_dir(repo), *active);
+    ASSERT_TRUE(raw) << *active << ": " << raw.error().diagnostic();
+    EXPECT_TRUE(parse_commit(*raw)) << *active;
     auto index = read_index_file(repo);
     EXPECT_TRUE(index) << index.error().diagnostic();
     auto commits = get_commits(repo);

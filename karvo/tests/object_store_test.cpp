@@ -146,6 +146,29 @@ TEST(ObjectStore, ManyWorkersStoringTheSameContentLeaveOneCompleteFile) {
     EXPECT_EQ(read_file(*object_path(dir / "objects", id_to_hex(id))), content);
 }
 
+// Large files are hashed in parallel inside the parallel storing of many files: a thread waiting for
+// its halves must not take up another file's work, which would overwrite its read buffer between
+// hashing the bytes and storing them (an object file that does not hold what its name says).
+TEST(ObjectStore, ManyDifferentLargeFilesStoredAtOnceEachHoldTheirOwnBytes) {
+    // The fault depends on the scheduling: several rounds, each into a fresh store.
+    for (int round = 0; round < 6; ++round) {
+        TempDir dir;
+        std::vector<std::filesystem::path> paths;
+        std::vector<std::string> contents;
+        for (int i = 0; i < 12; ++i) {
+            paths.push_back(dir / ("large" + std::to_string(i)));
+            contents.push_back(random_bytes((std::size_t{3} << 20) + 1000 * i, 100 * round + i));
+            write_file(paths.back(), contents.back());
+        }
+        const auto hashed = hash_many(paths, "blob", true, dir / "objects");
+        ASSERT_EQ(hashed.size(), paths.size());
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_TRUE(read_file(*object_path(dir / "objects", id_to_hex(hashed.at(paths[i])))) == contents[i])
+                << "round " << round << ": the object of " << paths[i].filename() << " does not hold its bytes";
+        }
+    }
+}
+
 TEST(ObjectStore, HashBytesReasons) {
     const std::string valid = std::string(64, 'a');
     struct Case {

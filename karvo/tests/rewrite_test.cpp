@@ -168,18 +168,24 @@ TEST_F(Rewrite, DeletingAFirstCommit) {
     EXPECT_TRUE(commit_at("at-b").parents.empty());
     EXPECT_EQ(active(), new_d.hash);
 
-    // Without children: the line and its references are gone, the head file stays.
+    // Without children: the line and its references are gone, the head file stays. The active
+    // commit lies on another line, since the active commit itself cannot be deleted.
     test::TempDir other;
     const Repository alone = test::make_repository(other.path());
     const std::string only = commit_files(alone, {{"f", "x"}}, {}, "only", 1000);
+    const std::string elsewhere = commit_files(alone, {{"g", "y"}}, {}, "elsewhere", 2000);
     ASSERT_TRUE(update_reference(alone, RefType::LocalHead, "main", only));
+    ASSERT_TRUE(update_reference(alone, RefType::LocalHead, "side", elsewhere));
     ASSERT_TRUE(set_head(alone, "main"));
-    ASSERT_TRUE(write_active_commit(alone, only));
+    ASSERT_TRUE(write_active_commit(alone, elsewhere));
     ASSERT_TRUE(delete_commit(alone, only));
-    EXPECT_TRUE(list_references(alone).empty());
+    EXPECT_EQ(list_references(alone), (std::vector<Reference>{{"side", elsewhere, RefType::LocalHead}}));
     EXPECT_EQ(get_head(alone).value_or(""), "main");
     EXPECT_FALSE(fs::exists(object_file(alone, only)));
-    EXPECT_TRUE(get_commits(alone).value_or(std::vector<Commit>{Commit{}}).empty());
+    const auto left = get_commits(alone);
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->size(), 1u);
+    EXPECT_EQ(left->front().hash, elsewhere);
 }
 
 TEST_F(Rewrite, RewordingRewritesTheCommitAndEveryDescendant) {
@@ -250,6 +256,11 @@ TEST_F(Rewrite, RefusedRewritesChangeNothing) {
          [] { return std::string("permission denied to touch remote ref"); }},
         {"an unknown commit", [] {}, [&] { return delete_commit(repo, std::string(64, 'f')); },
          [] { return "commit not found " + std::string(64, 'f'); }},
+        {"the active commit", [] {}, [&] { return delete_commit(repo, d); },
+         [&] { return "insufficient permissions to access " + d; }},
+        {"the active commit in the middle of the line",
+         [&] { ASSERT_TRUE(write_active_commit(repo, b)); }, [&] { return delete_commit(repo, b); },
+         [&] { return "insufficient permissions to access " + b; }},
     };
     for (const auto& item : cases) {
         test::TempDir spare;
@@ -265,15 +276,18 @@ TEST_F(Rewrite, RefusedRewritesChangeNothing) {
     }
 }
 
-TEST_F(Rewrite, RewritesWaitForTheCommitLock) {
-    auto lock = acquire_lock(lock_path(repo, kCommitLock));
-    ASSERT_TRUE(lock);
-    const auto before = files_state(dir.path());
-    for (const auto& result : {delete_commit(repo, b), edit_commit(repo, b, "other")}) {
-        ASSERT_FALSE(result);
-        EXPECT_EQ(result.error().error_case(), ErrorCase::LockfileAlreadyExists);
+// A commit or a switch running (or one killed, its lock left behind) keeps every rewrite out.
+TEST_F(Rewrite, RewritesWaitForTheCommitAndTheSwitchLock) {
+    for (const auto name : {kCommitLock, kSwitchLock}) {
+        auto lock = acquire_lock(lock_path(repo, name));
+        ASSERT_TRUE(lock);
+        const auto before = files_state(dir.path());
+        for (const auto& result : {delete_commit(repo, b), edit_commit(repo, b, "other")}) {
+            ASSERT_FALSE(result) << name;
+            EXPECT_EQ(result.error().display(), "lock file already exists " + lock->path().string()) << name;
+        }
+        EXPECT_EQ(files_state(dir.path()), before) << name;
     }
-    EXPECT_EQ(files_state(dir.path()), before);
 }
 
 TEST_F(Rewrite, AFailedCollectionDoesNotFailTheDeletion) {
@@ -281,6 +295,7 @@ TEST_F(Rewrite, AFailedCollectionDoesNotFailTheDeletion) {
     const auto guard = log.guard();
     {
         test::BrokenTrash broken;
+        ASSERT_TRUE(write_active_commit(repo, c));
         ASSERT_TRUE(delete_commit(repo, d));
     }
     EXPECT_FALSE(fs::exists(object_file(repo, d)));

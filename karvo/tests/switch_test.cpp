@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
+
 #include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
 #include "karvo/lock.hpp"
@@ -60,7 +62,7 @@ TEST_F(SwitchTest, ARoundTripRestoresExactBytesFoldersAndEmptyFolders) {
     EXPECT_FALSE(lock_exists(lock_path(t.repo(), kSwitchLock)));
 }
 
-TEST_F(SwitchTest, UncommittedWorkIsReplacedButIgnoredFilesSurviveOutsideRemovedFolders) {
+TEST_F(SwitchTest, UncommittedWorkIsReplacedButIgnoredFilesSurviveEvenInFoldersTheTargetLacks) {
     t.write("keep.txt", "committed");
     t.write("gone.txt", "committed");
     const std::string base = commit_ok();
@@ -69,11 +71,39 @@ TEST_F(SwitchTest, UncommittedWorkIsReplacedButIgnoredFilesSurviveOutsideRemoved
     t.remove("gone.txt");
     t.write("extra.txt", "new, not committed");
     t.write("notes.bak", "ignored, survives");
-    t.write("later/inside.bak", "ignored, but its folder goes");
+    t.write("later/inside.bak", "ignored, keeps its folder");
+    t.write("later/plain.txt", "not ignored, goes");
+    t.write("later/deeper/more.txt", "goes with its emptied folder");
+    // A nested project: its metadata folder is ignored by name, and everything in it stays.
+    t.write("nested/.karvo/KARVOACTCMT", "its own history");
+    t.write("nested/.karvo/objects/ab/cdef", "an object of its own");
+    t.write("nested/drawing.txt", "not ignored, goes");
     switch_ok(base);
     EXPECT_EQ(snapshot(), (Snapshot{{"keep.txt", "committed"},
                                     {"gone.txt", "committed"},
-                                    {"notes.bak", "ignored, survives"}}));
+                                    {"notes.bak", "ignored, survives"},
+                                    {"later", "<dir>"},
+                                    {"later/inside.bak", "ignored, keeps its folder"},
+                                    {"nested", "<dir>"},
+                                    {"nested/.karvo", "<dir>"},
+                                    {"nested/.karvo/KARVOACTCMT", "its own history"},
+                                    {"nested/.karvo/objects", "<dir>"},
+                                    {"nested/.karvo/objects/ab", "<dir>"},
+                                    {"nested/.karvo/objects/ab/cdef", "an object of its own"}}));
+}
+
+// A commit that recorded a nested project's metadata folder never writes it back: that folder
+// belongs to the other project, whatever it holds now.
+TEST_F(SwitchTest, AMetadataFolderInTheTargetIsNeverWritten) {
+    t.write("nested/.karvo/KARVOACTCMT", "recorded");
+    t.write("nested/drawing.txt", "v1");
+    const std::string with_nested = commit_ok();
+    t.remove("nested");
+    t.write("other.txt", "x");
+    commit_ok();
+
+    switch_ok(with_nested);
+    EXPECT_EQ(snapshot(), (Snapshot{{"nested", "<dir>"}, {"nested/drawing.txt", "v1"}}));
 }
 
 TEST_F(SwitchTest, AFileOfTheTargetThatIsNowIgnoredIsNeitherCreatedNorRewritten) {
@@ -124,21 +154,45 @@ TEST_F(SwitchTest, FilesAndFoldersThatSwapPlacesAreRestoredBothWays) {
     EXPECT_EQ(snapshot(), second_state);
 }
 
-TEST_F(SwitchTest, ASecondSwitchWhileTheLockIsHeldDoesNothingAndSucceeds) {
+// Another switch running, or one killed: the answer says so instead of claiming a switch.
+TEST_F(SwitchTest, ASwitchWhileTheLockIsHeldFailsAndChangesNothing) {
     t.write("a.txt", "1");
     const std::string base = commit_ok();
     t.write("a.txt", "22");
-    test::LogCapture log("warn");
     auto held = acquire_lock(lock_path(t.repo(), kSwitchLock));
     ASSERT_TRUE(held);
-    {
-        auto guard = log.guard();
-        switch_ok(base);
-    }
-    EXPECT_EQ(test::read_file(t / "a.txt"), "22");
-    EXPECT_THAT(log.text(), ::testing::HasSubstr("WARN karvo::karvo_lib::commit: Failed to acquire lock, skip switching, "
-                                                 "err: lock file already exists " +
-                                                 lock_path(t.repo(), kSwitchLock).string()));
+    const Snapshot before = snapshot();
+    auto s = switch_commit(t.repo(), base);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().display(), "lock file already exists " + lock_path(t.repo(), kSwitchLock).string());
+    EXPECT_EQ(snapshot(), before);
+}
+
+// A step that fails after the checks (here a folder that a link, which the scan passes over, keeps
+// from being emptied for the target's file) ends the switch with an error, never success; the
+// active commit stays, and the status shows exactly the files that differ from it, the ones already
+// written included.
+TEST_F(SwitchTest, AFailurePartWayIsAnErrorAndTheStatusShowsWhatDiffers) {
+    t.write("a.txt", "target");
+    t.write("x", "a file in the target");
+    const std::string target = commit_ok();
+    t.write("a.txt", "now, longer");
+    t.remove("x");
+    t.write("x/inner.txt", "inner");
+    const std::string now = commit_ok();
+    std::filesystem::create_symlink("inner.txt", t / "x/link");
+
+    auto s = switch_commit(t.repo(), target);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().display(), "io error");
+    EXPECT_EQ(test::read_file(paths::active_commit_path(t.repo())), now);
+    EXPECT_EQ(test::read_file(t / "a.txt"), "target");
+    auto changes = need_commit(t.repo());
+    ASSERT_TRUE(changes);
+    EXPECT_TRUE(changes->changed);
+    std::set<std::string> shown;
+    for (const auto& [path, status] : changes->shown) shown.insert(path);
+    EXPECT_EQ(shown, (std::set<std::string>{t.key("a.txt"), t.key("x/inner.txt")}));
 }
 
 TEST_F(SwitchTest, ACommitThatNoReferenceReachesIsNotFoundAndNothingChanges) {

@@ -16,13 +16,21 @@ struct AtomicWriteOptions {
     bool durable = true;
 };
 
-// A file name unique to this process and call, for temporaries: ".tmp-<pid>-<counter>".
-std::string unique_temp_name();
+// The prefix of the temporary files of metadata and object writes.
+inline constexpr std::string_view kMetadataTempPrefix = ".tmp-";
+
+// A file name unique to this process and call, for temporaries: "<prefix><pid>-<counter>".
+std::string unique_temp_name(std::string_view prefix = kMetadataTempPrefix);
+
+// Whether a name made by unique_temp_name with `prefix` names a process that is no longer running
+// (or this one is not it): its file was left behind by a writer killed mid-write.
+bool is_stale_temp_name(std::string_view name, std::string_view prefix);
 
 // Removes the temporary files in `folder` (not below it) that a process which is no longer running
 // left behind when it was killed mid-write; a running writer's files are left alone. Returns how many
 // were removed; `Io` when the folder cannot be read or a file cannot be removed.
-Result<std::size_t> remove_stale_temp_files(const std::filesystem::path& folder);
+Result<std::size_t> remove_stale_temp_files(const std::filesystem::path& folder,
+                                            std::string_view prefix = kMetadataTempPrefix);
 
 // Writes `contents` as the whole of `target`. The temporary file lives in `temp_dir`.
 Status write_file_atomically(const std::filesystem::path& target, std::string_view contents,

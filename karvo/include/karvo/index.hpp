@@ -28,6 +28,8 @@ struct Entry {
     bool is_dir = false;
     std::uint64_t size = 0;  // 0 for a folder; a file's object size, which equals its content size
     IndexTime mtime{};
+    // Unchanged: the entry vouches for `hash` while size and modification second match. Any other
+    // status withdraws that: the file was about to be changed, and the scan reads it again.
     DiffStatus status = DiffStatus::Unchanged;
     ObjectId hash{};
     bool operator==(const Entry&) const = default;

@@ -40,8 +40,10 @@ bool lock_exists(const std::filesystem::path& path);
 bool is_locked(const Repository& repo);
 
 // Removes "SWITCH", then "COMMIT"; a missing file is no error. The first failure stops it. Then
-// removes the temporary files that killed writers left in the metadata and objects folders (a
-// failure there is only logged).
+// removes the temporary files that killed writers left in the metadata and objects folders and,
+// when "SWITCH" was there, those of a killed switch in the work directory (a failure there is only
+// logged). Last, under both locks, completes the journal of a rewrite that was killed part way
+// (its error is returned; left for later, without error, when a lock was taken again meanwhile).
 Status cleanup_lock_files(const Repository& repo);
 
 }  // namespace karvo

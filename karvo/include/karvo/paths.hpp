@@ -11,6 +11,16 @@ namespace karvo::paths {
 
 inline constexpr std::string_view kMetadataDir = ".karvo";
 
+// Names of the work directory that belong to no user: the scan never reports them and no commit
+// records them. A restored file is written under this prefix beside its target and renamed over it,
+// so a killed switch leaves a file that the lock clean-up can recognise and remove.
+inline constexpr std::string_view kWorkdirTempPrefix = ".karvo-part-";
+// Whether a name in the work directory is a restore's temporary file.
+bool is_workdir_temp_name(std::string_view name);
+// Whether a name is one that a switch never writes into the work directory: the metadata folder's
+// (at the top it is this repository's own, deeper down a nested project's).
+bool is_metadata_name(std::string_view name);
+
 // workdir/.karvo
 std::filesystem::path metadata_dir(const std::filesystem::path& workdir);
 inline std::filesystem::path metadata_dir(const Repository& repo) { return metadata_dir(repo.workdir); }
@@ -40,6 +50,8 @@ std::filesystem::path mark_commits_dir(const Repository& repo);
 std::filesystem::path mark_file_path(const std::filesystem::path& marks_dir, std::string_view name);
 // .karvo/marks/commits/<commit_hash>. `commit_hash` must be a plain file name.
 std::filesystem::path commit_mark_path(const Repository& repo, std::string_view commit_hash);
+// .karvo/REWRITE: the journal of a rewrite's last step while it is carried out.
+std::filesystem::path rewrite_journal_path(const Repository& repo);
 // .karvo/MODIFIED_FLAG: its modification time is the project's last change.
 std::filesystem::path modified_flag_path(const Repository& repo);
 // Where crash-safe writes of metadata files keep their temporary files: the metadata folder itself,

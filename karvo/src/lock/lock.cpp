@@ -10,6 +10,9 @@
 #include "karvo/atomic_file.hpp"
 #include "karvo/logging.hpp"
 #include "karvo/paths.hpp"
+#include "rewrite/rewrite_journal.hpp"
+#include "rewrite/rewrite_locks.hpp"
+#include "switch/leftover_parts.hpp"
 
 namespace karvo {
 namespace {
@@ -82,13 +85,34 @@ void remove_leftover_temp_files(const Repository& repo) {
     }
 }
 
+// A switch killed mid-write left its temporary files beside the user's files; only a stale "SWITCH"
+// lock says that one may have, which spares the walk of the whole work directory otherwise.
+void remove_leftover_switch_parts(const Repository& repo) {
+    auto removed = switching::remove_leftover_parts(repo);
+    if (!removed) {
+        KARVO_WARN(kTarget, "Failed to remove a killed switch's temporary files: {}", removed.error().diagnostic());
+    } else if (*removed > 0) {
+        KARVO_INFO(kTarget, "Removed {} temporary files of a killed switch", *removed);
+    }
+}
+
 }  // namespace
 
 Status cleanup_lock_files(const Repository& repo) {
+    const bool switch_was_held = lock_exists(lock_path(repo, kSwitchLock));
     if (auto s = remove_if_present(lock_path(repo, kSwitchLock)); !s) return s;
     if (auto s = remove_if_present(lock_path(repo, kCommitLock)); !s) return s;
     remove_leftover_temp_files(repo);
-    return {};
+    if (switch_was_held) remove_leftover_switch_parts(repo);
+    // A rewrite killed after its journal was written is completed now, under its own locks. One that
+    // took a lock since is running and leaves the journal to a later clean-up.
+    if (!lock_exists(paths::rewrite_journal_path(repo))) return {};
+    auto locks = rewrite::take_rewrite_locks(repo);
+    if (!locks) {
+        KARVO_WARN(kTarget, "A stopped rewrite is left for later: {}", locks.error().display());
+        return {};
+    }
+    return rewrite::complete_pending_rewrite(repo);
 }
 
 }  // namespace karvo

@@ -1,6 +1,7 @@
 #include "object/blake3_hasher.hpp"
 
 #include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include "object/blake3_parallel.h"
 
@@ -22,7 +23,11 @@ Blake3::Blake3() {
 }
 
 void Blake3::update_parallel(const void* data, std::size_t length) {
-    karvo_blake3_update_parallel(&hasher_, data, length, tbb_join);
+    // Isolated: while this thread waits for the halves it must not pick up an unrelated task, such
+    // as the hashing of another file, which would reuse this thread's read buffer and overwrite the
+    // bytes that its caller stores once the hash is done.
+    oneapi::tbb::this_task_arena::isolate(
+        [&] { karvo_blake3_update_parallel(&hasher_, data, length, tbb_join); });
 }
 
 }  // namespace karvo::detail

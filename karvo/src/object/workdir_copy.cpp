@@ -8,6 +8,7 @@
 #include "karvo/diff.hpp"
 #include "karvo/logging.hpp"
 #include "karvo/object_store.hpp"
+#include "karvo/paths.hpp"
 
 namespace karvo {
 namespace {
@@ -90,7 +91,7 @@ Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path&
 
     // Written beside the target and renamed over it, so a failed copy never leaves a truncated
     // user file where a whole one was.
-    const std::filesystem::path temp = target.parent_path() / unique_temp_name();
+    const std::filesystem::path temp = target.parent_path() / unique_temp_name(paths::kWorkdirTempPrefix);
     FileDescriptor copy(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (copy.get() < 0) return fail_io(errno);
     auto abandon = [&](int code) {

@@ -12,11 +12,12 @@
 #include "karvo/reference.hpp"
 #include "karvo/rewrite.hpp"
 #include "karvo/text.hpp"
-#include "rewrite/commit_moves.hpp"
 #include "rewrite/leaf_name.hpp"
 #include "rewrite/log_forms.hpp"
 #include "rewrite/rebase_commits.hpp"
 #include "rewrite/rewrite_check.hpp"
+#include "rewrite/rewrite_journal.hpp"
+#include "rewrite/rewrite_locks.hpp"
 
 namespace karvo {
 namespace {
@@ -29,8 +30,9 @@ std::int64_t unix_seconds_now() {
 }
 
 // A deleted tip leaves its line ending at its parents: each gets a new local head, and the first
-// becomes the head.
-Status keep_parents_as_leaves(const Repository& repo, const Commit& tip, const std::vector<Reference>& references) {
+// becomes the head. Added to the journal, written with its other steps.
+void keep_parents_as_leaves(const Repository& repo, const Commit& tip, const std::vector<Reference>& references,
+                            rewrite::RewriteJournal& journal) {
     // Any reference's name counts, since the head file names a reference by name alone; so does a
     // file in the heads folder that could not be read as a reference.
     std::unordered_set<std::string> names;
@@ -42,23 +44,22 @@ Status keep_parents_as_leaves(const Repository& repo, const Commit& tip, const s
     };
     const auto seconds = unix_seconds_now();
     for (std::size_t i = 0; i < tip.parents.size(); ++i) {
-        const std::string name = rewrite::unique_leaf_name(seconds, i, taken);
+        std::string name = rewrite::unique_leaf_name(seconds, i, taken);
         names.insert(name);
         KARVO_DEBUG(kTarget, "head_ref: {}", name);
-        if (auto created = update_reference(repo, RefType::LocalHead, name, tip.parents[i]); !created) return created;
-        if (i == 0) {
-            if (auto set = set_head(repo, name); !set) return set;
-        }
+        if (i == 0) journal.head = name;
+        journal.references.push_back(Reference{std::move(name), tip.parents[i], RefType::LocalHead});
     }
-    return {};
 }
 
-Status delete_references_to(const Repository& repo, std::string_view hash) {
-    for (const auto& reference : list_references(repo)) {
-        if (reference.target != hash) continue;
-        if (auto deleted = delete_reference(repo, reference); !deleted) return deleted;
-    }
-    return {};
+// The commit that the work directory was switched to stays: deleting it would leave nothing to
+// compare the folder with and nothing for the next commit to build on.
+Status refuse_active_commit(const Repository& repo, const std::string& commit_hash) {
+    auto active = get_active_commit(repo);
+    if (!active) return fail(std::move(active.error()));
+    if (*active != commit_hash) return {};
+    KARVO_ERROR(kTarget, "the active commit cannot be deleted: {}", text::quoted(commit_hash));
+    return fail(ErrorCase::InsufficientPermissions, commit_hash);
 }
 
 }  // namespace
@@ -66,8 +67,8 @@ Status delete_references_to(const Repository& repo, std::string_view hash) {
 Status delete_commit(const Repository& repo, const std::string& commit_hash) {
     KARVO_SPAN(span, kTarget, "delete_commit", {{"commit_hash", text::quoted(commit_hash)}});
     KARVO_TRACE(kTarget, "delete_commits on {}", text::quoted(repo.workdir.native()));
-    auto lock = acquire_lock(lock_path(repo, kCommitLock));
-    if (!lock) return fail(std::move(lock.error()));
+    auto locks = rewrite::take_rewrite_locks(repo);
+    if (!locks) return fail(std::move(locks.error()));
 
     auto graph = load_commit_map(repo);
     if (!graph) return fail(std::move(graph.error()));
@@ -81,37 +82,31 @@ Status delete_commit(const Repository& repo, const std::string& commit_hash) {
     if (auto checked = rewrite::check_rewritable(*graph, child_index, references, commit_hash); !checked) {
         return checked;
     }
+    if (auto refused = refuse_active_commit(repo, commit_hash); !refused) return refused;
 
-    std::unordered_set<std::string> new_hashes;
-    if (children->empty()) {
-        KARVO_DEBUG(kTarget, "no children, delete commit: {}", text::quoted(commit_hash));
-        if (auto kept = keep_parents_as_leaves(repo, *doomed, references); !kept) return kept;
-    } else {
+    rewrite::RewriteTable table;
+    if (!children->empty()) {
         KARVO_DEBUG(kTarget, "children: {}", rewrite::commit_list(*children));
         for (const auto& child : *children) {
-            auto table = rewrite::rebase_commits(*graph, child_index, child.hash, doomed->parents, repo);
-            if (!table) return fail(std::move(table.error()));
+            auto rebased = rewrite::rebase_commits(*graph, child_index, child.hash, doomed->parents, repo);
+            if (!rebased) return fail(std::move(rebased.error()));
             KARVO_DEBUG(kTarget, "{} changed to {} because of rebase, parents: {}", child.hash,
-                        (*table)[child.hash], rewrite::hash_list(doomed->parents));
-            for (auto& [old_hash, new_hash] : *table) new_hashes.insert(std::move(new_hash));
+                        (*rebased)[child.hash], rewrite::hash_list(doomed->parents));
+            table.merge(*rebased);
         }
         KARVO_TRACE(kTarget, "rebases done");
     }
 
+    // Every copy is stored; what the references, marks, head and active commit become, and the
+    // objects that go, are written as one journaled step.
     KARVO_TRACE(kTarget, "delete reference to commit: {}", text::quoted(commit_hash));
-    if (auto deleted = delete_references_to(repo, commit_hash); !deleted) return deleted;
-    KARVO_TRACE(kTarget, "deleted references");
-
-    KARVO_TRACE(kTarget, "delete mark of commit: {}", text::quoted(commit_hash));
-    if (get_commit_mark(repo, commit_hash)) {
-        if (auto unset = unset_commit_mark(repo, commit_hash); !unset) return unset;
+    auto journal = rewrite::plan_journal(repo, table, commit_hash);
+    if (!journal) return fail(std::move(journal.error()));
+    if (children->empty()) {
+        KARVO_DEBUG(kTarget, "no children, delete commit: {}", text::quoted(commit_hash));
+        keep_parents_as_leaves(repo, *doomed, references, *journal);
     }
-
-    KARVO_TRACE(kTarget, "delete commit object: {}", text::quoted(commit_hash));
-    // A rewritten child identical to the deleted commit is stored under the same id.
-    if (!new_hashes.contains(commit_hash)) {
-        if (auto removed = rewrite::remove_commit_object(repo, commit_hash); !removed) return removed;
-    }
+    if (auto done = rewrite::carry_out(repo, *journal); !done) return done;
     KARVO_TRACE(kTarget, "deleted commit object");
     KARVO_INFO(kTarget, "deleted commit: {}", commit_hash);
 

@@ -1,28 +1,19 @@
-#include <unordered_set>
-
 #include "karvo/lock.hpp"
 #include "karvo/logging.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
 #include "karvo/rewrite.hpp"
 #include "karvo/text.hpp"
-#include "rewrite/commit_moves.hpp"
 #include "rewrite/log_forms.hpp"
 #include "rewrite/rebase_commits.hpp"
 #include "rewrite/rewrite_check.hpp"
+#include "rewrite/rewrite_journal.hpp"
+#include "rewrite/rewrite_locks.hpp"
 
 namespace karvo {
 namespace {
 
 constexpr const char* kTarget = "karvo::karvo_lib::rebase";
-
-std::vector<Reference> references_to(const Repository& repo, std::string_view hash) {
-    std::vector<Reference> found;
-    for (auto& reference : list_references(repo)) {
-        if (reference.target == hash) found.push_back(std::move(reference));
-    }
-    return found;
-}
 
 }  // namespace
 
@@ -30,8 +21,8 @@ Status edit_commit(const Repository& repo, const std::string& commit_hash, const
     KARVO_SPAN(span, kTarget, "edit_commit",
                {{"commit_hash", text::quoted(commit_hash)}, {"new_message", text::quoted(new_message)}});
     KARVO_TRACE(kTarget, "edit_commit on {}", text::quoted(repo.workdir.native()));
-    auto lock = acquire_lock(lock_path(repo, kCommitLock));
-    if (!lock) return fail(std::move(lock.error()));
+    auto locks = rewrite::take_rewrite_locks(repo);
+    if (!locks) return fail(std::move(locks.error()));
 
     auto graph = load_commit_map(repo);
     if (!graph) return fail(std::move(graph.error()));
@@ -61,35 +52,26 @@ Status edit_commit(const Repository& repo, const std::string& commit_hash, const
     const std::string& new_hash = edited->hash;
     KARVO_DEBUG(kTarget, "new commit: {}", new_hash);
 
-    std::unordered_set<std::string> new_hashes{new_hash};
+    rewrite::RewriteTable table{{commit_hash, new_hash}};
     if (children->empty()) {
         KARVO_DEBUG(kTarget, "no children, edit commit: {}", text::quoted(commit_hash));
     } else {
         KARVO_DEBUG(kTarget, "children: {}", rewrite::commit_list(*children));
         for (const auto& child : *children) {
-            auto table = rewrite::rebase_commits(*graph, child_index, child.hash, {new_hash}, repo);
-            if (!table) return fail(std::move(table.error()));
+            auto rebased = rewrite::rebase_commits(*graph, child_index, child.hash, {new_hash}, repo);
+            if (!rebased) return fail(std::move(rebased.error()));
             KARVO_DEBUG(kTarget, "{} changed to {} because of rebase, new parent is: {}", child.hash,
-                        (*table)[child.hash], new_hash);
-            for (auto& [old_hash, rewritten] : *table) new_hashes.insert(std::move(rewritten));
+                        (*rebased)[child.hash], new_hash);
+            table.merge(*rebased);
         }
         KARVO_TRACE(kTarget, "rebases done");
     }
 
-    const auto to_move = references_to(repo, commit_hash);
-    for (const auto& reference : to_move) {
-        KARVO_TRACE(kTarget, "update reference from commit {} to commit {}", commit_hash, new_hash);
-        if (auto moved = update_reference(repo, reference.ref_type, reference.name, new_hash); !moved) return moved;
-    }
+    // Every copy is stored; references, mark and active commit follow in one journaled step.
+    auto journal = rewrite::plan_journal(repo, table, std::nullopt);
+    if (!journal) return fail(std::move(journal.error()));
+    if (auto done = rewrite::carry_out(repo, *journal); !done) return done;
     KARVO_TRACE(kTarget, "updated references");
-    if (auto moved = rewrite::move_mark(repo, commit_hash, new_hash); !moved) return moved;
-    if (auto moved = rewrite::move_active_commit(repo, commit_hash, new_hash); !moved) return moved;
-
-    KARVO_TRACE(kTarget, "delete commit object: {}", text::quoted(commit_hash));
-    if (!new_hashes.contains(commit_hash)) {
-        if (auto removed = rewrite::remove_commit_object(repo, commit_hash); !removed) return removed;
-    }
-    KARVO_TRACE(kTarget, "deleted commit object");
     KARVO_INFO(kTarget, "deleted old commit: {}", commit_hash);
     return {};
 }

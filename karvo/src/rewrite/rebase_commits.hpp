@@ -16,9 +16,10 @@ namespace karvo::rewrite {
 using RewriteTable = std::unordered_map<std::string, std::string>;
 
 // Writes a copy of `commit_hash` onto `new_parents` and of each of its descendants onto the copies
-// of its parents; moves their references, colour marks and the active commit along, and removes
-// the replaced commit objects once every copy is written. Checked before anything is written (see
-// check_rewritable). The caller holds the "COMMIT" lock file.
+// of its parents, and nothing else: moving references, marks and the active commit and removing
+// the replaced objects is the journal's step (rewrite_journal.hpp), so a kill before it leaves the
+// history as it was. Checked before anything is written (see check_rewritable). The caller holds
+// the "COMMIT" and "SWITCH" lock files.
 Result<RewriteTable> rebase_commits(const CommitMap& graph, const ChildIndex& children, const std::string& commit_hash,
                                     const std::vector<std::string>& new_parents, const Repository& repo);
 

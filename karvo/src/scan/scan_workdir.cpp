@@ -143,6 +143,7 @@ private:
             const std::string_view name = d->d_name;
             if (name == "." || name == "..") continue;
             if (top && (name == ".karvo" || name == ".tembrivol")) continue;
+            if (paths::is_workdir_temp_name(name)) continue;
 
             unsigned char type = d->d_type;
             struct ::stat st{};
@@ -176,8 +177,11 @@ private:
             if (hash_every_file_) {
                 file.kind = Found::Kind::Racy;
             } else if (auto found = index_.find(relative); found != index_.end()) {
-                // Links are followed here, as a file's own metadata is what the index recorded.
-                if ((have_stat || ::fstatat(dir_fd, d->d_name, &st, 0) == 0) && unchanged(found->second, st)) {
+                // An entry that no longer vouches for its id (a switch was about to change the file)
+                // leaves the decision to the content.
+                if (found->second.status != DiffStatus::Unchanged) {
+                    file.kind = Found::Kind::Racy;
+                } else if ((have_stat || ::fstatat(dir_fd, d->d_name, &st, 0) == 0) && unchanged(found->second, st)) {
                     // A file modified in the second the index was written may have changed again
                     // within that second without changing its size: its recorded id cannot be
                     // trusted, so its content decides.

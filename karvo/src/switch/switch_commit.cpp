@@ -3,7 +3,6 @@
 
 #include <oneapi/tbb/parallel_for.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -18,145 +17,82 @@
 #include "karvo/scan.hpp"
 #include "karvo/switch.hpp"
 #include "karvo/text.hpp"
+#include "switch/index_withdrawal.hpp"
+#include "switch/switch_plan.hpp"
 
 namespace karvo {
 namespace {
 constexpr const char* kTarget = "karvo::karvo_lib::commit";
 
-enum class KindNow { Missing, RegularFile, Folder, Other };
-
-KindNow kind_now(const TreePath& path, bool follow_links) {
-    struct ::stat st{};
-    if ((follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return KindNow::Missing;
-    if (S_ISREG(st.st_mode)) return KindNow::RegularFile;
-    if (S_ISDIR(st.st_mode)) return KindNow::Folder;
-    return KindNow::Other;
+// A path the switch could not change: refused access names the path, anything else is an I/O error.
+KarvoError path_failure(const TreePath& path, int code) {
+    if (code == EACCES || code == EPERM || code == EROFS) return KarvoError(ErrorCase::InsufficientPermissions, path);
+    return KarvoError::io_errno(code);
 }
 
-std::string os_error_text(const std::error_code& ec) {
-    return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
-}
-
-// Removes a folder with everything in it, or a file; a failure is logged and the switch goes on.
-void remove_path(const TreePath& path) {
-    std::error_code ec;
-    if (kind_now(path, false) == KindNow::Folder) {
-        std::filesystem::remove_all(path, ec);
-    } else if (::unlink(path.c_str()) != 0) {
-        ec = std::error_code(errno, std::system_category());
-    }
-    if (ec) KARVO_WARN(kTarget, "remove {} failed, err: {}", text::lossy_utf8(path), os_error_text(ec));
-}
-
-Status create_folder(const TreePath& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    if (ec) return fail_io(ec);
-    return {};
-}
-
-struct Plan {
-    std::vector<TreePath> removals;      // parents before their contents
-    std::vector<TreePath> new_folders;
-    std::vector<TreePath> new_files;
-    std::vector<TreePath> rewrites;
-};
-
-Plan make_plan(const StatusMap& status) {
-    Plan plan;
-    for (const auto& [path, state] : status) {
-        switch (state) {
-            case DiffStatus::Deleted: plan.removals.push_back(path); break;
-            case DiffStatus::Added: plan.new_files.push_back(path); break;
-            case DiffStatus::Modified: plan.rewrites.push_back(path); break;
-            case DiffStatus::Unchanged: break;
-        }
-    }
-    std::sort(plan.removals.begin(), plan.removals.end(), tree_path_less);
-    return plan;
-}
-
-// Removes what the target lacks. A path inside a folder removed earlier in this loop is already
-// gone with it and needs nothing more. A path that the target has as a folder (a file replaced by
-// a folder) is created again once the file is gone.
-void remove_what_the_target_lacks(const Plan& plan, const TreeMap& target) {
-    std::optional<TreePath> removed_folder;
+// Removes what the target lacks, contents before their folders. A folder that still holds what the
+// switch leaves alone (ignored files, a nested project) stays.
+Status remove_what_the_target_lacks(const switching::SwitchPlan& plan) {
     for (const TreePath& path : plan.removals) {
-        if (removed_folder && path.size() > removed_folder->size() && path.starts_with(*removed_folder) &&
-            path[removed_folder->size()] == '/' && kind_now(path, false) == KindNow::Missing) {
+        if (plan.kept_folders.contains(path)) continue;
+        struct ::stat st{};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (::rmdir(path.c_str()) == 0 || errno == ENOENT) continue;
+            if (errno == ENOTEMPTY || errno == EEXIST) {
+                KARVO_DEBUG(kTarget, "keep {}: it holds files the switch leaves alone", text::lossy_utf8(path));
+                continue;
+            }
+        } else if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
             continue;
         }
-        const bool was_folder = kind_now(path, false) == KindNow::Folder;
-        remove_path(path);
-        if (was_folder) removed_folder = path;
-        if (target.children.contains(path)) {
-            if (auto s = create_folder(path); !s) KARVO_WARN(kTarget, "create {} failed", text::lossy_utf8(path));
-        }
-    }
-}
-
-// Writes the given files from the target's blobs in parallel. Returns the first failure in the
-// list's order.
-std::vector<std::optional<KarvoError>> write_files(const std::vector<TreePath>& files, const TreeMap& target,
-                                                   const std::filesystem::path& objects, bool make_parents) {
-    std::vector<std::optional<KarvoError>> errors(files.size());
-    oneapi::tbb::parallel_for(std::size_t{0}, files.size(), [&](std::size_t i) {
-        const TreePath& path = files[i];
-        const auto blob = target.blobs.find(path);
-        if (blob == target.blobs.end()) {
-            errors[i] = KarvoError(ErrorCase::ObjectHashIsNone);
-            return;
-        }
-        if (make_parents) {
-            // A folder the target does not have stands where its file goes: it is replaced.
-            if (kind_now(path, false) == KindNow::Folder) {
-                std::error_code ec;
-                std::filesystem::remove_all(path, ec);
-            }
-            const auto slash = path.rfind('/');
-            if (slash != TreePath::npos) {
-                if (auto s = create_folder(path.substr(0, slash)); !s) {
-                    errors[i] = std::move(s.error());
-                    return;
-                }
-            }
-        }
-        if (auto s = write_to_workdir(blob->second, objects, path); !s) errors[i] = std::move(s.error());
-    });
-    return errors;
-}
-
-Status apply_plan(const Repository& repo, const Plan& plan, const TreeMap& target) {
-    remove_what_the_target_lacks(plan, target);
-
-    std::vector<TreePath> new_files;
-    for (const TreePath& path : plan.new_files) {
-        if (target.children.contains(path) || target.trees.contains(path)) {
-            if (auto s = create_folder(path); !s) return s;
-        } else if (target.blobs.contains(path)) {
-            new_files.push_back(path);
-        } else {
-            return fail(ErrorCase::ObjectHashIsNone);
-        }
-    }
-    const auto objects = paths::objects_dir(repo);
-    // Creating what the target adds is all or nothing: the first failure ends the switch.
-    for (auto& error : write_files(new_files, target, objects, true)) {
-        if (error) return std::unexpected(std::move(*error));
-    }
-
-    std::vector<TreePath> rewrites;
-    for (const TreePath& path : plan.rewrites) {
-        if (kind_now(path, true) != KindNow::RegularFile) continue;
-        if (!target.blobs.contains(path)) return fail(ErrorCase::ObjectHashIsNone);
-        rewrites.push_back(path);
-    }
-    // Rewriting what the work directory has is best effort.
-    const auto errors = write_files(rewrites, target, objects, false);
-    for (std::size_t i = 0; i < rewrites.size(); ++i) {
-        if (errors[i]) KARVO_WARN(kTarget, "write {} failed, err: {}", text::lossy_utf8(rewrites[i]), errors[i]->display());
+        const int code = errno;
+        KARVO_WARN(kTarget, "remove {} failed, err: {} (os error {})", text::lossy_utf8(path), std::strerror(code), code);
+        return fail(path_failure(path, code));
     }
     return {};
+}
+
+Status create_folders(const switching::SwitchPlan& plan) {
+    for (const TreePath& path : plan.new_folders) {
+        if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) continue;
+        return fail(path_failure(path, errno));
+    }
+    return {};
+}
+
+// Writes the files from the target's blobs in parallel; the first failure in the plan's order is
+// returned once all have been tried.
+Status write_files(const switching::SwitchPlan& plan, const TreeMap& target, const std::filesystem::path& objects) {
+    std::vector<std::optional<KarvoError>> errors(plan.writes.size());
+    oneapi::tbb::parallel_for(std::size_t{0}, plan.writes.size(), [&](std::size_t i) {
+        const TreePath& path = plan.writes[i];
+        struct ::stat st{};
+        // An emptied folder where the target has a file.
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::rmdir(path.c_str()) != 0) {
+            errors[i] = path_failure(path, errno);
+            return;
+        }
+        auto written = write_to_workdir(target.blobs.at(path), objects, path);
+        if (!written) {
+            const IoError* io = written.error().io_source();
+            errors[i] = io && io->code != 0 ? path_failure(path, io->code) : std::move(written.error());
+        }
+    });
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        if (!errors[i]) continue;
+        KARVO_WARN(kTarget, "write {} failed, err: {}", text::lossy_utf8(plan.writes[i]), errors[i]->display());
+        return fail(std::move(*errors[i]));
+    }
+    return {};
+}
+
+// The target as the index describes it afterwards: without the files that were not written.
+const TreeMap& as_written(const TreeMap& target, const switching::SwitchPlan& plan, std::optional<TreeMap>& copy) {
+    if (plan.never_written.empty()) return target;
+    copy = target;
+    for (const auto& path : plan.never_written) copy->blobs.erase(path);
+    return *copy;
 }
 
 }  // namespace
@@ -166,17 +102,29 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
     auto lock = acquire_lock(lock_path(repo, kSwitchLock));
     if (!lock) {
         KARVO_WARN(kTarget, "Failed to acquire lock, skip switching, err: {}", lock.error().display());
-        return {};
+        return fail(std::move(lock.error()));
     }
     auto scan = scan_workdir(repo);
-    if (!scan) return std::unexpected(std::move(scan.error()));
+    if (!scan) return fail(std::move(scan.error()));
     auto target = read_commit_tree(repo, commit_hash);
-    if (!target) return std::unexpected(std::move(target.error()));
-    const StatusMap status = filter_ignored(repo, diff_tree_maps(*target, *scan));
+    if (!target) return fail(std::move(target.error()));
 
-    if (auto s = apply_plan(repo, make_plan(status), *target); !s) return s;
+    const auto plan = switching::make_plan(repo, *target, *scan, load_ignore_rules(repo));
+    if (auto checked = switching::check_plan(repo, plan, *target); !checked) {
+        KARVO_WARN(kTarget, "switch refused, nothing changed: {}", checked.error().display());
+        return checked;
+    }
+    // From here on a kill may stop the switch anywhere: the index first stops vouching for every
+    // path about to change, so the next scan reads those files instead of trusting old entries.
+    if (auto withdrawn = switching::withdraw_index_entries(repo, plan); !withdrawn) return withdrawn;
+
+    if (auto removed = remove_what_the_target_lacks(plan); !removed) return removed;
+    if (auto created = create_folders(plan); !created) return created;
+    if (auto written = write_files(plan, *target, paths::objects_dir(repo)); !written) return written;
+
     if (auto s = write_active_commit(repo, commit_hash); !s) return s;
-    if (auto index = rebuild_index(repo, *target); !index) return std::unexpected(std::move(index.error()));
+    std::optional<TreeMap> copy;
+    if (auto index = rebuild_index(repo, as_written(*target, plan, copy)); !index) return fail(std::move(index.error()));
     return {};
 }
 

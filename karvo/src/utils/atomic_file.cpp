@@ -40,12 +40,10 @@ Status write_temp_file(const std::filesystem::path& temp, std::string_view conte
     return {};
 }
 
-constexpr std::string_view kTempPrefix = ".tmp-";
-
 // The writer's process id of a name made by unique_temp_name, or none for any other name.
-std::optional<pid_t> temp_file_writer(std::string_view name) {
-    if (!name.starts_with(kTempPrefix)) return std::nullopt;
-    name.remove_prefix(kTempPrefix.size());
+std::optional<pid_t> temp_file_writer(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return std::nullopt;
+    name.remove_prefix(prefix.size());
     const auto dash = name.find('-');
     if (dash == std::string_view::npos || dash == 0) return std::nullopt;
     pid_t pid = 0;
@@ -58,15 +56,19 @@ bool process_is_running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPER
 
 }  // namespace
 
-Result<std::size_t> remove_stale_temp_files(const std::filesystem::path& folder) {
+bool is_stale_temp_name(std::string_view name, std::string_view prefix) {
+    const auto writer = temp_file_writer(name, prefix);
+    return writer && *writer != ::getpid() && !process_is_running(*writer);
+}
+
+Result<std::size_t> remove_stale_temp_files(const std::filesystem::path& folder, std::string_view prefix) {
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
     if (ec == std::errc::no_such_file_or_directory) return 0;
     if (ec) return fail_io(ec);
     std::size_t removed = 0;
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const auto writer = temp_file_writer(it->path().filename().native());
-        if (!writer || *writer == ::getpid() || process_is_running(*writer)) continue;
+        if (!is_stale_temp_name(it->path().filename().native(), prefix)) continue;
         if (::unlink(it->path().c_str()) != 0) {
             if (errno == ENOENT) continue;
             return fail_io(errno);
@@ -77,9 +79,9 @@ Result<std::size_t> remove_stale_temp_files(const std::filesystem::path& folder)
     return removed;
 }
 
-std::string unique_temp_name() {
+std::string unique_temp_name(std::string_view prefix) {
     static std::atomic<unsigned long long> counter{0};
-    return ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    return std::string(prefix) + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
 }
 
 Status write_file_atomically(const std::filesystem::path& target, std::string_view contents,

@@ -22,8 +22,12 @@ std::filesystem::path mark_file_path(const std::filesystem::path& marks_dir, std
 std::filesystem::path commit_mark_path(const Repository& repo, std::string_view commit_hash) {
     return mark_commits_dir(repo) / std::string(commit_hash);
 }
+std::filesystem::path rewrite_journal_path(const Repository& repo) { return metadata_dir(repo) / "REWRITE"; }
 std::filesystem::path modified_flag_path(const Repository& repo) { return metadata_dir(repo) / "MODIFIED_FLAG"; }
 std::filesystem::path metadata_temp_dir(const Repository& repo) { return metadata_dir(repo); }
+
+bool is_workdir_temp_name(std::string_view name) { return name.starts_with(kWorkdirTempPrefix); }
+bool is_metadata_name(std::string_view name) { return name == kMetadataDir; }
 
 bool is_plain_file_name(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&

@@ -15,7 +15,9 @@ Status withdraw_index_entries(const Repository& repo, const SwitchPlan& plan) {
     }
     if (touched.empty()) return {};
     auto index = read_index_file(repo);
-    if (!index) return fail(std::move(index.error()));
+    // An index that cannot be read vouches for nothing: the scan drops it and hashes every file,
+    // and the switch writes a new one at its end.
+    if (!index) return {};
     for (Entry& entry : index->entries) {
         if (entry.is_dir || !touched.contains(entry.path)) continue;
         entry.status = DiffStatus::Modified;

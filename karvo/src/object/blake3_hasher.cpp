@@ -1,6 +1,7 @@
 #include "object/blake3_hasher.hpp"
 
 #include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include "object/blake3_parallel.h"
 
@@ -22,7 +23,10 @@ Blake3::Blake3() {
 }
 
 void Blake3::update_parallel(const void* data, std::size_t length) {
-    karvo_blake3_update_parallel(&hasher_, data, length, tbb_join);
+    // Isolated: while this thread waits for the subtrees, the pool would otherwise hand it any other
+    // task, such as the next file of the same parallel loop, which then runs on this thread's stack
+    // in the middle of this file's read and could reuse whatever this thread holds for it.
+    oneapi::tbb::this_task_arena::isolate([&] { karvo_blake3_update_parallel(&hasher_, data, length, tbb_join); });
 }
 
 }  // namespace karvo::detail

@@ -31,7 +31,7 @@ Status write_fully(int fd, const char* data, std::size_t n) {
 }
 
 // Copies the whole file `from` into `to` inside the kernel where it can; falls back to reads and
-// writes through the per-thread buffer.
+// writes through a read buffer.
 Status copy_file_contents(int from, int to) {
     loff_t in_offset = 0;
     for (;;) {

@@ -1,5 +1,6 @@
 #pragma once
-// Reading a file from its start through one per-thread buffer, never loading a large file whole.
+// Reading a file from its start through a buffer owned by that one read, never loading a large file
+// whole.
 
 #include <cstddef>
 #include <functional>

@@ -93,6 +93,12 @@ using HashedPaths = std::unordered_map<std::filesystem::path, ObjectId, PathHash
 HashedPaths hash_many(const std::vector<std::filesystem::path>& paths, std::string_view kind, bool write,
                       const std::filesystem::path& objects_dir);
 
+// The whole content of the object file of `id`, checked on the way: content that does not hash to
+// `id` under `kind` (damaged, or cut short) is `Io` of kind "InvalidData" and is logged. `Io` when
+// the file cannot be read.
+Result<std::string> read_object(const std::filesystem::path& object_file, std::string_view id,
+                                std::string_view kind);
+
 // The 32 bytes of a 64-digit id text; `InvalidHashString` with the reason otherwise.
 Result<ObjectId> hash_bytes(std::string_view text);
 

@@ -62,6 +62,12 @@ Status apply_hashes(TreeMap& scan, const std::vector<TreePath>& changed, const H
 Result<std::string> commit(const Repository& repo, const std::string& message, const std::string& author) {
     KARVO_SPAN(span, "karvo::karvo_lib::commit", "commit",
                {{"message", text::quoted(message)}, {"author", text::quoted(author)}});
+    // Refused before anything is stored: the commit text could not hold it, and blobs and trees
+    // written for a commit that can never be made would only be left for garbage collection.
+    if (author.find('\n') != std::string::npos) {
+        KARVO_ERROR(kTarget, "author text holds a line feed: {}", text::quoted(author));
+        return fail(ErrorCase::InvalidCommitObject);
+    }
     auto lock = acquire_lock(lock_path(repo, kCommitLock));
     if (!lock) return std::unexpected(std::move(lock.error()));
 

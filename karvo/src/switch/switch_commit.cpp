@@ -18,6 +18,7 @@
 #include "karvo/scan.hpp"
 #include "karvo/switch.hpp"
 #include "karvo/text.hpp"
+#include "object/damaged_object.hpp"
 
 namespace karvo {
 namespace {
@@ -151,11 +152,16 @@ Status apply_plan(const Repository& repo, const Plan& plan, const TreeMap& targe
         if (!target.blobs.contains(path)) return fail(ErrorCase::ObjectHashIsNone);
         rewrites.push_back(path);
     }
-    // Rewriting what the work directory has is best effort.
+    // Rewriting what the work directory has is best effort, except that a damaged stored blob fails
+    // the switch: the folder cannot match the target, and answering success would hide it.
     const auto errors = write_files(rewrites, target, objects, false);
+    std::optional<KarvoError> damaged;
     for (std::size_t i = 0; i < rewrites.size(); ++i) {
-        if (errors[i]) KARVO_WARN(kTarget, "write {} failed, err: {}", text::lossy_utf8(rewrites[i]), errors[i]->display());
+        if (!errors[i]) continue;
+        KARVO_WARN(kTarget, "write {} failed, err: {}", text::lossy_utf8(rewrites[i]), errors[i]->display());
+        if (!damaged && detail::is_damaged_object(*errors[i])) damaged = *errors[i];
     }
+    if (damaged) return std::unexpected(std::move(*damaged));
     return {};
 }
 

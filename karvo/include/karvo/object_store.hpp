@@ -2,6 +2,8 @@
 // Content-addressed objects: ids, the sources an object's bytes are read from, and the operations
 // that hash and store one object or many files in parallel.
 
+#include <time.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -31,9 +33,17 @@ std::string id_to_hex(const ObjectId& id);
 // "kind SP length LF".
 std::string object_header(std::string_view kind, std::uint64_t length);
 
+// The size and modification time a file had while its bytes were read: the metadata that belongs
+// to the id made from them.
+struct FileStamp {
+    std::uint64_t size = 0;
+    struct ::timespec mtime{};
+};
+
 struct HashedObject {
     ObjectId id;
     std::filesystem::path object_file;
+    FileStamp stamp;
 };
 
 // The source of one object's bytes, with a read position: a large regular file (hashed in parallel
@@ -77,7 +87,10 @@ Result<ObjectId> hash_input(HashInput& input, std::string_view kind);
 // appears whole or not at all: it is written beside the store and renamed into place.
 Status write_object(HashInput& input, const std::filesystem::path& object_file);
 
-// Hashes the file at `path` and, when `write` is set, stores it in `objects_dir`.
+// Hashes the file at `path` and, when `write` is set, stores it in `objects_dir`. A regular file
+// whose metadata changes while it is read for storing is read again; when it is still changing after
+// a few reads the answer is `Io` "file changed while it was being read", and nothing is named.
+// Stored objects of a file grant group and others no read access the file did not grant them.
 Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_view kind, bool write,
                                  const std::filesystem::path& objects_dir);
 
@@ -88,8 +101,12 @@ struct PathHash {
 };
 using HashedPaths = std::unordered_map<std::filesystem::path, ObjectId, PathHash>;
 
-// Hashes (and stores) every path in parallel on the shared pool. Never fails: a path that cannot be
-// hashed is logged and left out of the result.
+// Hashes (and stores) every path in parallel on the shared pool: one result per path, in the order
+// of `paths`. Each failure is logged, then the number of paths and the time taken.
+std::vector<Result<HashedObject>> hash_files(const std::vector<std::filesystem::path>& paths, std::string_view kind,
+                                             bool write, const std::filesystem::path& objects_dir);
+
+// hash_files as a map. Never fails: a path that cannot be hashed is logged and left out of the result.
 HashedPaths hash_many(const std::vector<std::filesystem::path>& paths, std::string_view kind, bool write,
                       const std::filesystem::path& objects_dir);
 

@@ -61,8 +61,15 @@ Status read_all(int fd, std::size_t first_offset, std::size_t piece_size,
     }
 }
 
-KarvoError changed_while_read() {
-    return KarvoError::io(IoError::custom("Other", "file changed while it was being read"));
+namespace {
+constexpr std::string_view kChangedText = "file changed while it was being read";
+}
+
+KarvoError changed_while_read() { return KarvoError::io(IoError::custom("Other", std::string(kChangedText))); }
+
+bool is_changed_while_read(const KarvoError& error) {
+    const IoError* io = error.io_source();
+    return io != nullptr && io->code == 0 && io->kind == "Other" && io->message == kChangedText;
 }
 
 }  // namespace karvo::detail

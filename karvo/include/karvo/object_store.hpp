@@ -1,6 +1,11 @@
 #pragma once
 // Content-addressed objects: ids, the sources an object's bytes are read from, and the operations
 // that hash and store one object or many files in parallel.
+//
+// Durability: an object file appears under its name whole or not at all, but the writers do not
+// wait for the disk. Whoever is about to write a reference, "KARVOHEAD" or "KARVOACTCMT" naming an
+// object stored since the last flush calls flush_objects first, so that after a crash nothing names
+// an object (or a folder entry of one) that the disk never received.
 
 #include <time.h>
 
@@ -115,6 +120,10 @@ HashedPaths hash_many(const std::vector<std::filesystem::path>& paths, std::stri
 // the file cannot be read.
 Result<std::string> read_object(const std::filesystem::path& object_file, std::string_view id,
                                 std::string_view kind);
+
+// Makes every object stored so far (their contents and the folder entries that name them) durable:
+// one flush of the file system that holds `objects_dir`. `Io` when it fails.
+Status flush_objects(const std::filesystem::path& objects_dir);
 
 // The 32 bytes of a 64-digit id text; `InvalidHashString` with the reason otherwise.
 Result<ObjectId> hash_bytes(std::string_view text);

@@ -16,6 +16,8 @@ constexpr const char* kTarget = "karvo::karvo_lib::rebase";
 }
 
 Status move_references(const Repository& repo, const std::vector<Reference>& references, std::string_view new_hash) {
+    if (references.empty()) return {};
+    if (auto flushed = flush_objects(paths::objects_dir(repo)); !flushed) return flushed;
     for (const auto& reference : references) {
         KARVO_DEBUG(kTarget, "update reference: {}", diagnostic(reference));
         if (auto moved = update_reference(repo, reference.ref_type, reference.name, new_hash); !moved) return moved;
@@ -37,6 +39,7 @@ Status move_active_commit(const Repository& repo, std::string_view old_hash, std
     KARVO_DEBUG(kTarget, "active commit: {}", *active);
     if (*active != old_hash) return {};
     KARVO_DEBUG(kTarget, "update active commit: {}", new_hash);
+    if (auto flushed = flush_objects(paths::objects_dir(repo)); !flushed) return flushed;
     return write_active_commit(repo, new_hash);
 }
 

@@ -2,6 +2,7 @@
 
 #include "karvo/lock.hpp"
 #include "karvo/logging.hpp"
+#include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
 #include "karvo/rewrite.hpp"
@@ -77,6 +78,9 @@ Status edit_commit(const Repository& repo, const std::string& commit_hash, const
     }
 
     const auto to_move = references_to(repo, commit_hash);
+    if (!to_move.empty()) {
+        if (auto flushed = flush_objects(paths::objects_dir(repo)); !flushed) return flushed;
+    }
     for (const auto& reference : to_move) {
         KARVO_TRACE(kTarget, "update reference from commit {} to commit {}", commit_hash, new_hash);
         if (auto moved = update_reference(repo, reference.ref_type, reference.name, new_hash); !moved) return moved;

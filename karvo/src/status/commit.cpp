@@ -148,6 +148,7 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     }
     KARVO_DEBUG(kTarget, "head_ref: {}", head_name);
 
+    if (auto s = flush_objects(objects); !s) return std::unexpected(std::move(s.error()));
     if (auto s = update_reference(repo, RefType::LocalHead, head_name, written->hash); !s) {
         return std::unexpected(std::move(s.error()));
     }

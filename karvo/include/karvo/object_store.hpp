@@ -116,7 +116,7 @@ HashedPaths hash_many(const std::vector<std::filesystem::path>& paths, std::stri
                       const std::filesystem::path& objects_dir);
 
 // The whole content of the object file of `id`, checked on the way: content that does not hash to
-// `id` under `kind` (damaged, or cut short) is `Io` of kind "InvalidData" and is logged. `Io` when
+// `id` under `kind` (damaged, or cut short) is `Io` of kind "InvalidData" naming the id. `Io` when
 // the file cannot be read.
 Result<std::string> read_object(const std::filesystem::path& object_file, std::string_view id,
                                 std::string_view kind);

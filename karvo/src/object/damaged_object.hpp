@@ -7,7 +7,8 @@
 
 namespace karvo::detail {
 
-// `Io` of kind "InvalidData" naming the id; logged, since it means the store itself is damaged.
+// `Io` of kind "InvalidData" naming the id. Not logged here: it is made on pool threads too, whose
+// records would land in whatever log set-up the thread happens to carry; the callers log it.
 KarvoError damaged_object(std::string_view id);
 
 // Whether `error` is one made by damaged_object.

@@ -1,6 +1,4 @@
-#include "karvo/logging.hpp"
 #include "karvo/object_store.hpp"
-#include "karvo/text.hpp"
 #include "object/blake3_hasher.hpp"
 #include "object/damaged_object.hpp"
 #include "utils/read_file.hpp"
@@ -13,7 +11,6 @@ constexpr std::string_view kDamagedText = "object does not match its id: ";
 }
 
 KarvoError damaged_object(std::string_view id) {
-    KARVO_ERROR("karvo::karvo_lib::object", "object {} does not match its id", text::quoted(id));
     return KarvoError::io(IoError::custom("InvalidData", std::string(kDamagedText) + std::string(id)));
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kTree(64, 'a');
+const std::string kTreeId(64, 'a');
 
 class CommitGraph : public ::testing::Test {
 protected:
@@ -34,7 +34,7 @@ protected:
     fs::path objects = paths::objects_dir(repo);
 
     std::string commit(std::int64_t millis, std::vector<std::string> parents, const std::string& message) {
-        auto written = Commit::hash_object(kTree, std::move(parents), CommitTime{std::chrono::milliseconds{millis}},
+        auto written = Commit::hash_object(kTreeId, std::move(parents), CommitTime{std::chrono::milliseconds{millis}},
                                            "tester", message, objects, true);
         EXPECT_TRUE(written);
         return written ? written->hash : std::string();
@@ -128,10 +128,12 @@ TEST_F(CommitGraph, AMissingOrBrokenAncestorFailsTheWholeLoad) {
     ASSERT_FALSE(listed);
     EXPECT_EQ(listed.error().display(), "commit not found " + root);
 
+    // Content that is not the commit its id names: the load fails rather than list something else.
     test::write_file(*object_path(objects, root), "garbage\n");
     listed = get_commits(repo);
     ASSERT_FALSE(listed);
-    EXPECT_EQ(listed.error().error_case(), ErrorCase::InvalidCommitObject);
+    EXPECT_EQ(listed.error().error_case(), ErrorCase::Io);
+    EXPECT_NE(listed.error().diagnostic().find("does not match its id"), std::string::npos);
 }
 
 TEST_F(CommitGraph, ReferenceTargetsThatNameNoCommitFailTheListing) {
@@ -203,30 +205,30 @@ TEST_F(CommitGraph, ReadCommitTreeOfAnUnreachableOrEmptyIdIsCommitNotFound) {
     }
 }
 
-// Writes a chain of `count` commit objects straight into the store, oldest first, in parallel, and
-// returns the newest id. Ids are distinct made-up texts: nothing checks them against the content.
+// Writes a chain of `count` commit objects straight into the store, oldest first, and returns the
+// newest id. The ids are worked out in order (each text names its parent); the files are written in
+// parallel.
 std::string write_chain(const fs::path& objects, std::size_t count) {
-    auto id_of = [](std::uint64_t i) {
-        std::uint64_t z = i + 0x9e3779b97f4a7c15ULL;  // splitmix64: distinct inputs give distinct ids
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        z ^= z >> 31;
-        return fmt::format("{:016x}{:016x}{:016x}{:016x}", z, i, z, i);
-    };
+    std::vector<std::string> texts(count);
+    std::vector<std::string> ids(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        texts[i] = "tree " + kTreeId + "\n";
+        if (i != 0) texts[i] += "parent " + ids[i - 1] + "\n";
+        texts[i] += fmt::format("time {}\nauthor a\n\n{}\n", i, i);
+        auto input = HashInput::from_bytes(texts[i]);
+        ids[i] = id_to_hex(*hash_input(input, kCommit));
+    }
     for (int folder = 0; folder < 256; ++folder) fs::create_directories(objects / fmt::format("{:02x}", folder));
     std::atomic<std::size_t> failures{0};
     tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
-        const std::string id = id_of(i);
-        std::string text = "tree " + kTree + "\n";
-        if (i != 0) text += "parent " + id_of(i - 1) + "\n";
-        text += fmt::format("time {}\nauthor a\n\n{}\n", i, i);
-        const fs::path file = objects / id.substr(0, 2) / id.substr(2);
+        const std::string& text = texts[i];
+        const fs::path file = objects / ids[i].substr(0, 2) / ids[i].substr(2);
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) ++failures;
         if (fd >= 0) ::close(fd);
     });
     EXPECT_EQ(failures.load(), 0u);
-    return id_of(count - 1);
+    return ids[count - 1];
 }
 
 TEST_F(CommitGraph, AHundredThousandCommitsInOneLineAreListedWithoutExhaustingTheStack) {

@@ -47,8 +47,10 @@ struct Subject {
     std::string newer;
     const Repository& repo() const { return t.repo(); }
     fs::path object(std::string_view id) const { return test::object_file(repo(), id); }
-    fs::path newer_tree() const {
-        auto commit = get_commit(repo(), newer);
+    fs::path newer_tree() const { return tree_of(newer); }
+    fs::path older_tree() const { return tree_of(older); }
+    fs::path tree_of(const std::string& id) const {
+        auto commit = get_commit(repo(), id);
         return commit ? object(commit->tree) : fs::path{};
     }
     fs::path head_reference() const {
@@ -117,7 +119,11 @@ std::string run_operations(const fs::path& workdir, const std::string& older, co
     (void)get_commit_mark(repo, newer);
     report("mark", set_commit_mark(repo, "green", newer));
     (void)list_references(repo);
-    report("switch", switch_commit(repo, older));
+    // A switch that fails leaves the folder as it found it: reported as "folder: ok", or as an error.
+    const auto before = test::folder_snapshot(workdir);
+    const auto switched = switch_commit(repo, older);
+    report("switch", switched);
+    if (!switched) out << "folder: " << (test::folder_snapshot(workdir) == before ? "ok" : "Changed: by a failed switch") << '\n';
     test::write_file(workdir / "new.txt", "new");
     report("commit", create_commit(repo, "after damage", "tester"));
     // Ends with a garbage collection, which must not run on a history it cannot see whole.
@@ -144,13 +150,15 @@ constexpr const char* kLineBreakFolderIgnored = "two\nlines.log";
 
 const std::vector<Damage>& damages() {
     static const std::vector<Damage> table = {
-        {"commit object truncated", [](const Subject& s) { truncate_half(s.object(s.newer)); }, {{"status", "CommitNotFound"}, {"list", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
+        {"commit object truncated", [](const Subject& s) { truncate_half(s.object(s.newer)); }, {{"status", "Io"}, {"list", "Io"}, {"compare", "Io"}, {"switch", "Io"}, {"commit", "Io"}}},
         {"commit object random bytes", [](const Subject& s) { overwrite_random(s.object(s.newer)); }, {{"status", "Io"}, {"list", "Io"}, {"compare", "Io"}, {"switch", "Io"}, {"commit", "Io"}}},
         {"commit object missing", [](const Subject& s) { fs::remove(s.object(s.newer)); }, {{"status", "CommitNotFound"}, {"list", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
-        {"tree object truncated", [](const Subject& s) { truncate_half(s.newer_tree()); }, {}},
+        {"tree object truncated", [](const Subject& s) { truncate_half(s.newer_tree()); }, {{"status", "Io"}, {"compare", "Io"}}},
+        {"target tree object truncated", [](const Subject& s) { truncate_half(s.older_tree()); }, {{"compare", "Io"}, {"switch", "Io"}}},
         {"tree object random bytes", [](const Subject& s) { overwrite_random(s.newer_tree()); }, {{"status", "Io"}, {"compare", "Io"}}},
         {"tree object missing", [](const Subject& s) { fs::remove(s.newer_tree()); }, {{"status", "Io"}, {"compare", "Io"}}},
-        {"file object truncated", [](const Subject& s) { truncate_half(s.object(test::blob_id("alpha zero"))); }, {}},
+        {"file object truncated", [](const Subject& s) { truncate_half(s.object(test::blob_id("alpha zero"))); }, {{"switch", "Io"}}},
+        {"file object random bytes", [](const Subject& s) { overwrite_random(s.object(test::blob_id("alpha zero"))); }, {{"switch", "Io"}}},
         {"file object missing", [](const Subject& s) { fs::remove(s.object(test::blob_id("alpha zero"))); }, {{"switch", "Io"}}},
         // The index is a cache of ids: without it every file is hashed, and nothing is blocked.
         {"index truncated", [](const Subject& s) { truncate_half(paths::index_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
@@ -249,6 +257,7 @@ TEST(DamagedRepositoryTest, EveryDamageEndsInAResultWithAClearErrorNeverACrashOr
         for (const auto& [operation, error_case] : damage.expected) {
             EXPECT_EQ(ended[operation], error_case) << operation << "\n" << outcome.output;
         }
+        EXPECT_NE(ended["folder"], "Changed") << outcome.output;
         // Restore access first, to look and so the temporary folder can be removed.
         ::chmod(paths::local_heads_dir(t.repo()).c_str(), 0755);
         if (damage.keeps_objects) {

@@ -114,9 +114,15 @@ TEST(DiffTreeMaps, MetasDescribeTheStoredObjectOfEachSide) {
 class WriteToWorkdir : public ::testing::Test {
 protected:
     void SetUp() override {
-        write_file(*object_path(objects(), kIdA), "stored content");
+        write_file(*object_path(objects(), stored_), "stored content");
         fs::create_directories(dir_ / "work");
     }
+    // The blob id of "stored content".
+    static std::string blob_id(std::string content) {
+        auto input = HashInput::from_bytes(std::move(content));
+        return id_to_hex(*hash_input(input, kBlob));
+    }
+    const std::string stored_ = blob_id("stored content");
     fs::path objects() const { return dir_ / "objects"; }
     fs::path work(std::string_view name) const { return dir_ / "work" / name; }
     std::vector<std::string> work_listing() const {
@@ -129,24 +135,24 @@ protected:
 };
 
 TEST_F(WriteToWorkdir, CreatesOrReplacesTheWholeFile) {
-    ASSERT_TRUE(write_to_workdir(ObjectRecord{"new", kIdA}, objects(), work("new")));
+    ASSERT_TRUE(write_to_workdir(ObjectRecord{"new", stored_}, objects(), work("new")));
     EXPECT_EQ(read_file(work("new")), "stored content");
 
     write_file(work("old"), "a longer old content that must not survive in part");
     fs::permissions(work("old"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
-    ASSERT_TRUE(write_to_workdir(ObjectRecord{"old", kIdA}, objects(), work("old")));
+    ASSERT_TRUE(write_to_workdir(ObjectRecord{"old", stored_}, objects(), work("old")));
     EXPECT_EQ(read_file(work("old")), "stored content");
     EXPECT_EQ(fs::status(work("old")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
     // The copy carries the stored object's write time.
-    EXPECT_EQ(fs::last_write_time(work("old")), fs::last_write_time(*object_path(objects(), kIdA)));
+    EXPECT_EQ(fs::last_write_time(work("old")), fs::last_write_time(*object_path(objects(), stored_)));
     EXPECT_EQ(work_listing(), (std::vector<std::string>{"new", "old"}));  // no temporary file left
 }
 
 TEST_F(WriteToWorkdir, ALinkIsReplacedNotWrittenThrough) {
     write_file(dir_ / "outside", "outside");
     fs::create_symlink(dir_ / "outside", work("link"));
-    ASSERT_TRUE(write_to_workdir(ObjectRecord{"link", kIdA}, objects(), work("link")));
+    ASSERT_TRUE(write_to_workdir(ObjectRecord{"link", stored_}, objects(), work("link")));
     EXPECT_FALSE(fs::is_symlink(work("link")));
     EXPECT_EQ(read_file(work("link")), "stored content");
     EXPECT_EQ(read_file(dir_ / "outside"), "outside");
@@ -168,18 +174,27 @@ TEST_F(WriteToWorkdir, FailuresLeaveTheTargetAsItWas) {
         std::optional<std::string> id;
         fs::path target;
         ErrorCase error;
+        std::string says = "";
     };
     fs::create_directory(work("folder"));
+    // Objects whose content is not what their id names: cut short, or changed in place.
+    const std::string truncated = blob_id("stored content, longer");
+    write_file(*object_path(objects(), truncated), "stored content");
+    const std::string changed = blob_id("stored content, other");
+    write_file(*object_path(objects(), changed), "stored content, OTHER");
     const std::vector<Case> cases = {
         {"a missing object file", kIdB, work("kept"), ErrorCase::Io},
-        {"a missing parent folder", kIdA, work("no/such/file"), ErrorCase::Io},
-        {"a folder in the way", kIdA, work("folder"), ErrorCase::Io},
+        {"a truncated object", truncated, work("kept"), ErrorCase::Io, "does not match its id"},
+        {"an object changed in place", changed, work("kept"), ErrorCase::Io, "does not match its id"},
+        {"a missing parent folder", stored_, work("no/such/file"), ErrorCase::Io},
+        {"a folder in the way", stored_, work("folder"), ErrorCase::Io},
         {"an id that names no object file", "x", work("kept"), ErrorCase::InvalidHashString},
     };
     for (const auto& c : cases) {
         auto r = write_to_workdir(ObjectRecord{"t", c.id}, objects(), c.target);
         ASSERT_FALSE(r) << c.what;
         EXPECT_EQ(r.error().error_case(), c.error) << c.what;
+        EXPECT_THAT(r.error().diagnostic(), ::testing::HasSubstr(c.says)) << c.what;
     }
     EXPECT_EQ(read_file(work("kept")), "user data");
     EXPECT_TRUE(fs::is_directory(work("folder")));

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -320,11 +321,14 @@ TEST(ReadTree, ATreeThatContainsItselfFailsInsteadOfLoopingForever) {
     store_under(objects, kIdA, "tree " + kIdA + " again");
     store_under(objects, kIdB, "tree " + kIdC + " c");
     store_under(objects, kIdC, "blob " + kIdA + " f\ntree " + kIdB + " b");
+    // Such trees can only sit under ids that are not theirs, so the check of each tree against its
+    // id stops the read before the walk could go round.
     for (const std::string& id : {kIdA, kIdB}) {
         TreeMap m;
         auto r = read_tree(objects, "/w", id, m.children, m.trees, m.blobs);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().error_case(), ErrorCase::FailedToParseObjectRecord);
+        EXPECT_EQ(r.error().error_case(), ErrorCase::Io);
+        EXPECT_THAT(r.error().diagnostic(), ::testing::HasSubstr("does not match its id"));
     }
     const std::string shared = store_tree(objects, "blob " + kIdA + " f");
     const std::string twice = store_tree(objects, "tree " + shared + " x\ntree " + shared + " y");

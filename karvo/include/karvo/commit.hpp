@@ -54,7 +54,8 @@ struct RawCommit {
 };
 
 // Reads the object file of `id`. `CommitNotFound` (carrying the id) when there is no such file or
-// the id cannot name an object file at all; `Io` when the file cannot be read as UTF-8 text.
+// the id cannot name an object file at all; `Io` when the file cannot be read as UTF-8 text or its
+// content does not hash to `id` (a damaged or cut-short object, see read_object).
 Result<RawCommit> read_commit_object(const std::filesystem::path& objects_dir, std::string_view id);
 
 // Turns a commit text into a `Commit` whose hash is the raw commit's. A line out of place or a bad

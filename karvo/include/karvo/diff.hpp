@@ -61,7 +61,8 @@ std::optional<DiffMeta> blob_diff_meta(const ObjectRecord& record, const std::fi
 std::optional<DiffMeta> tree_diff_meta(const ObjectRecord& record, const std::filesystem::path& objects_dir);
 
 // Copies the record's stored blob to `target`, creating it or replacing what is there. The parent
-// folder must exist. Nothing happens for a record without an id. `Io` on failure, and the target is
+// folder must exist. Nothing happens for a record without an id. `Io` on failure (a stored blob that does not hash to its id, or is
+// shorter than it should be, among them), and the target is
 // then as it was: the copy is written beside it and renamed over it.
 Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path& objects_dir,
                         const std::filesystem::path& target);

@@ -82,8 +82,10 @@ std::expected<Index, std::string> parse_index_json(std::string_view text);
 // `ObjectHashIsNone` for a record without an id, `Io` when a folder, work file or object file
 // cannot be looked at or the file cannot be written, `InvalidHashString` for a malformed id.
 // A modification time outside the file's range (before 1677 or after 2262) is stored clamped to
-// it; such a file is then merely hashed again by the next scan.
-Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map);
+// it; such a file is then merely hashed again by the next scan. A file with an entry in `stamps`
+// (the files a commit just read and hashed) takes its size and time from there instead of from the
+// disk, so that a save made after its bytes were read shows as a change at the next scan.
+Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map, const PathMap<FileStamp>& stamps = {});
 
 // Reads and parses "KARVOINDEX" (lookup map left empty). `Io` when it is missing, unreadable or not
 // UTF-8; `InvalidIndexFile` when it is not an index, after logging "Error while loading index: "

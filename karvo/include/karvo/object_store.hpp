@@ -1,6 +1,13 @@
 #pragma once
 // Content-addressed objects: ids, the sources an object's bytes are read from, and the operations
 // that hash and store one object or many files in parallel.
+//
+// Durability: an object file appears under its name whole or not at all, but the writers do not
+// wait for the disk. Whoever is about to write a reference, "KARVOHEAD" or "KARVOACTCMT" naming an
+// object stored since the last flush calls flush_objects first, so that after a crash nothing names
+// an object (or a folder entry of one) that the disk never received.
+
+#include <time.h>
 
 #include <array>
 #include <cstdint>
@@ -31,9 +38,17 @@ std::string id_to_hex(const ObjectId& id);
 // "kind SP length LF".
 std::string object_header(std::string_view kind, std::uint64_t length);
 
+// The size and modification time a file had while its bytes were read: the metadata that belongs
+// to the id made from them.
+struct FileStamp {
+    std::uint64_t size = 0;
+    struct ::timespec mtime{};
+};
+
 struct HashedObject {
     ObjectId id;
     std::filesystem::path object_file;
+    FileStamp stamp;
 };
 
 // The source of one object's bytes, with a read position: a large regular file (hashed in parallel
@@ -77,7 +92,10 @@ Result<ObjectId> hash_input(HashInput& input, std::string_view kind);
 // appears whole or not at all: it is written beside the store and renamed into place.
 Status write_object(HashInput& input, const std::filesystem::path& object_file);
 
-// Hashes the file at `path` and, when `write` is set, stores it in `objects_dir`.
+// Hashes the file at `path` and, when `write` is set, stores it in `objects_dir`. A regular file
+// whose metadata changes while it is read for storing is read again; when it is still changing after
+// a few reads the answer is `Io` "file changed while it was being read", and nothing is named.
+// Stored objects of a file grant group and others no read access the file did not grant them.
 Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_view kind, bool write,
                                  const std::filesystem::path& objects_dir);
 
@@ -88,10 +106,24 @@ struct PathHash {
 };
 using HashedPaths = std::unordered_map<std::filesystem::path, ObjectId, PathHash>;
 
-// Hashes (and stores) every path in parallel on the shared pool. Never fails: a path that cannot be
-// hashed is logged and left out of the result.
+// Hashes (and stores) every path in parallel on the shared pool: one result per path, in the order
+// of `paths`. Each failure is logged, then the number of paths and the time taken.
+std::vector<Result<HashedObject>> hash_files(const std::vector<std::filesystem::path>& paths, std::string_view kind,
+                                             bool write, const std::filesystem::path& objects_dir);
+
+// hash_files as a map. Never fails: a path that cannot be hashed is logged and left out of the result.
 HashedPaths hash_many(const std::vector<std::filesystem::path>& paths, std::string_view kind, bool write,
                       const std::filesystem::path& objects_dir);
+
+// The whole content of the object file of `id`, checked on the way: content that does not hash to
+// `id` under `kind` (damaged, or cut short) is `Io` of kind "InvalidData" naming the id. `Io` when
+// the file cannot be read.
+Result<std::string> read_object(const std::filesystem::path& object_file, std::string_view id,
+                                std::string_view kind);
+
+// Makes every object stored so far (their contents and the folder entries that name them) durable:
+// one flush of the file system that holds `objects_dir`. `Io` when it fails.
+Status flush_objects(const std::filesystem::path& objects_dir);
 
 // The 32 bytes of a 64-digit id text; `InvalidHashString` with the reason otherwise.
 Result<ObjectId> hash_bytes(std::string_view text);

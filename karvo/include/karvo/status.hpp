@@ -39,6 +39,11 @@ Result<Changes> need_commit(const Repository& repo);
 std::vector<TreePath> collect_changed_files(const StatusMap& status);
 
 // Records the work directory as a new commit under the "COMMIT" lock; returns its id as 64 hex digits.
+// Written in this order: the blobs of changed files, the trees, the commit object, one flush of the
+// object store, then the head reference, "KARVOHEAD", "KARVOACTCMT" and the index. An author text with
+// a line feed is refused (`InvalidCommitObject`) before anything is written; a changed file that
+// keeps changing while it is read fails the commit with `WorkdirIsDirty` after only object files
+// were written.
 Result<std::string> commit(const Repository& repo, const std::string& message, const std::string& author);
 Result<std::string> create_commit(const Repository& repo, const std::string& message, const std::string& author);
 

@@ -62,8 +62,11 @@ struct TreeEntries {
 // `FailedToParseObjectRecord` for a malformed line or a name that could lead outside its folder.
 Result<TreeEntries> parse_tree_object(const std::filesystem::path& object_file);
 
-// Reads the tree `id` of `folder` and everything below it into the three maps. Deep trees use no
-// call stack; a damaged tree that contains itself fails with `FailedToParseObjectRecord`. The first
+// The records of the stored tree `id`, its content checked against the id first (see read_object).
+Result<TreeEntries> read_tree_object(const std::filesystem::path& objects_dir, std::string_view id);
+
+// Reads the tree `id` of `folder` and everything below it into the three maps, every tree checked
+// against its id. Deep trees use no call stack; a damaged tree that contains itself fails with `FailedToParseObjectRecord`. The first
 // error is returned; what was already inserted stays.
 Status read_tree(const std::filesystem::path& objects_dir, const std::filesystem::path& folder,
                  std::string_view id, PathMap<PathSet>& children, PathMap<ObjectRecord>& trees,

@@ -19,12 +19,6 @@ constexpr const char* kTarget = "karvo::karvo_lib::gc";
 // bounded batch bounds the memory their records take.
 constexpr std::size_t kBatch = 1024;
 
-Result<TreeEntries> read_tree_object(const std::filesystem::path& objects_dir, const std::string& id) {
-    auto file = object_path(objects_dir, id);
-    if (!file) return fail(std::move(file.error()));
-    return parse_tree_object(*file);
-}
-
 }  // namespace
 
 Result<IdSet> reachable_objects(const CommitMap& graph, const std::filesystem::path& objects_dir) {

@@ -43,11 +43,20 @@ struct Outcome {
 };
 
 Result<Entry> make_entry(const Repository& repo, std::string_view full_path, std::string relative,
-                         const std::string& id, bool is_dir) {
+                         const std::string& id, bool is_dir, const FileStamp* stamp) {
     Entry entry;
     entry.path = std::move(relative);
     entry.is_dir = is_dir;
     entry.status = DiffStatus::Unchanged;
+    if (stamp != nullptr) {
+        // The metadata read with the bytes of `id`: the file may have been saved again since.
+        entry.size = stamp->size;
+        entry.mtime = index_time(stamp->mtime);
+        auto bytes = hash_bytes(id);
+        if (!bytes) return fail(bytes.error());
+        entry.hash = *bytes;
+        return entry;
+    }
     if (!is_dir) {
         auto object_file = object_path(paths::objects_dir(repo), id);
         if (!object_file) return fail(object_file.error());
@@ -67,7 +76,7 @@ Result<Entry> make_entry(const Repository& repo, std::string_view full_path, std
 using Record = std::pair<const TreePath, ObjectRecord>;
 
 std::vector<Outcome> work_out(const Repository& repo, const std::vector<const Record*>& records,
-                              std::size_t folder_count, const IgnoreRules& rules) {
+                              std::size_t folder_count, const IgnoreRules& rules, const PathMap<FileStamp>& stamps) {
     std::vector<Outcome> outcomes(records.size());
     const std::string_view workdir = repo.workdir.native();
     oneapi::tbb::parallel_for(std::size_t{0}, records.size(), [&](std::size_t i) {
@@ -79,7 +88,10 @@ std::vector<Outcome> work_out(const Repository& repo, const std::vector<const Re
         const auto below = path_text::strip_prefix(path, workdir);
         out.below_workdir = below.has_value();
         if (!below) return;
-        out.entry = make_entry(repo, path, std::string(*below), *record.hash, i < folder_count);
+        const bool is_dir = i < folder_count;
+        const auto stamp = is_dir ? stamps.end() : stamps.find(path);
+        out.entry = make_entry(repo, path, std::string(*below), *record.hash, is_dir,
+                               stamp == stamps.end() ? nullptr : &stamp->second);
         if (!out.entry) {
             // A file or folder removed since the map was made (by a switch running beside a commit,
             // or by the user) is simply left out: the commit it belongs to is already recorded, and
@@ -93,7 +105,7 @@ std::vector<Outcome> work_out(const Repository& repo, const std::vector<const Re
 
 }  // namespace
 
-Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map) {
+Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map, const PathMap<FileStamp>& stamps) {
     const IgnoreRules rules = load_ignore_rules(repo);
 
     // Every folder before every file; within each, the map's own order.
@@ -101,7 +113,7 @@ Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map) {
     records.reserve(tree_map.trees.size() + tree_map.blobs.size());
     for (const auto& record : tree_map.trees) records.push_back(&record);
     for (const auto& record : tree_map.blobs) records.push_back(&record);
-    std::vector<Outcome> outcomes = work_out(repo, records, tree_map.trees.size(), rules);
+    std::vector<Outcome> outcomes = work_out(repo, records, tree_map.trees.size(), rules, stamps);
 
     Index index;
     index.entries.reserve(records.size());

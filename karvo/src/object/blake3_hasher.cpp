@@ -23,11 +23,10 @@ Blake3::Blake3() {
 }
 
 void Blake3::update_parallel(const void* data, std::size_t length) {
-    // Isolated: while this thread waits for the halves it must not pick up an unrelated task, such
-    // as the hashing of another file, which would reuse this thread's read buffer and overwrite the
-    // bytes that its caller stores once the hash is done.
-    oneapi::tbb::this_task_arena::isolate(
-        [&] { karvo_blake3_update_parallel(&hasher_, data, length, tbb_join); });
+    // Isolated: while this thread waits for the subtrees, the pool would otherwise hand it any other
+    // task, such as the next file of the same parallel loop, which then runs on this thread's stack
+    // in the middle of this file's read and could reuse whatever this thread holds for it.
+    oneapi::tbb::this_task_arena::isolate([&] { karvo_blake3_update_parallel(&hasher_, data, length, tbb_join); });
 }
 
 }  // namespace karvo::detail

@@ -18,28 +18,38 @@ std::string elapsed_text(std::chrono::steady_clock::duration elapsed) {
 }
 }  // namespace
 
-HashedPaths hash_many(const std::vector<std::filesystem::path>& paths, std::string_view kind, bool write,
-                      const std::filesystem::path& objects_dir) {
+std::vector<Result<HashedObject>> hash_files(const std::vector<std::filesystem::path>& paths, std::string_view kind,
+                                             bool write, const std::filesystem::path& objects_dir) {
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::optional<Result<HashedObject>>> results(paths.size());
+    std::vector<std::optional<Result<HashedObject>>> slots(paths.size());
     oneapi::tbb::parallel_for(std::size_t{0}, paths.size(), [&](std::size_t i) {
-        results[i].emplace(hash_object(paths[i], kind, write, objects_dir));
+        slots[i].emplace(hash_object(paths[i], kind, write, objects_dir));
     });
 
     // Logged here rather than on the workers: the log set-up belongs to the calling thread.
-    HashedPaths hashed;
-    hashed.reserve(paths.size());
+    std::vector<Result<HashedObject>> results;
+    results.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        auto& result = *results[i];
-        if (result) {
-            hashed.emplace(paths[i], result->id);
-        } else {
+        auto& result = *slots[i];
+        if (!result) {
             KARVO_ERROR(kTarget, "[hash_object] {}, err {}", text::lossy_utf8(paths[i].native()),
                         result.error().display());
         }
+        results.push_back(std::move(result));
     }
     KARVO_INFO(kTarget, "Hashed {} objects in {}", paths.size(),
                elapsed_text(std::chrono::steady_clock::now() - start));
+    return results;
+}
+
+HashedPaths hash_many(const std::vector<std::filesystem::path>& paths, std::string_view kind, bool write,
+                      const std::filesystem::path& objects_dir) {
+    const auto results = hash_files(paths, kind, write, objects_dir);
+    HashedPaths hashed;
+    hashed.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (results[i]) hashed.emplace(paths[i], results[i]->id);
+    }
     return hashed;
 }
 

@@ -12,6 +12,13 @@
 namespace karvo {
 namespace {
 
+// The mode of objects made from bytes in memory (trees, commits).
+constexpr mode_t kObjectMode = 0644;
+
+// The object of a user's file is readable by group and others only where the file itself was, so
+// that the store never opens a private file to other users of the machine.
+mode_t source_mode(const struct stat& st) { return 0600 | (st.st_mode & 0044); }
+
 bool entry_exists(const std::filesystem::path& path) {
     struct stat st{};
     return ::lstat(path.c_str(), &st) == 0;
@@ -31,7 +38,7 @@ Status write_fully(int fd, const char* data, std::size_t n) {
 }
 
 // Copies the whole file `from` into `to` inside the kernel where it can; falls back to reads and
-// writes through the per-thread buffer.
+// writes through a read buffer.
 Status copy_file_contents(int from, int to) {
     loff_t in_offset = 0;
     for (;;) {
@@ -53,17 +60,17 @@ Status copy_file_contents(int from, int to) {
 // subfolders, where no walk of the store looks, renamed into place.
 class TempObjectFile {
 public:
-    explicit TempObjectFile(std::filesystem::path objects_dir) : objects_dir_(std::move(objects_dir)) {}
+    TempObjectFile(std::filesystem::path objects_dir, mode_t mode) : objects_dir_(std::move(objects_dir)), mode_(mode) {}
     ~TempObjectFile() {
         if (fd_ >= 0) ::close(fd_);
         if (!named_path_.empty() && !committed_) ::unlink(named_path_.c_str());
     }
     Status create() {
-        fd_ = ::open(objects_dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        fd_ = ::open(objects_dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_);
         if (fd_ >= 0) return {};
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail_io(errno);
         named_path_ = objects_dir_ / unique_temp_name();
-        fd_ = ::open(named_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd_ = ::open(named_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_);
         if (fd_ < 0) {
             named_path_.clear();
             return fail_io(errno);
@@ -99,6 +106,7 @@ private:
     }
 
     std::filesystem::path objects_dir_;
+    mode_t mode_;
     std::filesystem::path named_path_;
     int fd_ = -1;
     bool committed_ = false;
@@ -114,9 +122,10 @@ Status create_temp(TempObjectFile& temp, const std::filesystem::path& objects_di
 }
 
 // Stores bytes that are already in memory at `object_file`, unless something is there already.
-Status store_bytes(const char* data, std::size_t n, const std::filesystem::path& object_file) {
+Status store_bytes(const char* data, std::size_t n, const std::filesystem::path& object_file,
+                   mode_t mode = kObjectMode) {
     if (entry_exists(object_file)) return {};
-    TempObjectFile temp(object_file.parent_path().parent_path());
+    TempObjectFile temp(object_file.parent_path().parent_path(), mode);
     if (auto s = create_temp(temp, object_file.parent_path().parent_path()); !s) return s;
     if (auto s = write_fully(temp.fd(), data, n); !s) return s;
     return temp.commit(object_file);
@@ -130,11 +139,93 @@ Status write_object(HashInput& input, const std::filesystem::path& object_file) 
         return store_bytes(input.bytes_.data(), input.bytes_.size(), object_file);
     }
     if (entry_exists(object_file)) return {};
-    TempObjectFile temp(object_file.parent_path().parent_path());
+    TempObjectFile temp(object_file.parent_path().parent_path(), kObjectMode);
     if (auto s = create_temp(temp, object_file.parent_path().parent_path()); !s) return s;
     if (auto s = copy_file_contents(input.fd_, temp.fd()); !s) return s;
     return temp.commit(object_file);
 }
+
+namespace {
+
+bool same_stamp(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec && a.st_ino == b.st_ino;
+}
+
+// Whether the file still has the metadata `before` that its read started with; checked after the
+// last byte is read and before the object is named, so that a file written to meanwhile is read
+// again rather than recorded with a time that belongs to other bytes.
+Status still_as_read(int fd, const struct stat& before) {
+    struct stat after{};
+    if (::fstat(fd, &after) != 0) return fail_io(errno);
+    if (!same_stamp(before, after)) return std::unexpected(detail::changed_while_read());
+    return {};
+}
+
+// One pass over a regular file: the bytes that are hashed are the bytes that are stored, so an
+// object file always matches its id even when the user's file changes during the commit. A file
+// that fits in one buffer is hashed first and written only when its object is missing; a larger
+// one streams into a temporary file that is dropped when the object turns out to exist.
+Result<HashedObject> store_regular_file(int fd, const struct stat& st, bool large, std::string_view kind,
+                                        const std::filesystem::path& objects_dir) {
+    const auto length = static_cast<std::uint64_t>(st.st_size);
+    const std::string header = object_header(kind, length);
+    detail::Blake3 hasher;
+    hasher.update(header.data(), header.size());
+    auto feed = [&](const char* data, std::size_t n) {
+        if (large) hasher.update_parallel(data, n);
+        else hasher.update(data, n);
+    };
+    const FileStamp stamp{length, st.st_mtim};
+
+    if (length + header.size() <= detail::kBlockSize) {
+        Result<HashedObject> result = fail(ErrorCase::Unknown);
+        std::uint64_t total = 0;
+        auto store = [&](const char* data, std::size_t n) -> Status {
+            feed(data, n);
+            if (auto s = still_as_read(fd, st); !s) return s;
+            const ObjectId id = hasher.finish();
+            auto file = object_path(objects_dir, id_to_hex(id));
+            if (!file) return std::unexpected(std::move(file.error()));
+            if (auto s = store_bytes(data, n, *file, source_mode(st)); !s) return s;
+            result = HashedObject{id, std::move(*file), stamp};
+            return {};
+        };
+        auto status = detail::read_all(fd, 0, detail::kBlockSize, [&](const char* data, std::size_t n) -> Status {
+            total += n;
+            if (total != length) return std::unexpected(detail::changed_while_read());
+            return store(data, n);
+        });
+        if (!status) return std::unexpected(std::move(status.error()));
+        if (total != length) return std::unexpected(detail::changed_while_read());
+        if (length == 0) {
+            if (auto s = store("", 0); !s) return std::unexpected(std::move(s.error()));
+        }
+        return result;
+    }
+
+    TempObjectFile temp(objects_dir, source_mode(st));
+    if (auto s = create_temp(temp, objects_dir); !s) return std::unexpected(std::move(s.error()));
+    std::uint64_t total = 0;
+    auto status = detail::read_all(fd, header.size(), detail::kBlockSize, [&](const char* data, std::size_t n) -> Status {
+        feed(data, n);
+        total += n;
+        return write_fully(temp.fd(), data, n);
+    });
+    if (!status) return std::unexpected(std::move(status.error()));
+    if (total != length) return std::unexpected(detail::changed_while_read());
+    if (auto s = still_as_read(fd, st); !s) return std::unexpected(std::move(s.error()));
+    const ObjectId id = hasher.finish();
+    auto file = object_path(objects_dir, id_to_hex(id));
+    if (!file) return std::unexpected(std::move(file.error()));
+    if (auto s = temp.commit(*file); !s) return std::unexpected(std::move(s.error()));
+    return HashedObject{id, std::move(*file), stamp};
+}
+
+// A file that keeps changing is given up after this many reads.
+constexpr int kReadAttempts = 3;
+
+}  // namespace
 
 Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_view kind, bool write,
                                  const std::filesystem::path& objects_dir) {
@@ -150,65 +241,15 @@ Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_
         if (write) {
             if (auto s = write_object(*input, *file); !s) return std::unexpected(std::move(s.error()));
         }
-        return HashedObject{*id, std::move(*file)};
+        return HashedObject{*id, std::move(*file), FileStamp{static_cast<std::uint64_t>(st.st_size), st.st_mtim}};
     }
 
-    // One pass over a regular file: the bytes that are hashed are the bytes that are stored, so an
-    // object file always matches its id even when the user's file changes during the commit. A file
-    // that fits in one buffer is hashed first and written only when its object is missing; a larger
-    // one streams into a temporary file that is dropped when the object turns out to exist.
-    const auto length = static_cast<std::uint64_t>(st.st_size);
-    const std::string header = object_header(kind, length);
-    detail::Blake3 hasher;
-    hasher.update(header.data(), header.size());
     const bool large = input->kind_ == HashInput::Kind::LargeFile;
-    auto feed = [&](const char* data, std::size_t n) {
-        if (large) hasher.update_parallel(data, n);
-        else hasher.update(data, n);
-    };
-
-    if (length + header.size() <= detail::kBlockSize) {
-        Result<HashedObject> result = fail(ErrorCase::Unknown);
-        std::uint64_t total = 0;
-        auto status = detail::read_all(input->fd_, 0, detail::kBlockSize, [&](const char* data, std::size_t n) -> Status {
-            total += n;
-            if (total != length) return std::unexpected(detail::changed_while_read());
-            feed(data, n);
-            const ObjectId id = hasher.finish();
-            auto file = object_path(objects_dir, id_to_hex(id));
-            if (!file) return std::unexpected(std::move(file.error()));
-            if (auto s = store_bytes(data, n, *file); !s) return s;
-            result = HashedObject{id, std::move(*file)};
-            return {};
-        });
-        if (!status) return std::unexpected(std::move(status.error()));
-        if (total != length) return std::unexpected(detail::changed_while_read());
-        if (length == 0) {
-            const ObjectId id = hasher.finish();
-            auto file = object_path(objects_dir, id_to_hex(id));
-            if (!file) return std::unexpected(std::move(file.error()));
-            if (auto s = store_bytes("", 0, *file); !s) return std::unexpected(std::move(s.error()));
-            return HashedObject{id, std::move(*file)};
-        }
-        return result;
+    for (int attempt = 1;; ++attempt) {
+        auto stored = store_regular_file(input->fd_, st, large, kind, objects_dir);
+        if (stored || attempt == kReadAttempts || !detail::is_changed_while_read(stored.error())) return stored;
+        if (::fstat(input->fd_, &st) != 0) return fail_io(errno);
     }
-
-    TempObjectFile temp(objects_dir);
-    if (auto s = create_temp(temp, objects_dir); !s) return std::unexpected(std::move(s.error()));
-    std::uint64_t total = 0;
-    auto status = detail::read_all(input->fd_, header.size(), detail::kBlockSize,
-                                   [&](const char* data, std::size_t n) -> Status {
-                                       feed(data, n);
-                                       total += n;
-                                       return write_fully(temp.fd(), data, n);
-                                   });
-    if (!status) return std::unexpected(std::move(status.error()));
-    if (total != length) return std::unexpected(detail::changed_while_read());
-    const ObjectId id = hasher.finish();
-    auto file = object_path(objects_dir, id_to_hex(id));
-    if (!file) return std::unexpected(std::move(file.error()));
-    if (auto s = temp.commit(*file); !s) return std::unexpected(std::move(s.error()));
-    return HashedObject{id, std::move(*file)};
 }
 
 }  // namespace karvo

@@ -1,5 +1,6 @@
 #pragma once
-// Reading a file from its start through one per-thread buffer, never loading a large file whole.
+// Reading a file from its start through a buffer owned by that one read, never loading a large file
+// whole.
 
 #include <cstddef>
 #include <functional>
@@ -20,7 +21,9 @@ inline constexpr std::size_t kBlockSize = 1 << 20;
 Status read_all(int fd, std::size_t first_offset, std::size_t piece_size,
                 const std::function<Status(const char*, std::size_t)>& sink);
 
-// The error for a file whose length changed between its metadata and its last byte.
+// The error for a file whose length or metadata changed while it was read.
 KarvoError changed_while_read();
+// Whether `error` is one made by changed_while_read.
+bool is_changed_while_read(const KarvoError& error);
 
 }  // namespace karvo::detail

@@ -31,6 +31,17 @@ Result<TreeEntries> parse_tree_object(const std::filesystem::path& object_file) 
     return tree_text::parse(*text);
 }
 
+Result<TreeEntries> read_tree_object(const std::filesystem::path& objects_dir, std::string_view id) {
+    auto object_file = object_path(objects_dir, id);
+    if (!object_file) return std::unexpected(std::move(object_file.error()));
+    auto content = read_object(*object_file, id, kTree);
+    if (!content) return std::unexpected(std::move(content.error()));
+    if (!text::is_valid_utf8(*content)) {
+        return fail(KarvoError::io(IoError::custom("InvalidData", "stream did not contain valid UTF-8")));
+    }
+    return tree_text::parse(*content);
+}
+
 Status read_tree(const std::filesystem::path& objects_dir, const std::filesystem::path& folder,
                  std::string_view id, PathMap<PathSet>& children, PathMap<ObjectRecord>& trees,
                  PathMap<ObjectRecord>& blobs) {
@@ -49,9 +60,7 @@ Status read_tree(const std::filesystem::path& objects_dir, const std::filesystem
             KARVO_ERROR(kLogTarget, "tree {} of {} contains itself", text::quoted(folder_id), text::quoted(path));
             return fail(ErrorCase::FailedToParseObjectRecord);
         }
-        auto object_file = object_path(objects_dir, folder_id);
-        if (!object_file) return std::unexpected(std::move(object_file.error()));
-        auto entries = parse_tree_object(*object_file);
+        auto entries = read_tree_object(objects_dir, folder_id);
         if (!entries) return std::unexpected(std::move(entries.error()));
         children[path].reserve(entries->trees.size() + entries->blobs.size());
         ids_on_stack.insert(folder_id);

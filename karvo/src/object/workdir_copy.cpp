@@ -9,6 +9,9 @@
 #include "karvo/logging.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
+#include "object/blake3_hasher.hpp"
+#include "object/damaged_object.hpp"
+#include "object/read_buffer.hpp"
 
 namespace karvo {
 namespace {
@@ -35,35 +38,31 @@ private:
     int fd_;
 };
 
-// Copies the whole of `from` to `to` (both at offset 0); errno on failure. The kernel copies without
-// passing the bytes through user space where it can; other file systems take the read/write loop.
-int copy_contents(int from, int to) {
-    bool kernel_copy = true;
-    char buffer[65536];
-    while (true) {
-        if (kernel_copy) {
-            const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0);
-            if (n > 0) continue;
-            if (n == 0) return 0;
-            if (errno == EINTR) continue;
-            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return errno;
-            kernel_copy = false;  // nothing was copied by the failing call; go on from the same offsets
-        }
-        const ssize_t n = ::read(from, buffer, sizeof buffer);
-        if (n == 0) return 0;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
+// Copies the whole object file `from` to `to` (both at offset 0), hashing what passes through: the
+// copy is whole only when the bytes read hash to `id` and are as many as the object file held when
+// it was opened. An object that is damaged or cut short is refused before its copy is named.
+Status copy_checked(int from, std::uint64_t length, std::string_view id, int to) {
+    detail::Blake3 hasher;
+    const std::string header = object_header(kBlob, length);
+    hasher.update(header.data(), header.size());
+    std::uint64_t total = 0;
+    auto status = detail::read_all(from, header.size(), detail::kBlockSize, [&](const char* data, std::size_t n) -> Status {
+        if (n >= kLargeFileThreshold) hasher.update_parallel(data, n);
+        else hasher.update(data, n);
+        total += n;
+        for (std::size_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, data + done, n - done);
             if (w < 0) {
                 if (errno == EINTR) continue;
-                return errno;
+                return fail_io(errno);
             }
-            done += w;
+            done += static_cast<std::size_t>(w);
         }
-    }
+        return {};
+    });
+    if (!status) return status;
+    if (total != length || id_to_hex(hasher.finish()) != id) return std::unexpected(detail::damaged_object(id));
+    return {};
 }
 
 }  // namespace
@@ -98,7 +97,12 @@ Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path&
         ::unlink(temp.c_str());
         return fail_io(code);
     };
-    if (const int code = copy_contents(source.get(), copy.get()); code != 0) return abandon(code);
+    if (auto copied = copy_checked(source.get(), static_cast<std::uint64_t>(source_stat.st_size), *record.hash,
+                                   copy.get());
+        !copied) {
+        ::unlink(temp.c_str());
+        return copied;
+    }
     if (keep_mode && ::fchmod(copy.get(), mode) != 0) return abandon(errno);
     // Like the whole-file copy of other platforms, the copy carries the stored file's write time.
     const struct timespec times[2] = {{0, UTIME_OMIT}, source_stat.st_mtim};

@@ -149,6 +149,8 @@ Result<RewriteJournal> plan_journal(const Repository& repo, const RewriteTable& 
 }
 
 Status carry_out(const Repository& repo, const RewriteJournal& journal) {
+    // The journal names the rewritten commits: they reach the disk before it does.
+    if (auto flushed = flush_objects(paths::objects_dir(repo)); !flushed) return flushed;
     if (auto written = write_file_atomically(paths::rewrite_journal_path(repo), journal_text(journal),
                                              paths::metadata_temp_dir(repo));
         !written) {

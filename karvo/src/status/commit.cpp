@@ -12,6 +12,7 @@
 #include "karvo/reference.hpp"
 #include "karvo/status.hpp"
 #include "karvo/text.hpp"
+#include "object/read_buffer.hpp"
 #include "status/status_format.hpp"
 
 namespace karvo {
@@ -36,15 +37,24 @@ std::string new_leaf_name(const Repository& repo) {
     return name;
 }
 
-// Records the hashed ids in the scan. A changed file that could not be stored fails the commit
-// before anything but object files is written, unless it vanished since the scan: then it is simply
-// not part of this commit.
-Status apply_hashes(TreeMap& scan, const std::vector<TreePath>& changed, const HashedPaths& hashed) {
-    for (const TreePath& path : changed) {
-        const auto found = hashed.find(std::filesystem::path(path));
-        if (found != hashed.end()) {
-            if (auto record = scan.blobs.find(path); record != scan.blobs.end()) record->second.hash = id_to_hex(found->second);
+// Records the hashed ids in the scan and the metadata each file had while it was read. A changed
+// file that could not be stored fails the commit before anything but object files is written,
+// unless it vanished since the scan: then it is simply not part of this commit. A file that kept
+// changing while it was read fails it as a folder that is still being changed.
+Status apply_hashes(TreeMap& scan, const std::vector<TreePath>& changed,
+                    const std::vector<Result<HashedObject>>& hashed, PathMap<FileStamp>& stamps) {
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        const TreePath& path = changed[i];
+        if (hashed[i]) {
+            if (auto record = scan.blobs.find(path); record != scan.blobs.end()) {
+                record->second.hash = id_to_hex(hashed[i]->id);
+                stamps.emplace(path, hashed[i]->stamp);
+            }
             continue;
+        }
+        if (detail::is_changed_while_read(hashed[i].error())) {
+            KARVO_ERROR(kTarget, "{} kept changing while it was read", text::quoted(path));
+            return fail(ErrorCase::WorkdirIsDirty);
         }
         if (exists_no_follow(path)) return fail(ErrorCase::InsufficientPermissions, path);
         scan.blobs.erase(path);
@@ -62,6 +72,12 @@ Status apply_hashes(TreeMap& scan, const std::vector<TreePath>& changed, const H
 Result<std::string> commit(const Repository& repo, const std::string& message, const std::string& author) {
     KARVO_SPAN(span, "karvo::karvo_lib::commit", "commit",
                {{"message", text::quoted(message)}, {"author", text::quoted(author)}});
+    // Refused before anything is stored: the commit text could not hold it, and blobs and trees
+    // written for a commit that can never be made would only be left for garbage collection.
+    if (author.find('\n') != std::string::npos) {
+        KARVO_ERROR(kTarget, "author text holds a line feed: {}", text::quoted(author));
+        return fail(ErrorCase::InvalidCommitObject);
+    }
     auto lock = acquire_lock(lock_path(repo, kCommitLock));
     if (!lock) return std::unexpected(std::move(lock.error()));
 
@@ -76,12 +92,13 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
 
     const auto objects = paths::objects_dir(repo);
     const std::vector<std::filesystem::path> to_hash(changed.begin(), changed.end());
-    const HashedPaths hashed = hash_many(to_hash, kBlob, true, objects);
+    const auto hashed = hash_files(to_hash, kBlob, true, objects);
     KARVO_TRACE(kTarget, "blobs hashed");
 
     TreeMap& scan = status->workdir;
     KARVO_TRACE(kTarget, "updating blobs hash in workdir_map");
-    if (auto s = apply_hashes(scan, changed, hashed); !s) return std::unexpected(std::move(s.error()));
+    PathMap<FileStamp> stamps;
+    if (auto s = apply_hashes(scan, changed, hashed, stamps); !s) return std::unexpected(std::move(s.error()));
     KARVO_TRACE(kTarget, "blobs hash updated");
 
     KARVO_TRACE(kTarget, "recalculating all trees hash");
@@ -131,12 +148,13 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     }
     KARVO_DEBUG(kTarget, "head_ref: {}", head_name);
 
+    if (auto s = flush_objects(objects); !s) return std::unexpected(std::move(s.error()));
     if (auto s = update_reference(repo, RefType::LocalHead, head_name, written->hash); !s) {
         return std::unexpected(std::move(s.error()));
     }
     if (auto s = set_head(repo, head_name); !s) return std::unexpected(std::move(s.error()));
     if (auto s = write_active_commit(repo, written->hash); !s) return std::unexpected(std::move(s.error()));
-    if (auto index = rebuild_index(repo, scan); !index) return std::unexpected(std::move(index.error()));
+    if (auto index = rebuild_index(repo, scan, stamps); !index) return std::unexpected(std::move(index.error()));
     return written->hash;
 }
 

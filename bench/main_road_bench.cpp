@@ -83,14 +83,14 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     const double karvo_first = bench::time_best(
         3,
         [&] {
-            bench::run("rm -rf '" + karvo_tree + "' && cp -a '" + source.string() + "' '" + karvo_tree + "'");
+            bench::run("rm -rf '" + karvo_tree + "' && cp -a '" + source.string() + "' '" + karvo_tree + "' && sync");
             repo = init_karvo(karvo_tree);
         },
         [&] { first = commit_or_die(repo, "first"); });
     const double git_first = bench::time_command(
         3,
         "rm -rf '" + git_tree + "' '" + (scratch / "git.git").string() + "' && cp -a '" + source.string() + "' '" +
-            git_tree + "' && " + git + "init -q",
+            git_tree + "' && sync && " + git + "init -q",
         git + "add -A && " + git + "commit -qm first");
     const double cp = bench::time_command(3, "rm -rf '" + (scratch / "copy").string() + "'",
                                           "cp -a '" + source.string() + "' '" + (scratch / "copy").string() + "'");
@@ -112,7 +112,10 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     }
     bench::modify_files(karvo_files, changed, 7);
     bench::modify_files(git_files, changed, 7);
-    bench::run("sleep 1");  // the index's second passes, as it would between a save and a commit
+    // The index's second passes, as it would between a save and a commit. The copies made above are
+    // flushed first: the commit waits for its own objects to reach the disk, not for this benchmark's
+    // copies of the tree, which a user's folder would not have waiting.
+    bench::run("sync && sleep 1");
     const auto start = std::chrono::steady_clock::now();
     const std::string second = commit_or_die(repo, "second");
     const double karvo_commit = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

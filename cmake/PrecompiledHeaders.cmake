@@ -28,5 +28,8 @@ function(karvo_precompile_headers)
       list(APPEND entries "$<$<COMPILE_LANGUAGE:CXX>:<${header}$<ANGLE-R>>")
     endforeach()
     target_precompile_headers(${target} PRIVATE ${entries})
+    # Without the headers' times in it, a precompiled header built anew is the same file, so a
+    # compiler cache still finds the objects compiled against it.
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
   endforeach()
 endfunction()

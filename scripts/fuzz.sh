@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of fuzz/ with clang in their own build tree (build-fuzz) and runs
-# each one for a bounded time on a scratch copy of its corpus, so that the corpus in the repository
-# stays as it is. Every saved crash, hang, leak or sanitizer report fails the script.
+# Builds the libFuzzer targets of fuzz/ with clang in the AddressSanitizer tree of the sanitizer stage
+# (build-asan, scripts/build_trees.sh) and runs each one for a bounded time on a scratch copy of its
+# corpus, so that the corpus in the repository stays as it is. Every saved crash, hang, leak or
+# sanitizer report fails the script.
 #
 #   scripts/fuzz.sh [--merge] [NAME...]     NAME: tree, commit, index, ... (default: all)
 #
@@ -11,9 +12,10 @@
 #                 code reached so far (by hand, to grow the corpus; never in CI)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-fuzz"
+source "$root/scripts/build_trees.sh"
+build="$asan_tree"
 seconds=${FUZZ_SECONDS:-20}
-jobs=${FUZZ_JOBS:-$(nproc)}
+fuzz_jobs=${FUZZ_JOBS:-$(nproc)}
 merge=0
 names=()
 for arg in "$@"; do
@@ -26,16 +28,10 @@ if ((${#names[@]} == 0)); then
   names=(tree commit index legacy_index glob ignore mark dotenv config command_arguments)
 fi
 
-# Optimised a little, with line tables for the reports: a fuller -O2 build takes much longer under
-# the instrumentation and finds nothing more in runs this short.
-flags="-O1 -gline-tables-only"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
-  -DKARVO_FUZZ=ON -DKARVO_BUILD_TESTS=OFF -DKARVO_BUILD_BENCH=OFF >/dev/null
+configure_asan_tree
 targets=()
 for name in "${names[@]}"; do targets+=("${name}_fuzzer"); done
-cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -69,7 +65,7 @@ export -f run_one
 export root build scratch seconds
 
 status=0
-printf '%s\n' "${names[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}' || status=1
+printf '%s\n' "${names[@]}" | xargs -P "$fuzz_jobs" -I{} bash -c 'run_one {}' || status=1
 if ((status != 0)); then
   echo "fuzzing found faults; the inputs are in $build/artifacts/" >&2
   exit 1

@@ -132,6 +132,7 @@ const KEYS = [
   "default ignored extensions",
   "already added",
   "Max length is 20 characters",
+  "About legal notice",
 ];
 
 /** Keys whose texts differ from the key in en-US or are fixed in zh-CN: [key, en-US, zh-CN]. */

@@ -82,6 +82,21 @@ describe("opening and closing the settings", () => {
   });
 });
 
+describe("the platform's branch", () => {
+  it.each([
+    ["linux", true, "Ctrl"],
+    ["win32", true, "Ctrl"],
+    ["darwin", false, "⌘"],
+  ])("on %s offers Launch at startup: %s, and shows %s in the example", async (platform, offered, modifier) => {
+    const { dialog } = await settingsDialog({ platform });
+    expect(dialog.queryByRole("checkbox", { name: "Launch at startup" }) !== null).toBe(offered);
+    expect(dialog.getByRole("textbox", { name: "Create Commit" })).toHaveAttribute(
+      "placeholder",
+      `Press the shortcut key combination on the keyboard, eg. ${modifier}+Shift+A`,
+    );
+  });
+});
+
 describe("recording a shortcut", () => {
   const keyDown = (field: HTMLElement, key: string, code: string, held: { ctrlKey?: boolean; shiftKey?: boolean; altKey?: boolean } = {}) =>
     act(async () => {

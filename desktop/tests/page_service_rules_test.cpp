@@ -89,6 +89,13 @@ TEST(ShortcutRules, APressReachesTheRegisteringWindowWithTheTextItRegistered) {
     ASSERT_TRUE(failed.contains("err"));
     EXPECT_NE(failed["err"].get<std::string>().find("AcceleratorParseError"), std::string::npos);
     ASSERT_EQ(host.grabbed.size(), 1u);
+    // Asking parses the text the same way and grabs nothing.
+    EXPECT_EQ(call_plugin(*service, "is_registered", {{"accelerator", "Ctrl+Shift+S"}}), json({{"ok", true}}));
+    EXPECT_EQ(call_plugin(*service, "is_registered", {{"accelerator", "Ctrl+Alt+S"}}), json({{"ok", false}}));
+    const json unparsed = call_plugin(*service, "is_registered", {{"accelerator", "Ctrl+S+T"}});
+    ASSERT_TRUE(unparsed.contains("err"));
+    EXPECT_NE(unparsed["err"].get<std::string>().find("AcceleratorParseError"), std::string::npos);
+    ASSERT_EQ(host.grabbed.size(), 1u);
     host.grabbed.at("<Control><Shift>s")();
     EXPECT_EQ(journal.calls, std::vector<std::string>{R"(emit entry tembrivol://global-shortcut {"accelerator":"Ctrl+Shift+S"})"});
     EXPECT_EQ(call_plugin(*service, "unregister_all"), json({{"ok", nullptr}}));

@@ -403,11 +403,15 @@ TEST_F(RepositoryCommands, UpdateIgnoreWritesEachFolderInTurn) {
     EXPECT_EQ(update_ignore({a.string()}, {".a\r"}), fail_text("file type contains a line break: \".a\\r\""));
     EXPECT_EQ(rules_of(a), defaults + "\n");
 
-    // The first folder without a repository ends the command; those before it keep their rules.
+    // A folder without a repository fails on its own: the folders after it still get their rules,
+    // and the answer has one line per folder that failed.
     const fs::path plain = project("plain");
     EXPECT_EQ(update_ignore({a.string(), plain.string(), b.string()}, {".tmp"}), fail_text("project not found"));
     EXPECT_EQ(rules_of(a), defaults + "\n*.tmp");
-    EXPECT_EQ(rules_of(b), defaults + "\n*.psd\n*.dwg");
+    EXPECT_EQ(rules_of(b), defaults + "\n*.tmp");
+    EXPECT_EQ(update_ignore({plain.string(), a.string(), plain.string(), b.string()}, {".bak"}),
+              fail_text("project not found\nproject not found"));
+    EXPECT_EQ(rules_of(b), defaults + "\n*.bak");
 }
 
 }  // namespace

@@ -23,11 +23,14 @@ public:
             grabs_.clear();
             return responder->succeed(nullptr);
         }
-        if (call.operation != "register") return responder->fail(unknown_operation_text(kName, call.operation));
+        if (call.operation != "register" && call.operation != "is_registered") {
+            return responder->fail(unknown_operation_text(kName, call.operation));
+        }
         const auto accelerator = text_argument(call.arguments, "accelerator");
         if (!accelerator) return responder->fail(bad_argument_text(kName, "accelerator", "a text"));
         const auto grabbed = x11_accelerator(*accelerator);
         if (!grabbed) return responder->fail(std::string(kName) + ": " + grabbed.error());
+        if (call.operation == "is_registered") return responder->succeed(grabs_.contains(*grabbed));
         if (grabs_.contains(*grabbed)) {
             return responder->fail(std::string(kName) + ": " + *accelerator + " is registered already");
         }

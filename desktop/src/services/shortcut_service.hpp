@@ -3,6 +3,8 @@
 //   "plugin:global-shortcut|register"       {accelerator}  null; each press sends
 //                                           "tembrivol://global-shortcut" {accelerator} to the
 //                                           window that registered it
+//   "plugin:global-shortcut|is_registered"  {accelerator}  whether this service holds it; the
+//                                           recorder of the settings asks it to have a text parsed
 //   "plugin:global-shortcut|unregister_all"                 null
 // A text that is no accelerator answers a failure containing "AcceleratorParseError".
 

@@ -192,13 +192,16 @@ TextResult<json> update_ignore(const std::vector<std::string>& directories, cons
         if (karvo::text::trim(file_type).empty()) continue;
         rules.push_back("*" + file_type);
     }
+    // One project that cannot take the rules must not leave the projects after it without them.
+    std::string failures;
     for (const std::string& directory : directories) {
         auto repository = karvo::open_repository(directory, false);
-        if (!repository) return fail_text(repository.error().display());
-        if (auto updated = karvo::update_ignore(*repository, rules); !updated) {
-            return fail_text(updated.error().display());
-        }
+        auto updated = repository ? karvo::update_ignore(*repository, rules) : karvo::Status(std::unexpected(repository.error()));
+        if (updated) continue;
+        if (!failures.empty()) failures += '\n';
+        failures += updated.error().display();
     }
+    if (!failures.empty()) return fail_text(failures);
     return json(nullptr);
 }
 

@@ -46,8 +46,8 @@ TextResult<nlohmann::json> unset_commit_mark(const std::string& directory, const
 TextResult<nlohmann::json> cleanup_lock_files(const std::string& directory);
 // Gives each folder, in order, the default ignore rules plus "*" + each file type. Blank file types
 // are skipped (their rule "*" would ignore every file); a file type holding a line break is refused
-// before any folder is touched. The first folder that fails ends the command; folders before it
-// keep their new rules.
+// before any folder is touched. A folder that fails does not stop the others: each one that can
+// is written, and the command then fails with the failures, one line per folder, in the order given.
 TextResult<nlohmann::json> update_ignore(const std::vector<std::string>& directories,
                                          const std::vector<std::string>& file_types);
 

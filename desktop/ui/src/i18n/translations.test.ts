@@ -132,6 +132,7 @@ const KEYS = [
   "default ignored extensions",
   "already added",
   "Max length is 20 characters",
+  "About legal notice",
 ];
 
 /** Keys whose texts differ from the key in en-US or are fixed in zh-CN: [key, en-US, zh-CN]. */
@@ -166,6 +167,7 @@ const FIXED_TEXTS: [string, string, string][] = [
   ["and", "and", "等"],
   ["other paths", "other paths", "个路径"],
   ["Current Version", "Tembrivol", "当前版本"],
+  ["About legal notice", "Copyright © 2026 Tembrivol. All rights reserved.", "版权所有 © 2026 Tembrivol。保留所有权利。"],
   ["Back to Project List", "Project List", "返回项目列表"],
   ["Timing view", "Timeline", "时间轴"],
   ["Relationship view", "Logic Map", "关系图"],

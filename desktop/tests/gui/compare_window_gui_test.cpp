@@ -172,6 +172,7 @@ TEST_F(CompareWindowGuiTest, AComparisonThatFailsLeavesOnlyThePlaceholderRow) {
     }
     ASSERT_FALSE(tree_files.empty()) << "tree object of " << tree << " not found";
     for (const auto& file : tree_files) fs::remove(file);
+    ASSERT_FALSE(app_bodies.diff_commits(folder.string(), first["hash"], second["hash"])) << "the comparison still works";
 
     open_compare(first["hash"], second["hash"]);
     EXPECT_EQ(rows_once_loaded(), json::array({json::array({"", "Unchanged"})}));

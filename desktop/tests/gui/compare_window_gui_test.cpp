@@ -3,6 +3,8 @@
 // like a person (clicks on the arrows and boxes, the Escape key, the main window's Mini button).
 
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 
 #include "gui/real_application_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -178,6 +180,43 @@ TEST_F(CompareWindowGuiTest, AComparisonThatFailsLeavesOnlyThePlaceholderRow) {
     EXPECT_EQ(rows_once_loaded(), json::array({json::array({"", "Unchanged"})}));
     EXPECT_EQ(page("return document.querySelector('.compare-body .compare-row').innerText.split(/\\s+/).filter(Boolean);"),
               json::array({"/", "/", "/"}));
+}
+
+// Two commits that differ in 50,000 files: the time from the window's creation to its first drawn
+// rows. Minutes of set-up, so it runs only when TEMBRIVOL_COMPARE_FIGURE is set.
+TEST_F(CompareWindowGuiTest, FiftyThousandChangedFilesAreDrawnSoon) {
+    if (std::getenv("TEMBRIVOL_COMPARE_FIGURE") == nullptr) GTEST_SKIP() << "set TEMBRIVOL_COMPARE_FIGURE to measure";
+    launch();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 50000; ++i) {
+        karvo::test::write_file(folder / ("d" + std::to_string(i % 100)) / ("f" + std::to_string(i) + ".txt"),
+                                std::to_string(i));
+    }
+    ASSERT_TRUE(app_bodies.commit(folder.string(), "many", "test"));
+    const auto commits = app_bodies.get_commits(folder.string());
+    ASSERT_TRUE(commits && commits->is_array());
+    std::string many;
+    for (const auto& commit : *commits) {
+        if (commit["message"].get<std::string>().starts_with("many")) many = commit["hash"];
+    }
+    ASSERT_FALSE(many.empty());
+
+    const auto created = std::chrono::steady_clock::now();
+    open_compare(second["hash"], many);
+    ASSERT_TRUE(wait_until([&] {
+        return page("return document.querySelectorAll('.compare-body .compare-row[data-status=Added]').length > 0;")
+               == json(true);
+    }, 60s));
+    const auto drawn = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - created);
+    EXPECT_EQ(page("return boxes();"), json::array({"Add 50000", "Modify 0", "Delete 0"}));
+    std::cout << "50,000 changed files: first rows drawn " << drawn.count() << " ms after the window was created\n";
+    EXPECT_LT(drawn, 2s);
+    // Scrolling to the end draws the last rows without drawing the others.
+    EXPECT_EQ(page(R"(
+        const table = document.querySelector('.compare-table');
+        table.scrollTop = table.scrollHeight;
+        await settle(); await settle();
+        return document.querySelectorAll('.compare-body .compare-row').length < 200;)"), json(true));
 }
 
 class CompareWindowScreensGuiTest : public CompareWindowGuiTest, public ::testing::WithParamInterface<Texts> {};

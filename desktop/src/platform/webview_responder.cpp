@@ -50,7 +50,9 @@ void WebviewResponder::deliver(nlohmann::json envelope) {
     context_ = nullptr;
     auto answer = [pending, window = window_, text = shell::json_text(envelope)]() mutable {
         if (!window.expired()) {
-            JSCValue* value = jsc_value_new_from_json(pending.context, text.c_str());
+            // The envelope goes to the page as JSON text: WebKit copies a text across to the page
+            // quickly, while an object of 50,000 members takes seconds to hand over.
+            JSCValue* value = jsc_value_new_string(pending.context, text.c_str());
             webkit_script_message_reply_return_value(pending.reply, value);
             g_object_unref(value);
         }

@@ -1,6 +1,6 @@
 #pragma once
 // Answers one page's command call: the promise of window.webkit.messageHandlers.tembrivol
-// .postMessage resolves to {ok: value} or {err: text}. The answer may come from any thread; it is
+// .postMessage resolves to the JSON text of {ok: value} or {err: text}. The answer may come from any thread; it is
 // delivered on the main thread, and dropped when the calling window has closed meanwhile.
 
 #include <webkit2/webkit2.h>

@@ -47,7 +47,7 @@ TEST_F(BridgeGuiTest, ACommandGoesFromThePageThroughTheRealDispatcherAndBack) {
                             "missing required key directory"}}));
     EXPECT_EQ(call("main", "plugin:nosuch|get", {{"key", "language"}}),
               json({{"err", "service not available: nosuch"}}));
-    EXPECT_EQ(js("main", "return await window.webkit.messageHandlers.tembrivol.postMessage('get_log_dir');"),
+    EXPECT_EQ(js("main", "return JSON.parse(await window.webkit.messageHandlers.tembrivol.postMessage('get_log_dir'));"),
               json({{"err", "invalid command message"}}));
 }
 
@@ -61,7 +61,7 @@ TEST_F(BridgeGuiTest, ManyCallsFromTwoWindowsEachGetTheirOwnAnswer) {
             const cmd = names[i % names.length];
             calls.push(window.webkit.messageHandlers.tembrivol
                 .postMessage({cmd, args: {directory: "/" + window.__tembrivol_window + i}})
-                .then((answer) => answer.ok === cmd));
+                .then((answer) => JSON.parse(answer).ok === cmd));
         }
         return (await Promise.all(calls)).every((right) => right);)";
     // Both pages fire their calls before either waits for answers.

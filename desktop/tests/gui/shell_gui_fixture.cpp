@@ -266,7 +266,7 @@ std::optional<ShellGuiTest::ScreenshotSize> ShellGuiTest::save_screenshot(const 
 
 std::optional<json> ShellGuiTest::call(const std::string& label, const std::string& command,
                                        const json& args) {
-    return js(label, "return await window.webkit.messageHandlers.tembrivol.postMessage({cmd, args});",
+    return js(label, "return JSON.parse(await window.webkit.messageHandlers.tembrivol.postMessage({cmd, args}));",
               {{"cmd", command}, {"args", args}});
 }
 

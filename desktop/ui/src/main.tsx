@@ -7,6 +7,7 @@ import "./styles/theme.css";
 import "./styles/frame.css";
 import "./styles/projects.css";
 import "./styles/settings.css";
+import "./styles/compare.css";
 
 async function start(): Promise<void> {
   // The language and the platform are known before the first view is drawn.

@@ -14,6 +14,23 @@ describe("switchToMini", () => {
       "compare-commit-1714557600000",
       "compare-commit-1714557600001",
     ]);
+    // The switch closes the main window and the page asking from it: the comparisons close before.
+    expect(shell.calls.map((call) => call.cmd).filter((cmd) => cmd !== "plugin:window|list")).toEqual([
+      "plugin:window|close",
+      "plugin:window|close",
+      "switch_to_mini_mode",
+    ]);
+  });
+
+  it("still switches when the comparison windows cannot be listed", async () => {
+    const shell = installFakeShell();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    shell.on("plugin:window|list", () => {
+      throw new CommandFailure("no windows");
+    });
+    shell.on("switch_to_mini_mode", () => null);
+    await switchToMini(false);
+    expect(shell.callsOf("switch_to_mini_mode")).toEqual([{ expanded: false }]);
   });
 
   it("neither waits for the switch nor reports its failure", async () => {

@@ -12,15 +12,21 @@ export async function switchToMain(projectId?: string, setupArgs?: string): Prom
 }
 
 /**
- * Mini mode: the mini window when expanded, else the entry strip. The switch
- * is not waited for and its failure is not reported; comparison windows close.
+ * Mini mode: the mini window when expanded, else the entry strip. Comparison
+ * windows close first: the switch closes the main window, and with it this
+ * page when it asks from there, so nothing after the switch would run. The
+ * switch is not waited for and its failure is not reported.
  */
 export async function switchToMini(expanded: boolean, projectId?: string): Promise<void> {
+  try {
+    const labels = await windowLabels();
+    await Promise.all(labels.filter((label) => label.startsWith(COMPARE_WINDOW_PREFIX)).map(closeWindow));
+  } catch (error) {
+    console.error("closing the comparison windows failed", error);
+  }
   invokeCommand("switch_to_mini_mode", { expanded, projectId }).catch((error) =>
     console.error("switch_to_mini_mode failed", error),
   );
-  const labels = await windowLabels();
-  await Promise.all(labels.filter((label) => label.startsWith(COMPARE_WINDOW_PREFIX)).map(closeWindow));
 }
 
 /** Brings the user back to the mode they were in: the main window if it exists, else the mini window. */

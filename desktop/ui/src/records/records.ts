@@ -31,3 +31,15 @@ export interface MarkedCommit extends Commit {
 }
 
 export type DiffStatus = "Added" | "Deleted" | "Modified" | "Unchanged";
+
+/** Facts about the stored object of one side of a compared path. */
+export interface DiffMeta {
+  is_dir: boolean;
+  /** RFC 3339 UTC text. */
+  mtime: string;
+  object_path: string;
+  size: number;
+}
+
+/** The answer of "diff_commits": path to [status, source side, target side]. */
+export type DiffAnswer = Record<string, [DiffStatus, DiffMeta | null, DiffMeta | null]>;

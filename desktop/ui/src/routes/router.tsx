@@ -1,4 +1,5 @@
 import { createBrowserRouter } from "react-router";
+import { CompareWindow } from "../compare/CompareWindow";
 import { MainLayout } from "../frame/MainLayout";
 import { EmptyView } from "../views/EmptyView";
 import { EntryView } from "../views/EntryView";
@@ -20,7 +21,7 @@ export const routes = [
   { path: "login", element: <EmptyView /> },
   { path: "mini/simplified-project", element: <EmptyView />, errorElement: <ErrorPage /> },
   { path: "entry", element: <EntryView /> },
-  { path: "compare-commit", element: <EmptyView />, errorElement: <ErrorPage /> },
+  { path: "compare-commit", element: <CompareWindow />, errorElement: <ErrorPage /> },
 ];
 
 export function createAppRouter() {

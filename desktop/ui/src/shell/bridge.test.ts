@@ -19,6 +19,8 @@ describe("native calls", () => {
     ["a value", { ok: ["a", "b"] }, ["a", "b"]],
     ["null", { ok: null }, null],
     ["nothing", { ok: undefined }, null],
+    ["a value, as JSON text", JSON.stringify({ ok: { "/p/a.txt": ["Added", null, null] } }), { "/p/a.txt": ["Added", null, null] }],
+    ["null, as JSON text", '{"ok":null}', null],
   ])("resolves an ok reply carrying %s", async (_, reply, expected) => {
     installFakeShell();
     window.webkit!.messageHandlers!.tembrivol!.postMessage = async () => reply;
@@ -37,10 +39,12 @@ describe("native calls", () => {
     ["a rejected message", async () => Promise.reject(new Error("handler gone")), "native call x failed: handler gone"],
     ["a reply of another shape", async () => 42, "native call x answered an unexpected reply"],
     ["an empty reply", async () => null, "native call x answered an unexpected reply"],
+    ["a text that is no JSON", async () => "{ok", expect.stringMatching(/^native call x failed: .*JSON/)],
+    ["JSON text of another shape", async () => "42", "native call x answered an unexpected reply"],
   ])("turns %s into a failure text", async (_, postMessage, text) => {
     installFakeShell();
     window.webkit!.messageHandlers!.tembrivol!.postMessage = postMessage;
-    await expect(callNative("x")).rejects.toBe(text);
+    await expect(callNative("x")).rejects.toEqual(text);
   });
 
   it("knows its window by the label the start-up script set", () => {

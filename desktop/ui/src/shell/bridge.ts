@@ -3,7 +3,8 @@
  *
  * Calls: `window.webkit.messageHandlers.tembrivol.postMessage({cmd, args})`
  * returns a promise (a script message handler with reply). The native side
- * resolves it with `{ok: value}` on success or `{err: text}` on failure; a
+ * resolves it with the JSON text of `{ok: value}` on success or `{err: text}`
+ * on failure (an envelope given as an object is taken as it is); a
  * rejected postMessage counts as a failure of the channel itself.
  *
  * Events: the native side calls `window.__tembrivol_emit(event, payload)` in
@@ -71,6 +72,7 @@ export async function callNative(cmd: string, args: Record<string, unknown> = {}
   let reply: unknown;
   try {
     reply = await handler.postMessage({ cmd, args: withoutUndefined(args) });
+    if (typeof reply === "string") reply = JSON.parse(reply);
   } catch (error) {
     throw `native call ${cmd} failed: ${errorText(error)}`;
   }

@@ -1,4 +1,4 @@
-import type { Commit, Project } from "../records/records";
+import type { Commit, DiffMeta, Project } from "../records/records";
 
 export function project(id: string, overrides: Partial<Project> = {}): Project {
   return {
@@ -31,4 +31,8 @@ export function deferred<T>() {
     resolve = res;
   });
   return { promise, resolve };
+}
+
+export function diffMeta(size: number, overrides: Partial<DiffMeta> = {}): DiffMeta {
+  return { is_dir: false, mtime: "2024-05-01T10:00:00Z", object_path: `/objects/${size}`, size, ...overrides };
 }

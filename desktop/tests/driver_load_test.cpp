@@ -445,7 +445,8 @@ TEST(DriverLoad, SwitchesRacingRewordsAndDeletionsKeepTheActiveCommitAndEveryLis
     ASSERT_FALSE(listed.empty());
     const json active = drivers[0]->call("get_active_commit", {{"directory", dir.string()}});
     ASSERT_TRUE(active.contains("ok")) << active;
-    EXPECT_TRUE(std::ranges::any_of(listed, [&](const Listed& c) { return c.hash == active["ok"]; }))
+    const std::string active_hash = active["ok"].get<std::string>();
+    EXPECT_TRUE(std::ranges::any_of(listed, [&](const Listed& c) { return c.hash == active_hash; }))
         << "the active commit names no listed commit: " << active;
     const json need = drivers[1]->call("need_commit", {{"directory", dir.string()}});
     EXPECT_TRUE(need.contains("ok")) << need;

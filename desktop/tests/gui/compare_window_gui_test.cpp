@@ -18,7 +18,6 @@ using namespace std::chrono_literals;
 constexpr const char* kCompareLabel = "compare-commit-1700000000000";
 
 constexpr const char* kPageHelpers = R"(
-    const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
     const rows = () => [...document.querySelectorAll('.compare-body .compare-row')].map((row) =>
         [row.querySelector('.compare-name-text')?.textContent ?? null, row.dataset.status]);
     const boxes = () => [...document.querySelectorAll('.compare-header .checkbox-label')].map((label) => label.textContent);
@@ -45,17 +44,8 @@ void PrintTo(const Texts& texts, std::ostream* out) { *out << texts.language; }
 const Texts kEnglish{"en-US", {"Add 2", "Modify 1", "Delete 1"}};
 const Texts kChinese{"zh-CN", {"新增 2", "修改 1", "删除 1"}};
 
-class CompareWindowGuiTest : public RealApplicationGuiTest {
+class CompareWindowGuiTest : public SharedDataGuiTest {
 protected:
-    void SetUp() override {
-        RealApplicationGuiTest::SetUp();
-        if (HasFatalFailure()) return;
-        const auto data = commands::resolve_app_data_dir();
-        ASSERT_TRUE(data);
-        app_data = *data;
-        fs::create_directory_symlink(app_data, temp / "data");
-    }
-
     // A project whose first commit holds old.txt and plan.txt and whose second commit has lost
     // old.txt, changed plan.txt and gained a folder with two files.
     void make_project() {
@@ -98,7 +88,7 @@ protected:
         wait_for_page(kCompareLabel);
     }
 
-    std::optional<json> page(const std::string& body) { return js(kCompareLabel, std::string(kPageHelpers) + body); }
+    std::optional<json> page(const std::string& body) { return js(kCompareLabel, std::string(kPersonHelpers) + kPageHelpers + body); }
 
     json eventually(const std::string& body, const json& expected, std::chrono::milliseconds limit = 20s) {
         json last;
@@ -114,7 +104,6 @@ protected:
         return page("return rows();").value_or(json());
     }
 
-    fs::path app_data;
     fs::path folder;
     std::string project_id;
     json first;

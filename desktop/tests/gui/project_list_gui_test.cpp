@@ -17,25 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Helpers every page script below starts with. They act as a person would: a click on a button
-// found by its text or label, text typed into a field (through the input event React listens to),
-// a key pressed on the focused element.
+// Helpers of this page's scripts beside the person's own: a field found by its label, a box
+// ticked, a key pressed on the focused element.
 constexpr const char* kPageHelpers = R"(
-    const dialog = () => document.querySelector('[role=dialog]');
-    const named = (element) => (element.getAttribute('aria-label') ?? element.textContent).trim();
-    const button = (root, text) => [...(root ?? document).querySelectorAll('button, [role=menuitem]')].find((b) => named(b) === text);
-    const click = (root, text) => {
-        const target = button(root, text);
-        if (!target) throw new Error('no button ' + text);
-        target.click();
-    };
     const field = (root, label) => (root ?? document).querySelector(`input[aria-label="${label}"]`)
         ?? [...(root ?? document).querySelectorAll('label')].find((l) => l.textContent.startsWith(label))?.querySelector('input');
-    const type = (input, text) => {
-        input.focus();
-        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, text);
-        input.dispatchEvent(new Event('input', {bubbles: true}));
-    };
     const tick = (root, text) => {
         const box = [...(root ?? document).querySelectorAll('label')].find((l) => l.textContent.trim() === text)?.querySelector('[role=checkbox]');
         if (!box) throw new Error('no checkbox ' + text);
@@ -43,7 +29,6 @@ constexpr const char* kPageHelpers = R"(
     };
     const press = (key, target = document.activeElement) =>
         target.dispatchEvent(new KeyboardEvent('keydown', {key, code: key, bubbles: true, cancelable: true}));
-    const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
 )";
 
 struct Texts {
@@ -63,18 +48,8 @@ const Texts kEnglish{"en-US", "No projects", "Create Project", "Confirm", "Renam
                      "Relink", "Remove it"};
 const Texts kChinese{"zh-CN", "暂无项目", "创建项目", "确认", "重命名项目", "删除项目", "重新关联", "移除项目"};
 
-class ProjectListGuiTest : public RealApplicationGuiTest {
+class ProjectListGuiTest : public SharedDataGuiTest {
 protected:
-    void SetUp() override {
-        RealApplicationGuiTest::SetUp();
-        if (HasFatalFailure()) return;
-        // The page services and the commands share one data folder, as in the application.
-        const auto data = commands::resolve_app_data_dir();
-        ASSERT_TRUE(data);
-        app_data = *data;
-        fs::create_directory_symlink(app_data, temp / "data");
-    }
-
     void launch(const Texts& texts = kEnglish, std::vector<std::string> argv = {"tembrivol"}) {
         karvo::test::write_file(app_data / ".settings.dat", json({{"language", texts.language}}).dump());
         start(std::move(argv));
@@ -125,7 +100,7 @@ protected:
     }
 
     std::optional<json> page(const std::string& body, const json& arguments = json::object()) {
-        return js("main", std::string(kPageHelpers) + body, arguments);
+        return js("main", std::string(kPersonHelpers) + kPageHelpers + body, arguments);
     }
 
     // Runs `body` until it answers `expected` or `limit` passes; answers the last answer.
@@ -190,7 +165,6 @@ protected:
         EXPECT_TRUE(save_screenshot("main", name + "-" + texts.language + ".png"));
     }
 
-    fs::path app_data;
     std::deque<std::optional<std::string>> answers;
     std::vector<services::FileDialogRequest> asked;
 };

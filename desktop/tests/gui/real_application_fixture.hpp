@@ -26,4 +26,39 @@ protected:
     commands::AppCommandBodies app_bodies;
 };
 
+// The window tests whose page services and commands share one data folder, as in the application.
+class SharedDataGuiTest : public RealApplicationGuiTest {
+protected:
+    void SetUp() override {
+        RealApplicationGuiTest::SetUp();
+        if (HasFatalFailure()) return;
+        const auto data = commands::resolve_app_data_dir();
+        ASSERT_TRUE(data);
+        app_data = *data;
+        std::filesystem::create_directory_symlink(app_data, temp / "data");
+    }
+
+    std::filesystem::path app_data;
+};
+
+// Helpers a page script can start with. They act as a person would: a click on a button found by
+// its text or label, text typed into a field (through the input event React listens to), a pause
+// for the page to draw.
+inline constexpr const char* kPersonHelpers = R"(
+    const dialog = () => document.querySelector('[role=dialog]');
+    const named = (element) => (element.getAttribute('aria-label') ?? element.textContent).trim();
+    const button = (root, text) => [...(root ?? document).querySelectorAll('button, [role=menuitem]')].find((b) => named(b) === text);
+    const click = (root, text) => {
+        const target = button(root, text);
+        if (!target) throw new Error('no button ' + text);
+        target.click();
+    };
+    const type = (input, text) => {
+        input.focus();
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, text);
+        input.dispatchEvent(new Event('input', {bubbles: true}));
+    };
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
+)";
+
 }  // namespace tembrivol::gui_test

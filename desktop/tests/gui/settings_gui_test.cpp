@@ -22,25 +22,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kPageHelpers = R"(
-    const dialog = () => document.querySelector('[role=dialog]');
-    const named = (element) => (element.getAttribute('aria-label') ?? element.textContent).trim();
-    const button = (root, text) => [...(root ?? document).querySelectorAll('button, [role=menuitem]')].find((b) => named(b) === text);
-    const click = (root, text) => {
-        const target = button(root, text);
-        if (!target) throw new Error('no button ' + text);
-        target.click();
-    };
-    const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
     const checkbox = (text) => [...(dialog() ?? document).querySelectorAll('label')].find((l) => l.textContent.trim() === text)?.querySelector('[role=checkbox]');
     const byLabel = (label) => dialog()?.querySelector(`[aria-label="${label}"]`);
     const choose = (select, value) => {
         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, value);
         select.dispatchEvent(new Event('change', {bubbles: true}));
-    };
-    const type = (input, text) => {
-        input.focus();
-        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, text);
-        input.dispatchEvent(new Event('input', {bubbles: true}));
     };
     const keyDown = (target, init) =>
         target.dispatchEvent(new KeyboardEvent('keydown', {bubbles: true, cancelable: true, ...init}));
@@ -69,18 +55,8 @@ void PrintTo(const Texts& texts, std::ostream* out) { *out << texts.language; }
 const Texts kEnglish{"en-US", "Settings", "About", "Tembrivol 1.0.67", "My Projects", "Shortcut already in use", "https://"};
 const Texts kChinese{"zh-CN", "设置", "关于", "当前版本 1.0.67", "我的项目", "快捷键已被占用", "特别鸣谢早期体验"};
 
-class SettingsGuiTest : public RealApplicationGuiTest {
+class SettingsGuiTest : public SharedDataGuiTest {
 protected:
-    void SetUp() override {
-        RealApplicationGuiTest::SetUp();
-        if (HasFatalFailure()) return;
-        // The page services and the commands share one data folder, as in the application.
-        const auto data = commands::resolve_app_data_dir();
-        ASSERT_TRUE(data);
-        app_data = *data;
-        fs::create_directory_symlink(app_data, temp / "data");
-    }
-
     void launch(const Texts& texts = kEnglish) {
         karvo::test::write_file(app_data / ".settings.dat", json({{"language", texts.language}}).dump());
         start();
@@ -103,7 +79,7 @@ protected:
     }
 
     std::optional<json> page(const std::string& body, const json& arguments = json::object()) {
-        return js("main", std::string(kPageHelpers) + body, arguments);
+        return js("main", std::string(kPersonHelpers) + kPageHelpers + body, arguments);
     }
 
     json eventually(const std::string& body, const json& expected, std::chrono::milliseconds limit = 20s) {
@@ -146,7 +122,6 @@ protected:
         XFlush(display);
     }
 
-    fs::path app_data;
     std::deque<std::optional<std::string>> answers;
 };
 

@@ -1,10 +1,11 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { Rocket, X } from "lucide-react";
+import { Rocket } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { getEndpoint } from "../settings/settings";
 import { callNative } from "../shell/bridge";
 import { ACKNOWLEDGEMENTS } from "./acknowledgements";
+import { DialogCloseButton } from "../ui/DialogCloseButton";
 
 interface AboutDialogProps {
   open: boolean;
@@ -86,9 +87,7 @@ export function AboutDialog({ open, onOpenChange }: AboutDialogProps) {
         <Dialog.Overlay className="dialog-overlay" />
         <Dialog.Content className="dialog about-dialog" aria-describedby={undefined} onOpenAutoFocus={(event) => event.preventDefault()}>
           <AboutContent />
-          <Dialog.Close className="icon-button dialog-close" aria-label="close">
-            <X size={16} />
-          </Dialog.Close>
+          <DialogCloseButton />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

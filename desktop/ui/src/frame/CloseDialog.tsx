@@ -1,10 +1,11 @@
 import * as Checkbox from "@radix-ui/react-checkbox";
 import * as Dialog from "@radix-ui/react-dialog";
 import * as RadioGroup from "@radix-ui/react-radio-group";
-import { Check, X } from "lucide-react";
+import { Check } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { ClosingMethod } from "../settings/settings";
+import { DialogCloseButton } from "../ui/DialogCloseButton";
 
 type ConfirmAction = (choice: ClosingMethod, remember: boolean) => void;
 
@@ -61,9 +62,7 @@ export function CloseDialog({ open, onOpenChange, onConfirm }: CloseDialogProps)
         <Dialog.Overlay className="dialog-overlay" />
         <Dialog.Content className="dialog close-dialog" aria-describedby={undefined}>
           <Dialog.Title className="dialog-title">{t("Close Tembrivol")}</Dialog.Title>
-          <Dialog.Close className="icon-button dialog-close" aria-label="close">
-            <X size={16} />
-          </Dialog.Close>
+          <DialogCloseButton />
           <CloseChoices onConfirm={onConfirm} />
         </Dialog.Content>
       </Dialog.Portal>

@@ -1,10 +1,10 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { X } from "lucide-react";
 import { useState } from "react";
 import Cropper from "react-easy-crop";
 import { useTranslation } from "react-i18next";
 import { writeCover } from "./covers";
 import { cropToPng, type PixelArea } from "./cropImage";
+import { DialogCloseButton } from "../ui/DialogCloseButton";
 
 interface CoverEditorProps {
   open: boolean;
@@ -82,9 +82,7 @@ export function CoverEditor({ open, onOpenChange, projectId, image, onReselect, 
             </button>
           </div>
           {/* Last, so that opening the dialog focuses its first field rather than this. */}
-          <Dialog.Close className="icon-button dialog-close" aria-label="close">
-            <X size={16} />
-          </Dialog.Close>
+          <DialogCloseButton />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

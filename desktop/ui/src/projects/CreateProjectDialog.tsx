@@ -1,5 +1,4 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { X } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
@@ -16,6 +15,7 @@ import { systemPaths } from "./projectPaths";
 import { ReadOnlyPath } from "./ReadOnlyPath";
 import { SyncFolderNameBox } from "./SyncFolderNameBox";
 import { useSyncFolderName } from "./syncFolderName";
+import { DialogCloseButton } from "../ui/DialogCloseButton";
 
 interface CreateProjectDialogProps {
   title: string;
@@ -161,9 +161,7 @@ export function CreateProjectDialog({ title, description, open, onOpenChange, ..
           {description && <Dialog.Description className="dialog-description">{description}</Dialog.Description>}
           <CreateProjectForm {...form} close={() => onOpenChange(false)} />
           {/* Last, so that opening the dialog focuses its first field rather than this. */}
-          <Dialog.Close className="icon-button dialog-close" aria-label="close">
-            <X size={16} />
-          </Dialog.Close>
+          <DialogCloseButton />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

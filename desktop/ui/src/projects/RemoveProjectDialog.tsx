@@ -1,5 +1,5 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { TriangleAlert, X } from "lucide-react";
+import { TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { reportFailure, showToast } from "../notify/notifications";
@@ -7,6 +7,7 @@ import type { Project } from "../records/records";
 import { invokeCommand } from "../shell/commands";
 import { AppEvent, emitToAll } from "../shell/events";
 import { removeProject } from "./projectActions";
+import { DialogCloseButton } from "../ui/DialogCloseButton";
 
 interface RemoveProjectDialogProps {
   open: boolean;
@@ -60,9 +61,7 @@ export function RemoveProjectDialog({ open, onOpenChange, projectId, title, desc
             </button>
           </div>
           {/* Last, so that opening the dialog focuses its first field rather than this. */}
-          <Dialog.Close className="icon-button dialog-close" aria-label="close">
-            <X size={16} />
-          </Dialog.Close>
+          <DialogCloseButton />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

@@ -1,5 +1,4 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { X } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
@@ -16,6 +15,7 @@ import { systemPaths } from "./projectPaths";
 import { ReadOnlyPath } from "./ReadOnlyPath";
 import { SyncFolderNameBox } from "./SyncFolderNameBox";
 import { useSyncFolderName } from "./syncFolderName";
+import { DialogCloseButton } from "../ui/DialogCloseButton";
 
 interface RenameProjectDialogProps {
   open: boolean;
@@ -108,9 +108,7 @@ export function RenameProjectDialog({ open, onOpenChange, project }: RenameProje
           <Dialog.Title className="dialog-title">{t("Rename Project")}</Dialog.Title>
           <RenameProjectForm project={project} close={() => onOpenChange(false)} />
           {/* Last, so that opening the dialog focuses its first field rather than this. */}
-          <Dialog.Close className="icon-button dialog-close" aria-label="close">
-            <X size={16} />
-          </Dialog.Close>
+          <DialogCloseButton />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

@@ -1,5 +1,4 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { callNative } from "../shell/bridge";
@@ -10,6 +9,7 @@ import { GeneralSection } from "./GeneralSection";
 import { IgnoredTypesSection } from "./IgnoredTypesSection";
 import { getSetting, type ClosingMethod } from "./settings";
 import { ShortcutsSection } from "./ShortcutsSection";
+import { DialogCloseButton } from "../ui/DialogCloseButton";
 
 interface SettingsDialogProps {
   open: boolean;
@@ -80,9 +80,7 @@ export function SettingsDialog({ open, onOpenChange }: SettingsDialogProps) {
             <DiagnoseSection />
             <IgnoredTypesSection />
           </div>
-          <Dialog.Close className="icon-button dialog-close" aria-label="close">
-            <X size={16} />
-          </Dialog.Close>
+          <DialogCloseButton />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

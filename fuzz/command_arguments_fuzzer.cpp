@@ -2,7 +2,7 @@
 // it ({"id": ..., "cmd": "name", "args": {...}}). It goes through the driver's line reader and the
 // real dispatcher and command table, with bodies and shell services that record what reached them.
 // Every call is answered exactly once (quit_app never); an answer is a success exactly when every
-// argument the command takes has the right type, in which case the work saw exactly those values,
+// argument the command takes has the right type (a folder text also absolute and without NUL), in which case the work saw exactly those values,
 // and otherwise names the first argument that has not.
 
 #include <optional>
@@ -11,6 +11,7 @@
 
 #include "commands/command_table.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/folder_text.hpp"
 #include "driver/call_line.hpp"
 #include "fuzz_check.hpp"
 #include "support/command_fakes.hpp"
@@ -20,7 +21,8 @@ using namespace tembrivol::commands;
 
 namespace {
 
-enum class ArgKind { Text, OptionalText, Flag, TextList, Count };
+// Folder: a text that names a folder, which must also be absolute and hold no NUL.
+enum class ArgKind { Text, Folder, OptionalText, Flag, TextList, FolderList, Count };
 
 struct ExpectedArg {
     const char* key;
@@ -40,22 +42,22 @@ struct ExpectedCommand {
 const std::vector<ExpectedCommand>& expected_commands() {
     using enum ArgKind;
     static const std::vector<ExpectedCommand> commands = {
-        {"initialize_repository", {{"directory", Text}, {"name", OptionalText}}, "initialize_repository"},
-        {"open_repository", {{"directory", Text}}, "open_repository"},
-        {"need_commit", {{"directory", Text}}, "need_commit"},
-        {"commit", {{"directory", Text}, {"message", Text}, {"author", Text}}, "commit"},
-        {"delete_commit", {{"directory", Text}, {"commitHash", Text}}, "delete_commit"},
-        {"edit_commit", {{"directory", Text}, {"commitHash", Text}, {"newMessage", Text}}, "edit_commit"},
-        {"switch_commit", {{"directory", Text}, {"commitHash", Text}}, "switch_commit"},
-        {"diff_commits", {{"directory", Text}, {"sourceCommit", Text}, {"targetCommit", Text}}, "diff_commits"},
-        {"get_commits", {{"directory", Text}}, "get_commits"},
-        {"get_active_commit", {{"directory", Text}}, "get_active_commit"},
-        {"get_lock_status", {{"directory", Text}}, "get_lock_status"},
-        {"get_commit_mark", {{"directory", Text}, {"commitHash", Text}}, "get_commit_mark"},
-        {"set_commit_mark", {{"directory", Text}, {"commitHash", Text}, {"mark", Text}}, "set_commit_mark"},
-        {"unset_commit_mark", {{"directory", Text}, {"commitHash", Text}}, "unset_commit_mark"},
-        {"cleanup_lock_files", {{"directory", Text}}, "cleanup_lock_files"},
-        {"update_ignore", {{"directories", TextList}, {"fileTypes", TextList}}, "update_ignore"},
+        {"initialize_repository", {{"directory", Folder}, {"name", OptionalText}}, "initialize_repository"},
+        {"open_repository", {{"directory", Folder}}, "open_repository"},
+        {"need_commit", {{"directory", Folder}}, "need_commit"},
+        {"commit", {{"directory", Folder}, {"message", Text}, {"author", Text}}, "commit"},
+        {"delete_commit", {{"directory", Folder}, {"commitHash", Text}}, "delete_commit"},
+        {"edit_commit", {{"directory", Folder}, {"commitHash", Text}, {"newMessage", Text}}, "edit_commit"},
+        {"switch_commit", {{"directory", Folder}, {"commitHash", Text}}, "switch_commit"},
+        {"diff_commits", {{"directory", Folder}, {"sourceCommit", Text}, {"targetCommit", Text}}, "diff_commits"},
+        {"get_commits", {{"directory", Folder}}, "get_commits"},
+        {"get_active_commit", {{"directory", Folder}}, "get_active_commit"},
+        {"get_lock_status", {{"directory", Folder}}, "get_lock_status"},
+        {"get_commit_mark", {{"directory", Folder}, {"commitHash", Text}}, "get_commit_mark"},
+        {"set_commit_mark", {{"directory", Folder}, {"commitHash", Text}, {"mark", Text}}, "set_commit_mark"},
+        {"unset_commit_mark", {{"directory", Folder}, {"commitHash", Text}}, "unset_commit_mark"},
+        {"cleanup_lock_files", {{"directory", Folder}}, "cleanup_lock_files"},
+        {"update_ignore", {{"directories", FolderList}, {"fileTypes", TextList}}, "update_ignore"},
         {"get_projects", {}, "get_projects"},
         {"get_project", {{"id", Text}}, "get_project"},
         {"get_project_covers_folder", {}, "get_project_covers_folder"},
@@ -72,7 +74,7 @@ const std::vector<ExpectedCommand>& expected_commands() {
         {"open", {{"path", Text}}, "open"},
         {"get_log_dir", {}, "get_log_dir"},
         {"cleanup_log_files", {{"days", Count}}, "cleanup_log_files"},
-        {"copy_dir", {{"sourcePath", Text}, {"targetPath", Text}}, "copy_dir"},
+        {"copy_dir", {{"sourcePath", Folder}, {"targetPath", Folder}}, "copy_dir"},
         {"quit_app", {}, "end_process", false, false},
     };
     return commands;
@@ -96,6 +98,9 @@ std::optional<json> decoded(const json& arguments, const ExpectedArg& arg) {
         case ArgKind::Text:
             if (value && value->is_string()) return *value;
             return std::nullopt;
+        case ArgKind::Folder:
+            if (value && value->is_string() && is_absolute_folder_text(value->get_ref<const std::string&>())) return *value;
+            return std::nullopt;
         case ArgKind::OptionalText:
             if (!value || value->is_null()) return json(nullptr);
             if (value->is_string()) return *value;
@@ -104,9 +109,13 @@ std::optional<json> decoded(const json& arguments, const ExpectedArg& arg) {
             if (value && value->is_boolean()) return *value;
             return std::nullopt;
         case ArgKind::TextList:
+        case ArgKind::FolderList:
             if (!value || !value->is_array()) return std::nullopt;
             for (const auto& element : *value) {
                 if (!element.is_string()) return std::nullopt;
+                if (arg.kind == ArgKind::FolderList && !is_absolute_folder_text(element.get_ref<const std::string&>())) {
+                    return std::nullopt;
+                }
             }
             return *value;
         case ArgKind::Count:

@@ -46,6 +46,8 @@ const Texts kChinese{"zh-CN", {"新增 2", "修改 1", "删除 1"}};
 
 class CompareWindowGuiTest : public SharedDataGuiTest {
 protected:
+    CompareWindowGuiTest() { page_helpers = kPageHelpers; page_window = kCompareLabel; }
+
     // A project whose first commit holds old.txt and plan.txt and whose second commit has lost
     // old.txt, changed plan.txt and gained a folder with two files.
     void make_project() {
@@ -88,16 +90,7 @@ protected:
         wait_for_page(kCompareLabel);
     }
 
-    std::optional<json> page(const std::string& body) { return js(kCompareLabel, std::string(kPersonHelpers) + kPageHelpers + body); }
 
-    json eventually(const std::string& body, const json& expected, std::chrono::milliseconds limit = 20s) {
-        json last;
-        wait_until([&] {
-            last = page(body).value_or(json("no answer"));
-            return last == expected;
-        }, limit);
-        return last;
-    }
 
     json rows_once_loaded() {
         EXPECT_EQ(eventually("return await loaded();", true), true);

@@ -50,6 +50,8 @@ const Texts kChinese{"zh-CN", "暂无项目", "创建项目", "确认", "重命�
 
 class ProjectListGuiTest : public SharedDataGuiTest {
 protected:
+    ProjectListGuiTest() { page_helpers = kPageHelpers; }
+
     void launch(const Texts& texts = kEnglish, std::vector<std::string> argv = {"tembrivol"}) {
         karvo::test::write_file(app_data / ".settings.dat", json({{"language", texts.language}}).dump());
         start(std::move(argv));
@@ -99,19 +101,7 @@ protected:
         return commits && commits->is_array() ? commits->size() : 0;
     }
 
-    std::optional<json> page(const std::string& body, const json& arguments = json::object()) {
-        return js("main", std::string(kPersonHelpers) + kPageHelpers + body, arguments);
-    }
 
-    // Runs `body` until it answers `expected` or `limit` passes; answers the last answer.
-    json eventually(const std::string& body, const json& expected, std::chrono::milliseconds limit = 20s) {
-        json last;
-        wait_until([&] {
-            last = page(body).value_or(json("no answer"));
-            return last == expected;
-        }, limit);
-        return last;
-    }
 
     // Clicks `text` inside the open dialog (or the page without one) and expects no script error.
     void click(const std::string& text) {

@@ -3,6 +3,11 @@
 // folders (home, data folder, library configuration), so every one of them points into the test's
 // temporary folder, made as start-up makes it.
 
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "commands/app_command_bodies.hpp"
 #include "commands/app_dirs.hpp"
 #include "gui/shell_gui_fixture.hpp"
@@ -26,21 +31,6 @@ protected:
     commands::AppCommandBodies app_bodies;
 };
 
-// The window tests whose page services and commands share one data folder, as in the application.
-class SharedDataGuiTest : public RealApplicationGuiTest {
-protected:
-    void SetUp() override {
-        RealApplicationGuiTest::SetUp();
-        if (HasFatalFailure()) return;
-        const auto data = commands::resolve_app_data_dir();
-        ASSERT_TRUE(data);
-        app_data = *data;
-        std::filesystem::create_directory_symlink(app_data, temp / "data");
-    }
-
-    std::filesystem::path app_data;
-};
-
 // Helpers a page script can start with. They act as a person would: a click on a button found by
 // its text or label, text typed into a field (through the input event React listens to), a pause
 // for the page to draw.
@@ -60,5 +50,40 @@ inline constexpr const char* kPersonHelpers = R"(
     };
     const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
 )";
+
+// The window tests whose page services and commands share one data folder, as in the application.
+class SharedDataGuiTest : public RealApplicationGuiTest {
+protected:
+    void SetUp() override {
+        RealApplicationGuiTest::SetUp();
+        if (HasFatalFailure()) return;
+        const auto data = commands::resolve_app_data_dir();
+        ASSERT_TRUE(data);
+        app_data = *data;
+        std::filesystem::create_directory_symlink(app_data, temp / "data");
+    }
+
+    // Runs a script in the page of `page_window`, after the person's helpers and `page_helpers`.
+    std::optional<json> page(const std::string& body, const json& arguments = json::object()) {
+        return js(page_window, std::string(kPersonHelpers) + page_helpers + body, arguments);
+    }
+
+    // Runs `body` until it answers `expected` or `limit` passes; answers the last answer.
+    json eventually(const std::string& body, const json& expected,
+                    std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        json last;
+        wait_until([&] {
+            last = page(body).value_or(json("no answer"));
+            return last == expected;
+        }, limit);
+        return last;
+    }
+
+    std::filesystem::path app_data;
+    std::string page_window = "main";
+    // The test's own helpers, beside the person's.
+    const char* page_helpers = "";
+};
+
 
 }  // namespace tembrivol::gui_test

@@ -24,6 +24,11 @@ using namespace std::chrono_literals;
 constexpr const char* kPageHelpers = R"(
     const checkbox = (text) => [...(dialog() ?? document).querySelectorAll('label')].find((l) => l.textContent.trim() === text)?.querySelector('[role=checkbox]');
     const byLabel = (label) => dialog()?.querySelector(`[aria-label="${label}"]`);
+    // The shortcut fields are drawn once the stored shortcuts have been read, after the dialog itself.
+    const shortcutField = async (label) => {
+        for (let i = 0; i < 100 && !byLabel(label); i++) await settle();
+        return byLabel(label);
+    };
     const choose = (select, value) => {
         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, value);
         select.dispatchEvent(new Event('change', {bubbles: true}));
@@ -57,6 +62,8 @@ const Texts kChinese{"zh-CN", "设置", "关于", "当前版本 1.0.67", "我的
 
 class SettingsGuiTest : public SharedDataGuiTest {
 protected:
+    SettingsGuiTest() { page_helpers = kPageHelpers; }
+
     void launch(const Texts& texts = kEnglish) {
         karvo::test::write_file(app_data / ".settings.dat", json({{"language", texts.language}}).dump());
         start();
@@ -78,18 +85,7 @@ protected:
         return id && id->is_string() ? id->get<std::string>() : "";
     }
 
-    std::optional<json> page(const std::string& body, const json& arguments = json::object()) {
-        return js("main", std::string(kPersonHelpers) + kPageHelpers + body, arguments);
-    }
 
-    json eventually(const std::string& body, const json& expected, std::chrono::milliseconds limit = 20s) {
-        json last;
-        wait_until([&] {
-            last = page(body).value_or(json("no answer"));
-            return last == expected;
-        }, limit);
-        return last;
-    }
 
     void open_dialog(const std::string& item, const std::string& title) {
         EXPECT_EQ(page("await openFromUserMenu(item); return null;", {{"item", item}}), json());
@@ -157,7 +153,7 @@ TEST_F(SettingsGuiTest, ARecordedShortcutIsCheckedStoredAndThenFiresThroughTheSh
     EXPECT_TRUE(wait_until([&] { return is_registered("Ctrl+Shift+S") == json({{"ok", false}}); }));
 
     const std::string record = R"(
-        const input = byLabel('Create Commit');
+        const input = await shortcutField('Create Commit');
         keyDown(input, {key, code, ctrlKey: true, altKey: alt, shiftKey: shift});
         for (let i = 0; i < 10; i++) await settle();
         return {value: input.value, error: input.closest('.shortcut-recorder').querySelector('[role=alert]').textContent};)";
@@ -183,7 +179,7 @@ TEST_F(SettingsGuiTest, AClearedShortcutStaysClearedWhenTheWindowsStartAgain) {
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(open_dialog("Settings", "Settings"));
     EXPECT_EQ(page(R"(
-        const input = byLabel('Create Project');
+        const input = await shortcutField('Create Project');
         click(input.closest('.shortcut-recorder'), 'clear');
         for (let i = 0; i < 10; i++) await settle();
         return input.value;)"), json(""));

@@ -72,14 +72,6 @@ protected:
         ASSERT_EQ(eventually("return document.querySelector('.empty-project-list, .project-row') !== null;", true), true);
     }
 
-    // Registers a folder (made with one file) natively, as another window or a second launch would.
-    std::string register_project(const fs::path& folder, const std::string& name) {
-        karvo::test::write_file(folder / "plan.txt", "plan of " + name);
-        const auto id = app_bodies.initialize_repository(folder.string(), name);
-        EXPECT_TRUE(id && id->is_string()) << (id ? id->dump() : id.error());
-        return id && id->is_string() ? id->get<std::string>() : "";
-    }
-
     void commit(const fs::path& folder, const std::string& message) {
         karvo::test::write_file(folder / (message + ".txt"), message);
         const auto made = app_bodies.commit(folder.string(), message, "test");

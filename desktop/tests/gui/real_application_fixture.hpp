@@ -12,6 +12,7 @@
 #include "commands/app_dirs.hpp"
 #include "gui/shell_gui_fixture.hpp"
 #include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tembrivol::gui_test {
 
@@ -61,6 +62,15 @@ protected:
         ASSERT_TRUE(data);
         app_data = *data;
         std::filesystem::create_directory_symlink(app_data, temp / "data");
+    }
+
+    // Registers a folder (made with one file) natively, as another window or a second launch would;
+    // answers the project's id ("" when that failed, with the test failed too).
+    std::string register_project(const std::filesystem::path& folder, const std::string& name) {
+        karvo::test::write_file(folder / "plan.txt", "plan of " + name);
+        const auto id = app_bodies.initialize_repository(folder.string(), name);
+        EXPECT_TRUE(id && id->is_string()) << (id ? id->dump() : id.error());
+        return id && id->is_string() ? id->get<std::string>() : "";
     }
 
     // Runs a script in the page of `page_window`, after the person's helpers and `page_helpers`.

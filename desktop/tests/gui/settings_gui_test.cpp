@@ -78,15 +78,6 @@ protected:
         ASSERT_EQ(eventually("return document.querySelector('.empty-project-list, .project-row') !== null;", true), true);
     }
 
-    std::string register_project(const fs::path& folder, const std::string& name) {
-        karvo::test::write_file(folder / "plan.txt", "plan of " + name);
-        const auto id = app_bodies.initialize_repository(folder.string(), name);
-        EXPECT_TRUE(id && id->is_string()) << (id ? id->dump() : id.error());
-        return id && id->is_string() ? id->get<std::string>() : "";
-    }
-
-
-
     void open_dialog(const std::string& item, const std::string& title) {
         EXPECT_EQ(page("await openFromUserMenu(item); return null;", {{"item", item}}), json());
         ASSERT_EQ(eventually("return dialog()?.querySelector('h2')?.textContent ?? null;", title), json(title));

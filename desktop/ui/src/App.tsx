@@ -2,6 +2,7 @@ import * as Tooltip from "@radix-ui/react-tooltip";
 import { useEffect, useState } from "react";
 import { Provider } from "react-redux";
 import { RouterProvider } from "react-router";
+import { startUsageEvents } from "./analytics/usageEvents";
 import { DEVTOOLS_TRIGGER } from "./config";
 import { listenForDevtoolsTrigger } from "./devtools/devtoolsTrigger";
 import { applyStoredLanguage } from "./i18n/i18n";
@@ -19,7 +20,7 @@ function applyLanguage(): void {
 /** What every window does once its root view is shown. */
 function useWindowStart(): void {
   useEffect(() => {
-    // The analytics client is started here together with the sign-in page's account client.
+    startUsageEvents();
     applyLanguage();
     const stopLanguage = listenEvent(AppEvent.windowShown, applyLanguage);
 

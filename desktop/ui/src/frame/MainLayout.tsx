@@ -1,5 +1,6 @@
 import { useEffect } from "react";
 import { Outlet } from "react-router";
+import { useSessionWatch } from "../account/useSessionWatch";
 import { FolderChangeProvider } from "./folderChangeState";
 import { StatusBar } from "./StatusBar";
 import { TitleBar } from "./TitleBar";
@@ -15,8 +16,7 @@ function useTransparentPage(): void {
 
 /** The frame of the main window around the project list and the project pages. */
 export function MainLayout() {
-  // The sign-in redirect (online without a session: to "/login") belongs here,
-  // next to the account client that the sign-in page brings.
+  useSessionWatch();
   useTransparentPage();
   useCreateProjectRequests();
   return (

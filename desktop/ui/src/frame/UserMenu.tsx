@@ -3,7 +3,10 @@ import { UserRound } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { AboutDialog } from "../about/AboutDialog";
+import { signOutHere } from "../account/accountClient";
 import { useAccountSession } from "../account/useAccountSession";
+import { useAnalyticsIdentity } from "../analytics/useAnalyticsIdentity";
+import { reportFailure } from "../notify/notifications";
 import { SettingsDialog } from "../settings/SettingsDialog";
 
 /** The account button of the title bar with Settings, About and, while signed in, Sign out. */
@@ -12,7 +15,8 @@ export function UserMenu() {
   const session = useAccountSession();
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
-  // Signing out is mounted here with its own view.
+  useAnalyticsIdentity(session);
+  const signOut = () => signOutHere().catch(reportFailure);
   return (
     <>
       <DropdownMenu.Root>
@@ -30,7 +34,9 @@ export function UserMenu() {
             {session && (
               <>
                 <DropdownMenu.Separator className="menu-separator" />
-                <DropdownMenu.Item className="menu-item">{t("Sign out")}</DropdownMenu.Item>
+                <DropdownMenu.Item className="menu-item" onSelect={() => void signOut()}>
+                  {t("Sign out")}
+                </DropdownMenu.Item>
               </>
             )}
           </DropdownMenu.Content>

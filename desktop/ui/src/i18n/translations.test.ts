@@ -133,6 +133,7 @@ const KEYS = [
   "already added",
   "Max length is 20 characters",
   "About legal notice",
+  "The account service cannot be reached, working offline",
 ];
 
 /** Keys whose texts differ from the key in en-US or are fixed in zh-CN: [key, en-US, zh-CN]. */

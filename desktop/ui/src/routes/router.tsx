@@ -5,6 +5,7 @@ import { EmptyView } from "../views/EmptyView";
 import { EntryView } from "../views/EntryView";
 import { ProjectListView } from "../views/ProjectListView";
 import { ProjectPageView } from "../views/ProjectPageView";
+import { SignInPage } from "../signin/SignInPage";
 import { ErrorPage } from "./ErrorPage";
 
 /** Every window loads the same page; its route decides what it shows. */
@@ -18,7 +19,7 @@ export const routes = [
       { path: "project/:projectId", element: <ProjectPageView /> },
     ],
   },
-  { path: "login", element: <EmptyView /> },
+  { path: "login", element: <SignInPage /> },
   { path: "mini/simplified-project", element: <EmptyView />, errorElement: <ErrorPage /> },
   { path: "entry", element: <EntryView /> },
   { path: "compare-commit", element: <CompareWindow />, errorElement: <ErrorPage /> },

@@ -27,6 +27,7 @@
 #include "services/page_services.hpp"
 #include "shell/active_folder.hpp"
 #include "shell/app_main.hpp"
+#include "shell/hosted_services.hpp"
 #include "shell/command_shell_services.hpp"
 
 namespace {
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
                                              download_dir()};
     services::FileScope scope(service_folders.app_data_dir, service_folders.resource_dir);
     gtk_shell.windows().set_asset_scope(&scope);
+    gtk_shell.windows().set_hosted_services(shell::usable_hosted_services(
+        {TEMBRIVOL_ACCOUNT_SERVICE_URL, TEMBRIVOL_ACCOUNT_SERVICE_KEY, TEMBRIVOL_ANALYTICS_HOST, TEMBRIVOL_ANALYTICS_KEY},
+        std::cerr));
     services::KeyValueStores stores;
     platform::GtkDialogHost dialogs(gtk_shell.windows());
     platform::X11ShortcutHost shortcuts;

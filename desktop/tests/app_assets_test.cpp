@@ -60,12 +60,5 @@ TEST(AppAssets, TypesComeFromTheTableWithScriptsAsTextJavascript) {
     EXPECT_EQ(mime_type_for("dir.js/file"), "application/octet-stream");
 }
 
-TEST(AppAssets, ThePolicyAllowsOnlyTheApplicationsOwnScripts) {
-    const std::string_view policy = kContentSecurityPolicy;
-    const auto script_src = policy.substr(policy.find("script-src"));
-    EXPECT_EQ(script_src.substr(0, script_src.find(';')), "script-src 'self'");
-    EXPECT_EQ(policy.find("unsafe-eval"), std::string_view::npos);
-}
-
 }  // namespace
 }  // namespace tembrivol::shell

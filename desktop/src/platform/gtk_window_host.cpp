@@ -9,6 +9,7 @@
 #include "platform/embedded_assets.hpp"
 #include "platform/resize_frame.hpp"
 #include "shell/app_assets.hpp"
+#include "shell/hosted_services.hpp"
 
 namespace tembrivol::platform {
 namespace {
@@ -86,7 +87,7 @@ WebKitWebView* GtkWindowHost::new_view(WebKitUserContentManager* content) {
     }
     if (context_ == nullptr) {
         context_ = webkit_web_context_new();
-        register_app_scheme(context_);
+        register_app_scheme(context_, shell::content_security_policy(hosted_services_));
         if (asset_scope_ != nullptr) register_asset_scheme(context_, *asset_scope_);
     }
     return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
@@ -178,6 +179,7 @@ ShellResult<void> GtkWindowHost::create_window(const shell::WindowSettings& sett
 
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         add_startup_script(content, shell::window_label_script(settings.label));
+        add_startup_script(content, shell::hosted_services_script(hosted_services_));
         for (const auto& script : settings.startup_scripts) add_startup_script(content, script);
         webkit_user_content_manager_register_script_message_handler_with_reply(
             content, shell::kMessageHandlerName, nullptr);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/main_thread.hpp"
@@ -17,6 +18,7 @@
 #include "services/file_scope.hpp"
 #include "services/window_controls.hpp"
 #include "shell/bridge.hpp"
+#include "shell/hosted_services.hpp"
 #include "shell/window_host.hpp"
 
 namespace tembrivol::platform {
@@ -58,6 +60,9 @@ public:
     // Pages load files of this scope on the asset:// scheme (cover images). Before the first
     // window only.
     void set_asset_scope(const services::FileScope* scope) { asset_scope_ = scope; }
+    // The account and analytics services every page is handed and may connect to. Before the
+    // first window only.
+    void set_hosted_services(shell::HostedServices services) { hosted_services_ = std::move(services); }
 
     // The toplevel and the view of a window, or nullptr; main thread only.
     GtkWindow* gtk_window(const std::string& label) const;
@@ -103,6 +108,7 @@ private:
     const shell::BridgeRouter& router_;
     WebKitWebContext* context_ = nullptr;
     const services::FileScope* asset_scope_ = nullptr;
+    shell::HostedServices hosted_services_;
     std::map<std::string, std::unique_ptr<Window>> windows_;
 };
 

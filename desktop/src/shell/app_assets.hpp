@@ -13,12 +13,7 @@ inline constexpr std::string_view kAppScheme = "app";
 inline constexpr std::string_view kAppOrigin = "app://localhost";
 inline constexpr std::string_view kIndexAsset = "index.html";
 
-// Only the application's own scripts run; styles may be inline (component kits set them), and
-// images, fonts and connections may also come from data/blob URLs and HTTPS services.
-inline constexpr std::string_view kContentSecurityPolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob: https: asset:; font-src 'self' data:; media-src 'self' data: blob: https:; "
-    "connect-src 'self' https:; object-src 'none'; base-uri 'self'; frame-ancestors 'none'";
+// The page's content security policy is made with the hosted services (hosted_services.hpp).
 
 struct AssetAnswer {
     int status = 200;

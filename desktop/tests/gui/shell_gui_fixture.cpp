@@ -79,6 +79,7 @@ void ShellGuiTest::start(std::vector<std::string> argv,
     shell_ = std::make_unique<platform::GtkShell>(platform::GtkShell::Parts{
         std::move(argv), cwd, folders, *desktop, exit, out, std::move(single_instance)});
     shell_->windows().set_asset_scope(&scope);
+    shell_->windows().set_hosted_services(hosted_services);
     dialogs_ = std::make_unique<platform::GtkDialogHost>(shell_->windows());
     const auto& main_thread = shell_->main_thread();
     auto plugins = services::page_services({

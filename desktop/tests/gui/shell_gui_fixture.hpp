@@ -25,6 +25,7 @@
 #include "services/page_services.hpp"
 #include "shell/active_folder.hpp"
 #include "shell/command_shell_services.hpp"
+#include "shell/hosted_services.hpp"
 #include "support/command_fakes.hpp"
 #include "support/temp_dir.hpp"
 
@@ -112,6 +113,9 @@ protected:
     services::ServiceFolders service_folders{temp / "data", temp / "program", temp / "downloads"};
     services::FileScope scope{service_folders.app_data_dir, service_folders.resource_dir};
     std::vector<std::string> opened_addresses;
+    // The account and analytics services the pages are handed; none unless a test sets them
+    // before start().
+    shell::HostedServices hosted_services;
 
 private:
     std::unique_ptr<platform::GtkShell> shell_;

@@ -27,6 +27,14 @@ const FORM_COLOURS = {
   anchorTextHoverColor: "black",
 };
 
+// The form's own fonts would differ from the rest of the page.
+const PAGE_FONTS = {
+  bodyFontFamily: "inherit",
+  buttonFontFamily: "inherit",
+  inputFontFamily: "inherit",
+  labelFontFamily: "inherit",
+};
+
 async function openSignUp(): Promise<void> {
   const endpoint = await getEndpoint();
   if (!endpoint) return;
@@ -46,7 +54,7 @@ export function EmailSignIn({ account }: { account: SupabaseClient }) {
         redirectTo=""
         showLinks={false}
         theme="light"
-        appearance={{ theme: ThemeSupa, variables: { default: { colors: FORM_COLOURS, fontSizes: { baseButtonSize: "16px" } } } }}
+        appearance={{ theme: ThemeSupa, variables: { default: { colors: FORM_COLOURS, fontSizes: { baseButtonSize: "16px" }, fonts: PAGE_FONTS } } }}
         localization={{
           variables: {
             sign_in: {

@@ -1,4 +1,4 @@
-import { createClient, isAuthRetryableFetchError, type SupabaseClient } from "@supabase/supabase-js";
+import type { SupabaseClient } from "@supabase/supabase-js";
 import { hostedServices } from "./hostedServices";
 
 /**
@@ -15,22 +15,30 @@ function fetchWithTimeLimit(input: RequestInfo | URL, init?: RequestInit): Promi
   return fetch(input, { ...init, signal });
 }
 
-let client: SupabaseClient | null | undefined;
+let client: Promise<SupabaseClient | null> | undefined;
+
+/** Whether this build signs users in at all. */
+export function hasAccountService(): boolean {
+  return hostedServices().account !== null;
+}
 
 /**
  * The window's one account client, or null when this build has no account
  * service. The session lives in the page's local storage, so it survives a
- * restart and every window of the application sees the same one.
+ * restart and every window of the application sees the same one. The client
+ * library is loaded at the first use, so windows and builds without sign-in
+ * never load it.
  */
-export function accountClient(): SupabaseClient | null {
-  if (client !== undefined) return client;
-  const settings = hostedServices().account;
-  client = settings
-    ? createClient(settings.url, settings.key, {
-        auth: { persistSession: true, autoRefreshToken: true, detectSessionInUrl: false },
-        global: { fetch: fetchWithTimeLimit },
-      })
-    : null;
+export function accountClient(): Promise<SupabaseClient | null> {
+  client ??= (async () => {
+    const settings = hostedServices().account;
+    if (!settings) return null;
+    const { createClient } = await import("@supabase/supabase-js");
+    return createClient(settings.url, settings.key, {
+      auth: { persistSession: true, autoRefreshToken: true, detectSessionInUrl: false },
+      global: { fetch: fetchWithTimeLimit },
+    });
+  })();
   return client;
 }
 
@@ -41,9 +49,10 @@ export function accountClient(): SupabaseClient | null {
  */
 export async function accountServiceAnswers(): Promise<boolean> {
   const settings = hostedServices().account;
-  const account = accountClient();
+  const account = await accountClient();
   if (!settings || !account) return false;
   try {
+    const { isAuthRetryableFetchError } = await import("@supabase/supabase-js");
     const { error } = await account.auth.getUser(settings.key);
     return !(error && isAuthRetryableFetchError(error));
   } catch {
@@ -53,7 +62,7 @@ export async function accountServiceAnswers(): Promise<boolean> {
 
 /** Ends the session of this installation only; other devices stay signed in. */
 export async function signOutHere(): Promise<void> {
-  const account = accountClient();
+  const account = await accountClient();
   if (!account) return;
   const { error } = await account.auth.signOut({ scope: "local" });
   if (error) throw error.message;

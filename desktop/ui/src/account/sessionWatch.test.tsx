@@ -1,5 +1,5 @@
 import { act, fireEvent, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { currentNotifications } from "../notify/notifications";
 import { loadPlatform } from "../shell/platform";
 import { answerPaths } from "../test/fakePaths";
@@ -60,6 +60,12 @@ async function mainWindow(address: string, options: { account?: boolean; online?
   await act(settle);
   return { shell, ...view };
 }
+
+// The sign-in page and the account client load on first use; loaded once here, later loads are at once.
+beforeAll(async () => {
+  await import("@supabase/supabase-js");
+  await import("../signin/SignInPage");
+}, 30_000);
 
 beforeEach(() => {
   resetAccountClientForTests();

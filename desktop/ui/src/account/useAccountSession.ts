@@ -32,15 +32,16 @@ let following = false;
  * made it.
  */
 function follow(): void {
-  const account = accountClient();
-  if (following || !account) return;
+  if (following) return;
   following = true;
-  account.auth.onAuthStateChange((_event, session) => {
-    const next = accountSessionOf(session);
-    if (state.known && sameSession(state.session, next)) return;
-    state = { known: true, session: next };
-    for (const subscriber of subscribers) subscriber();
-  });
+  void accountClient().then((account) =>
+    account?.auth.onAuthStateChange((_event, session) => {
+      const next = accountSessionOf(session);
+      if (state.known && sameSession(state.session, next)) return;
+      state = { known: true, session: next };
+      for (const subscriber of subscribers) subscriber();
+    }),
+  );
 }
 
 function sameSession(a: AccountSession | null, b: AccountSession | null): boolean {

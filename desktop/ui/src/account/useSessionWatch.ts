@@ -2,7 +2,7 @@ import { useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { useLocation, useNavigate } from "react-router";
 import { showMessage } from "../notify/notifications";
-import { accountClient, accountServiceAnswers } from "./accountClient";
+import { accountServiceAnswers, hasAccountService } from "./accountClient";
 import { useAccountSessionState } from "./useAccountSession";
 
 export const SIGN_IN_ROUTE = "/login";
@@ -25,7 +25,7 @@ export function useSessionWatch(): void {
   const onSignIn = pathname === SIGN_IN_ROUTE;
 
   useEffect(() => {
-    if (!accountClient()) {
+    if (!hasAccountService()) {
       if (onSignIn) void navigate("/", { replace: true });
       return;
     }

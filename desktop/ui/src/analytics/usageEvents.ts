@@ -1,4 +1,4 @@
-import posthog, { type PostHog } from "posthog-js/dist/module.no-external";
+import posthog, { type PostHog } from "posthog-js/dist/module.slim.no-external";
 import { hostedServices } from "../account/hostedServices";
 
 /**

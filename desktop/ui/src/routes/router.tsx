@@ -5,7 +5,6 @@ import { EmptyView } from "../views/EmptyView";
 import { EntryView } from "../views/EntryView";
 import { ProjectListView } from "../views/ProjectListView";
 import { ProjectPageView } from "../views/ProjectPageView";
-import { SignInPage } from "../signin/SignInPage";
 import { ErrorPage } from "./ErrorPage";
 
 /** Every window loads the same page; its route decides what it shows. */
@@ -19,7 +18,8 @@ export const routes = [
       { path: "project/:projectId", element: <ProjectPageView /> },
     ],
   },
-  { path: "login", element: <SignInPage /> },
+  // The sign-in forms and the phone-number rules load only where sign-in is shown.
+  { path: "login", lazy: async () => ({ Component: (await import("../signin/SignInPage")).SignInPage }) },
   { path: "mini/simplified-project", element: <EmptyView />, errorElement: <ErrorPage /> },
   { path: "entry", element: <EntryView /> },
   { path: "compare-commit", element: <CompareWindow />, errorElement: <ErrorPage /> },

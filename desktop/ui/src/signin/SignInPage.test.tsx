@@ -1,5 +1,5 @@
 import { act, fireEvent, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetAccountClientForTests } from "../account/accountClient";
 import { resetAccountSessionForTests } from "../account/useAccountSession";
 import { captureUsageEvent } from "../analytics/usageEvents";
@@ -58,6 +58,12 @@ async function signInPage(edition: "China" | "Global" = "China") {
 const phoneField = () => screen.getByPlaceholderText("Please enter your phone number");
 const codeField = () => screen.getByPlaceholderText("Please enter the verification code");
 const toast = () => currentNotifications().toast;
+
+// The sign-in page and the account client load on first use; loaded once here, later loads are at once.
+beforeAll(async () => {
+  await import("@supabase/supabase-js");
+  await import("../signin/SignInPage");
+}, 30_000);
 
 beforeEach(() => {
   resetAccountClientForTests();

@@ -1,5 +1,6 @@
 import { X } from "lucide-react";
-import { useEffect } from "react";
+import type { SupabaseClient } from "@supabase/supabase-js";
+import { useEffect, useState } from "react";
 import { accountClient } from "../account/accountClient";
 import { useSessionWatch } from "../account/useSessionWatch";
 import { captureUsageEvent } from "../analytics/usageEvents";
@@ -33,9 +34,10 @@ function quit(): void {
 export function SignInPage() {
   useSessionWatch();
   const appType = useSetting("app_type");
-  const account = accountClient();
+  const [account, setAccount] = useState<SupabaseClient | null>(null);
 
   useEffect(() => {
+    void accountClient().then(setAccount);
     document.documentElement.classList.add("transparent-page");
     resetAppTypeOnce().catch((error) => console.error("setting the edition failed", error));
     captureUsageEvent("pageview_login");

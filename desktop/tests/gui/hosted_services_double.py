@@ -4,8 +4,9 @@
 Both listen on 127.0.0.1 only, each on a port of its own, and speak the HTTP interface that the
 interface's client libraries call: the account service's sign-in endpoints under /auth/v1 and the
 analytics service's capture endpoints. Every request is written as one JSON line to the log file,
-so that a test reads what the libraries sent. The ports are written to the ports file as
-{"account": port, "analytics": port} once both listen.
+so that a test reads what the libraries sent. A third port, "silent", accepts connections and
+never answers: an account service on a network that has no way out. The ports are written to the
+ports file as {"account": port, "analytics": port, "silent": port} once all listen.
 
     hosted_services_double.py PORTS_FILE LOG_FILE
 
@@ -16,6 +17,7 @@ the password "correct horse" signs in.
 
 import base64
 import os
+import socket
 import gzip
 import json
 import sys
@@ -177,11 +179,24 @@ def serve(handler):
     return server.server_address[1]
 
 
+def serve_silence():
+    listener = socket.create_server(("127.0.0.1", 0))
+    held = []
+
+    def accept():
+        while True:
+            connection, _ = listener.accept()
+            held.append(connection)
+
+    threading.Thread(target=accept, daemon=True).start()
+    return listener.getsockname()[1]
+
+
 def main():
     global log_path
     ports_path, log_path = sys.argv[1], sys.argv[2]
     open(log_path, "w").close()
-    ports = {"account": serve(AccountHandler), "analytics": serve(AnalyticsHandler)}
+    ports = {"account": serve(AccountHandler), "analytics": serve(AnalyticsHandler), "silent": serve_silence()}
     with open(ports_path + ".tmp", "w") as out:
         json.dump(ports, out)
     os.replace(ports_path + ".tmp", ports_path)

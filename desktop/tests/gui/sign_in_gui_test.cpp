@@ -51,6 +51,7 @@ protected:
         const json ports = json::parse(in);
         account_url = "http://127.0.0.1:" + std::to_string(ports["account"].get<int>());
         analytics_host = "http://127.0.0.1:" + std::to_string(ports["analytics"].get<int>());
+        silent_url = "http://127.0.0.1:" + std::to_string(ports["silent"].get<int>());
         hosted_services = {account_url, kAccountKey, analytics_host, kAnalyticsKey};
     }
 
@@ -117,6 +118,8 @@ protected:
     fs::path double_log;
     std::string account_url;
     std::string analytics_host;
+    // An address that takes connections and never answers.
+    std::string silent_url;
 };
 
 TEST_F(SignInGuiTest, APhoneSignInRefusesBadNumbersAndCodesThenSignsANewUserIn) {
@@ -201,8 +204,9 @@ TEST_F(SignInGuiTest, AnEmailSignInSurvivesAReloadAndSignOutEndsItHere) {
 }
 
 TEST_F(SignInGuiTest, AnAccountServiceThatDoesNotAnswerLeavesTheListUsableWithANotice) {
-    // A port that nobody listens on.
-    hosted_services.account_url = "http://127.0.0.1:9";
+    // The machine is online, but the account service never answers: after the time limit the list
+    // stays, as offline, with the notice.
+    hosted_services.account_url = silent_url;
     launch(false);
     EXPECT_EQ(eventually("return document.querySelector('.message')?.textContent ?? null;",
                          "The account service cannot be reached, working offline"),

@@ -1,5 +1,6 @@
 import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { identifyUser, registerEventProperties } from "../analytics/usageEvents";
 import { currentNotifications } from "../notify/notifications";
 import { loadPlatform } from "../shell/platform";
 import { answerPaths } from "../test/fakePaths";
@@ -37,7 +38,7 @@ function accountService(service: Service) {
 }
 
 function storeSession(): void {
-  const user = { id: "u1", aud: "authenticated", email: "ada@example.com", phone: "", created_at: "2025-03-01T00:00:00Z" };
+  const user = { id: "u1", aud: "authenticated", email: "ada@example.com", phone: "8613812345678", created_at: "2025-03-01T00:00:00Z" };
   const expiresAt = Math.floor(Date.now() / 1000) + 3600;
   localStorage.setItem(
     SESSION_KEY,
@@ -112,5 +113,28 @@ describe("the sign-in gate", () => {
     expect(requests).toContain("POST /auth/v1/logout?scope=local");
     expect(localStorage.getItem(SESSION_KEY)).toBeNull();
     expect(router.state.location.pathname).toBe("/login");
+  });
+});
+
+describe("while a user is signed in", () => {
+  it("names the user to analytics with the edition, and writes no e-mail address or phone number to the console", async () => {
+    storeSession();
+    accountService("answers");
+    const written: unknown[] = [];
+    for (const level of ["log", "info", "warn", "error", "debug"] as const) {
+      vi.spyOn(console, level).mockImplementation((...args: unknown[]) => void written.push(...args));
+    }
+    await mainWindow("/");
+    expect(identifyUser).toHaveBeenCalledWith("u1", {
+      email: "ada@example.com",
+      mobile: "8613812345678",
+      user_id: "u1",
+      created_at: "2025-03-01T00:00:00Z",
+      app_type: "Global",
+    });
+    expect(registerEventProperties).toHaveBeenCalledWith({ app_type: "Global" });
+    expect(written).toContainEqual("user session");
+    const text = JSON.stringify(written.map((value) => (value instanceof Error ? value.message : value)));
+    expect(text).not.toMatch(/ada@example\.com|8613812345678/);
   });
 });

@@ -11,17 +11,12 @@ import { identifyUser, registerEventProperties } from "./usageEvents";
  */
 export function useAnalyticsIdentity(session: AccountSession | null): void {
   const appType = useSetting("app_type");
-  const user = session?.user;
+  // The session object is new at every change; the user's fields decide whether to identify again.
+  const { id, email, phone, created_at } = session?.user ?? {};
   useEffect(() => {
-    if (!user || !appType) return;
-    identifyUser(user.id, {
-      email: user.email ?? "",
-      mobile: user.phone ?? "",
-      user_id: user.id,
-      created_at: user.created_at ?? "",
-      app_type: appType,
-    });
+    if (!id || !appType) return;
+    identifyUser(id, { email: email ?? "", mobile: phone ?? "", user_id: id, created_at: created_at ?? "", app_type: appType });
     registerEventProperties({ app_type: appType });
-    console.info("user session", { user_id: user.id, app_type: appType });
-  }, [user?.id, user?.email, user?.phone, user?.created_at, appType]); // eslint-disable-line react-hooks/exhaustive-deps
+    console.info("user session", { user_id: id, app_type: appType });
+  }, [id, email, phone, created_at, appType]);
 }

@@ -56,6 +56,12 @@ protected:
     }
 
     void TearDown() override {
+        // Every test of this process shares one web storage: a session left there would sign the
+        // next test in.
+        if (launched && gtk().windows().web_view("main") != nullptr) {
+            js("main", "for (const key of Object.keys(localStorage)) if (key.startsWith('sb-')) localStorage.removeItem(key);"
+                       "return null;");
+        }
         // The stand-ins end when their input closes; a stuck one is stopped.
         if (double_stdin >= 0) close(double_stdin);
         if (double_pid > 0) {
@@ -74,11 +80,7 @@ protected:
     void launch(bool chinese_edition) {
         if (chinese_edition) karvo::test::write_file(service_folders.resource_dir / "resources/zh-CN.json", "{}");
         start();
-        wait_for_page("main");
-        // Sessions of earlier tests in this process live in the same web storage: forget them.
-        page("for (const key of Object.keys(localStorage)) if (key.startsWith('sb-')) localStorage.removeItem(key);"
-             "location.reload(); return null;");
-        wait_until([] { return false; }, 300ms);
+        launched = true;
         wait_for_page("main");
     }
 
@@ -113,6 +115,7 @@ protected:
         });
     }
 
+    bool launched = false;
     GPid double_pid = 0;
     int double_stdin = -1;
     fs::path double_log;

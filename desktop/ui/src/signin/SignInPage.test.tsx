@@ -144,13 +144,17 @@ describe("signing in with the code", () => {
     expect(captureUsageEvent).not.toHaveBeenCalledWith("client_login");
   });
 
-  it("asks for the code before sending anything", async () => {
+  it.each([
+    ["the code", "13812345678", "", "Please enter the verification code"],
+    ["a valid number", "12345", "123456", "Please enter a valid phone number"],
+  ])("asks for %s before sending anything", async (_case, phone, code, title) => {
     const requests = fakeAccountService({});
     await signInPage();
-    fireEvent.change(phoneField(), { target: { value: "13812345678" } });
+    fireEvent.change(phoneField(), { target: { value: phone } });
+    fireEvent.change(codeField(), { target: { value: code } });
     fireEvent.click(screen.getByRole("button", { name: "Sign in" }));
     await act(settle);
-    expect(toast()).toMatchObject({ title: "Please enter the verification code", destructive: true });
+    expect(toast()).toMatchObject({ title, destructive: true });
     expect(requests.filter((request) => request.path === "/auth/v1/verify")).toEqual([]);
   });
 

@@ -45,7 +45,11 @@ export async function verifyCode(account: SupabaseClient, phoneText: string, cod
     showToast({ title: t("Please enter the verification code"), destructive: true });
     return false;
   }
-  const phone = validMobileNumber(phoneText) ?? phoneText.trim();
+  const phone = validMobileNumber(phoneText);
+  if (!phone) {
+    showToast({ title: t("Please enter a valid phone number"), destructive: true });
+    return false;
+  }
   const { data, error } = await account.auth.verifyOtp({ phone, token: code.trim(), type: "sms" });
   if (error) {
     const description = error.message.includes(EXPIRED_OR_INVALID) ? t("The verification code has expired or is wrong") : error.message;

@@ -37,8 +37,9 @@ log_path = None
 
 
 def record(entry):
-    with log_lock, open(log_path, "a", encoding="utf-8") as log:
-        log.write(json.dumps(entry) + "\n")
+    # One write per record, so that a reader sees whole lines only, and a last one still growing.
+    with log_lock, open(log_path, "ab", buffering=0) as log:
+        log.write((json.dumps(entry) + "\n").encode("utf-8"))
 
 
 def iso(moment):

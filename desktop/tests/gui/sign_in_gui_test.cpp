@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "gui/real_application_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -85,11 +86,14 @@ protected:
     }
 
     // What the stand-ins received, one record per request or analytics event.
+    // Only whole lines: the stand-ins may be writing the last one.
     json received() {
         json records = json::array();
         std::ifstream in(double_log);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty()) records.push_back(json::parse(line, nullptr, false));
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t from = 0, end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+            auto record = json::parse(text.substr(from, end - from), nullptr, false);
+            if (!record.is_discarded()) records.push_back(std::move(record));
         }
         return records;
     }

@@ -8,6 +8,7 @@ import "./styles/frame.css";
 import "./styles/projects.css";
 import "./styles/settings.css";
 import "./styles/compare.css";
+import "./styles/mini.css";
 
 async function start(): Promise<void> {
   // The language and the platform are known before the first view is drawn.

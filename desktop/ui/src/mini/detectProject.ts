@@ -57,11 +57,10 @@ export function useActiveFolder(): string | undefined {
 }
 
 /**
- * The project of the file manager's folder among `projects`, and that folder.
- * Matching runs again whenever the folder, the list or the forced id changes.
+ * The project of `folder` among `projects`; matching runs again whenever the
+ * folder, the list or the forced id changes.
  */
-export function useDetectProject(projects: readonly Project[], forcedId: string | null = null) {
-  const folder = useActiveFolder();
+export function useMatchedProject(projects: readonly Project[], folder: string | undefined, forcedId: string | null): Project | null {
   const [project, setProject] = useState<Project | null>(null);
   const latest = useRef(0);
   useEffect(() => {
@@ -72,5 +71,12 @@ export function useDetectProject(projects: readonly Project[], forcedId: string 
       if (run === latest.current) setProject((current) => detectedProject(projects, shown, isAbsolute, current, forcedId));
     });
   }, [folder, projects, forcedId]);
+  return project;
+}
+
+/** The project of the file manager's folder among `projects`, and that folder. */
+export function useDetectProject(projects: readonly Project[], forcedId: string | null = null) {
+  const folder = useActiveFolder();
+  const project = useMatchedProject(projects, folder, forcedId);
   return { project, folder };
 }

@@ -3,6 +3,7 @@ import { CompareWindow } from "../compare/CompareWindow";
 import { MainLayout } from "../frame/MainLayout";
 import { EmptyView } from "../views/EmptyView";
 import { EntryView } from "../views/EntryView";
+import { MiniWindow } from "../mini/MiniWindow";
 import { ProjectListView } from "../views/ProjectListView";
 import { ProjectPageView } from "../views/ProjectPageView";
 import { ErrorPage } from "./ErrorPage";
@@ -19,7 +20,7 @@ export const routes = [
     ],
   },
   { path: "login", element: <EmptyView /> },
-  { path: "mini/simplified-project", element: <EmptyView />, errorElement: <ErrorPage /> },
+  { path: "mini/simplified-project", element: <MiniWindow />, errorElement: <ErrorPage /> },
   { path: "entry", element: <EntryView /> },
   { path: "compare-commit", element: <CompareWindow />, errorElement: <ErrorPage /> },
 ];

@@ -63,37 +63,41 @@ function NoProject({ folder, linked }: { folder: string; linked: readonly string
   const shortcut = useSetting("shortcuts")?.create_project ?? "";
   return (
     <div className="mini-no-project">
-      <img src="/assets/empty-84322628.svg" alt="" width={120} height={90} />
-      {folder ? (
-        <>
-          <p>
-            {t("This folder is")} <b>{t("not linked")}</b> {t("to Tembrivol")}
-          </p>
-          <div className="mini-folder">
-            <PathText path={folder} />
-          </div>
-          <MiniCreateButton folder={folder} linked={linked} shortcut={shortcut} />
-          <p className="mini-shortcut-line">
-            {shortcut} {t("Create Project")}
-          </p>
-        </>
-      ) : (
-        <>
-          <p>{t("No folder detected")}</p>
-          <p>
-            {t("Please open")}{" "}
-            <a
-              href="#"
-              onClick={(event) => {
-                event.preventDefault();
-                void switchToMain().catch((error) => console.error("switch_to_main_mode failed", error));
-              }}
-            >
-              {t("Full Mode")}
-            </a>{" "}
-            {t("to create a project")}
-          </p>
-        </>
+      <div className="mini-no-project-body">
+        <img src="/assets/empty-84322628.svg" alt="" width={120} height={90} />
+        {folder ? (
+          <>
+            <p>
+              {t("This folder is")} <b>{t("not linked")}</b> {t("to Tembrivol")}
+            </p>
+            <div className="mini-folder">
+              <PathText path={folder} />
+            </div>
+            <MiniCreateButton folder={folder} linked={linked} shortcut={shortcut} />
+          </>
+        ) : (
+          <>
+            <p>{t("No folder detected")}</p>
+            <p>
+              {t("Please open")}{" "}
+              <a
+                href="#"
+                onClick={(event) => {
+                  event.preventDefault();
+                  void switchToMain().catch((error) => console.error("switch_to_main_mode failed", error));
+                }}
+              >
+                {t("Full Mode")}
+              </a>{" "}
+              {t("to create a project")}
+            </p>
+          </>
+        )}
+      </div>
+      {folder && (
+        <p className="mini-shortcut-line">
+          {shortcut} {t("Create Project")}
+        </p>
       )}
     </div>
   );

@@ -1,12 +1,12 @@
 import { ChevronDown, ChevronUp, Files, GripHorizontal, LogOut, MessageSquareDiff, Scan } from "lucide-react";
 import { useRef, useState } from "react";
+import { useTrackChanges } from "../commits/useTrackChanges";
 import { useDetectProject } from "../mini/detectProject";
 import { useMiniProjects } from "../mini/useMiniProjects";
 import { switchToMain, switchToMini } from "../modes/windowModes";
 import { invokeCommand } from "../shell/commands";
 import { useDrawnRegion } from "../ui/useDrawnRegion";
 import { useTransparentPage } from "../ui/useTransparentPage";
-import { useFolderChanged } from "./useFolderChanged";
 
 /**
  * The floating strip at the screen's edge: whether the file manager's folder
@@ -19,7 +19,7 @@ export function EntryStrip() {
   useDrawnRegion(strip);
   const projects = useMiniProjects();
   const { project } = useDetectProject(projects);
-  const changed = useFolderChanged(project?.location);
+  const changed = useTrackChanges(project?.location).needCommit;
   const [expanded, setExpanded] = useState(false);
 
   const classes = ["entry-strip", project ? "linked" : "unlinked", changed ? "changed" : ""].filter(Boolean).join(" ");

@@ -1,12 +1,13 @@
 import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import * as usage from "../analytics/usageEvents";
 import { currentNotifications } from "../notify/notifications";
 import type { Project } from "../records/records";
 import { loadPlatform } from "../shell/platform";
 import { answerPaths } from "../test/fakePaths";
 import { CommandFailure, installFakeShell, SETTINGS_PATH } from "../test/fakeShell";
 import { renderApp } from "../test/renderApp";
-import { project } from "../test/records";
+import { commit, project } from "../test/records";
 
 const office = project("office", { name: "Office plans", location: "/work/office" });
 const drawings = project("drawings", { name: "Drawings", location: "/work/drawings" });
@@ -15,7 +16,15 @@ const tick = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
 /** The mini window over a fake shell whose file manager shows `world.folder`. */
 async function miniWindow(options: { projects?: Project[]; folder?: string; stored?: Record<string, unknown> } = {}) {
-  const world = { folder: options.folder ?? "", projects: options.projects ?? [office, drawings], position: { x: 1610, y: 190 } };
+  const world = {
+    folder: options.folder ?? "",
+    projects: options.projects ?? [office, drawings],
+    position: { x: 1610, y: 190 },
+    commits: [] as ReturnType<typeof commit>[],
+    marks: {} as Record<string, { name: string; color: string }>,
+    active: "",
+    changed: false,
+  };
   const shell = installFakeShell({ platform: "linux", label: "mini" });
   shell.windows = ["mini", "entry"];
   shell.stores.set(SETTINGS_PATH, { shortcuts: { create_commit: "Ctrl+Shift+S", create_project: "Ctrl+Shift+N" }, ...options.stored });
@@ -30,9 +39,12 @@ async function miniWindow(options: { projects?: Project[]; folder?: string; stor
   });
   shell.on("open_repository", () => null);
   shell.on("cleanup_lock_files", () => null);
-  shell.on("get_commits", () => []);
-  shell.on("get_active_commit", () => "");
-  shell.on("need_commit", () => [false, {}]);
+  shell.on("get_commits", () => world.commits);
+  shell.on("get_commit_mark", ({ commitHash }) => world.marks[String(commitHash)] ?? null);
+  shell.on("get_active_commit", () => world.active);
+  shell.on("need_commit", () => [world.changed, world.changed ? { "/work/office/a.txt": "Modified" } : {}]);
+  shell.on("get_lock_status", () => false);
+  shell.on("open", () => null);
   shell.on("plugin:watch|watch", () => 1);
   shell.on("plugin:watch|unwatch", () => null);
   shell.on("switch_to_main_mode", () => null);
@@ -213,5 +225,115 @@ describe("the global create_project in the mini window", () => {
     act(() => shell.deliver("create_project", null));
     await tick(10);
     expect(shell.callsOf("initialize_repository")).toEqual([]);
+  });
+});
+
+describe("the mini window's project view", () => {
+  const first = commit("c1", { message: "first drawing\n", time: "2024-05-01T10:07:00Z" });
+  const second = commit("c2", { message: "second drawing\n", parents: ["c1"], time: "2024-05-02T08:30:00Z" });
+  const card = (hash: string) => document.querySelector<HTMLElement>(`.mini-commit-card[data-hash="${hash}"]`)!;
+
+  it("lists the commits newest first with the active one ringed, and its mark's dot", async () => {
+    const { shell, world } = await miniWindow({ folder: "/work/office" });
+    world.commits = [second, first];
+    world.active = "c2";
+    world.marks = { c1: { name: "green", color: "#00ff00" } };
+    // The window is shown again: its commits are read afresh.
+    act(() => shell.deliver("on_window_show", null));
+    await tick(10);
+    expect([...document.querySelectorAll(".mini-commit-card")].map((element) => element.getAttribute("data-hash"))).toEqual(["c2", "c1"]);
+    expect(card("c2")).toHaveClass("active");
+    expect(card("c1")).not.toHaveClass("active");
+    expect(card("c1").querySelector<HTMLElement>(".mini-mark-dot")!.style.background).toBe("rgb(1, 201, 158)");
+    expect(card("c2").querySelector(".mini-mark-dot")).toBeNull();
+    expect(card("c1").querySelector(".mini-card-time")!.textContent).toMatch(/^2024-05-0[12] \d\d:\d7$/);
+    expect(card("c2").querySelector("button[aria-label='Open folder']")).not.toBeNull();
+    expect(card("c1").querySelector("button[aria-label='Open folder']")).toBeNull();
+  });
+
+  it("switches to a commit with a message, and refuses while the folder has changes", async () => {
+    const { shell, world } = await miniWindow({ folder: "/work/office" });
+    world.commits = [second, first];
+    world.active = "c2";
+    shell.on("switch_commit", ({ commitHash }) => {
+      world.active = String(commitHash);
+      return null;
+    });
+    const capture = vi.spyOn(usage, "captureUsageEvent");
+    act(() => shell.deliver("on_window_show", null));
+    await tick(10);
+    fireEvent.click(card("c1").querySelector("button[aria-label='Switch to this commit']")!);
+    await tick(10);
+    expect(shell.callsOf("switch_commit")).toEqual([{ directory: "/work/office", commitHash: "c1" }]);
+    expect(card("c1")).toHaveClass("active");
+    expect(currentNotifications().messages.at(-1)).toMatchObject({ kind: "success", text: "Switch commit successful", durationMs: 1000, showIcon: false });
+    expect(capture).toHaveBeenCalledWith("switch_commit_success", { is_mini_mode: true, project_viewer_type: "mini" });
+
+    world.changed = true;
+    act(() => shell.deliver("tembrivol://watch", { id: 1 }));
+    await tick(10);
+    fireEvent.click(card("c2").querySelector("button[aria-label='Switch to this commit']")!);
+    await tick(10);
+    expect(shell.callsOf("switch_commit")).toHaveLength(1);
+    expect(messages().at(-1)).toEqual(["error", "Folder changed, create commit first"]);
+    capture.mockRestore();
+  });
+
+  it("rewords a commit from its pencil", async () => {
+    const { shell, world } = await miniWindow({ folder: "/work/office" });
+    world.commits = [first];
+    world.active = "c1";
+    shell.on("edit_commit", ({ newMessage }) => {
+      world.commits = [{ ...first, message: `${String(newMessage)}\n` }];
+      return null;
+    });
+    act(() => shell.deliver("on_window_show", null));
+    await tick(10);
+    fireEvent.click(card("c1").querySelector("button[aria-label='reword']")!);
+    const field = card("c1").querySelector("textarea")!;
+    expect(field.value).toBe("first drawing");
+    fireEvent.change(field, { target: { value: "first floor plan" } });
+    fireEvent.keyDown(field, { key: "Enter" });
+    await tick(10);
+    expect(shell.callsOf("edit_commit")).toEqual([{ directory: "/work/office", commitHash: "c1", newMessage: "first floor plan" }]);
+    expect(card("c1").querySelector("textarea")).toBeNull();
+    expect(card("c1").querySelector(".mini-card-message")!.textContent).toBe("first floor plan\n");
+  });
+
+  it("commits the folder's changes and reports it as a mini commit", async () => {
+    const { shell, world } = await miniWindow({ folder: "/work/office" });
+    world.changed = true;
+    act(() => shell.deliver("tembrivol://watch", { id: 1 }));
+    await tick(10);
+    shell.on("commit", () => {
+      world.changed = false;
+      world.commits = [first];
+      world.active = "c1";
+      return "c1";
+    });
+    const capture = vi.spyOn(usage, "captureUsageEvent");
+    fireEvent.click(screen.getByRole("button", { name: "Commit" }));
+    await tick(10);
+    const field = document.querySelector<HTMLTextAreaElement>(".commit-popover textarea")!;
+    fireEvent.change(field, { target: { value: "first drawing" } });
+    fireEvent.keyDown(field, { key: "Enter" });
+    await tick(10);
+    expect(shell.callsOf("commit")).toEqual([{ directory: "/work/office", message: "first drawing", author: "Tembrivol" }]);
+    expect(capture).toHaveBeenCalledWith("create_commit_success", { is_mini_mode: true, project_viewer_type: "mini" });
+    expect(card("c1")).toHaveClass("active");
+    expect(screen.getByText("No changes to folder")).toBeInTheDocument();
+    capture.mockRestore();
+  });
+
+  it("without commits says where to change files, unless the folder has changes", async () => {
+    const { shell, world } = await miniWindow({ folder: "/work/office" });
+    expect(document.querySelector(".mini-empty-commits")!.textContent).toBe("No commitsModify at /work/office ");
+    fireEvent.click(document.querySelector(".mini-modify-path .path-text")!);
+    await tick(10);
+    expect(shell.callsOf("open")).toEqual([{ path: "/work/office" }]);
+    world.changed = true;
+    act(() => shell.deliver("tembrivol://watch", { id: 1 }));
+    await tick(10);
+    expect(document.querySelector(".mini-empty-commits")!.textContent).toBe("No commits");
   });
 });

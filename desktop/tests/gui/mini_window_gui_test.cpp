@@ -19,7 +19,9 @@
 #include "platform/x11_foreground_window.hpp"
 
 // After the test framework: X11's macros would clash with its names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 
@@ -130,6 +132,22 @@ const Texts kChinese{"zh-CN", "未关联", "未检测到文件夹", "创建项�
 constexpr const char* kPageHelpers = R"(
     const headerName = () => document.querySelector('.mini-header-name')?.textContent ?? null;
     const messages = () => [...document.querySelectorAll('.message')].map((m) => m.textContent);
+    const cards = () => [...document.querySelectorAll('.mini-commit-card')];
+    const typeText = (area, text) => {
+        area.focus();
+        Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(area, text);
+        area.dispatchEvent(new Event('input', {bubbles: true}));
+    };
+    const enter = (target) =>
+        target.dispatchEvent(new KeyboardEvent('keydown', {bubbles: true, cancelable: true, key: 'Enter', code: 'Enter'}));
+    const waitFor = async (find) => {
+        for (let i = 0; i < 100; i++) {
+            const found = find();
+            if (found) return found;
+            await settle();
+        }
+        throw new Error('not found: ' + find);
+    };
 )";
 
 class MiniWindowGuiTest : public SharedDataGuiTest {
@@ -270,7 +288,8 @@ TEST_F(MiniWindowGuiTest, TheMiniButtonOfAProjectPageWinsUntilTheFileManagersFol
     EXPECT_EQ(page("[...document.querySelectorAll('.project-row')].find((row) => row.textContent.includes('Beta')).click(); return null;"),
               json());
     ASSERT_EQ(eventually("return location.pathname;", "/project/" + beta_id), json("/project/" + beta_id));
-    ASSERT_EQ(eventually("return button(document, 'Mini') !== undefined;", true), true);
+    // The title bar names the project once the page is drawn for it.
+    ASSERT_EQ(eventually("return button(document.querySelector('.title-bar'), 'Beta') !== undefined;", true), true);
     EXPECT_EQ(page("click(document, 'Mini'); return null;"), json());
     page_window = "mini";
     ASSERT_TRUE(wait_until([&] { return shown("mini"); }));
@@ -315,6 +334,74 @@ TEST_F(MiniWindowGuiTest, ClicksBesideWhatTheSmallWindowsDrawReachTheWindowsBelo
     EXPECT_LE(strip()[3].get<int>(), 140);
 }
 
+TEST_F(MiniWindowGuiTest, CommitSwitchAndRewordFromTheMiniWindowAnswerWithMessages) {
+    const fs::path alpha = temp / "work/alpha";
+    register_project(alpha, "Alpha");
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(enter_mini_mode(true));
+    ASSERT_NO_FATAL_FAILURE(show_folder(alpha));
+    ASSERT_EQ(eventually("return headerName();", "Alpha"), json("Alpha"));
+    const std::string commit = R"(
+        const commitButton = await waitFor(() => button(document.querySelector('.mini-top-strip'), 'Commit'));
+        commitButton.click();
+        const area = await waitFor(() => document.querySelector('.commit-popover textarea'));
+        typeText(area, message);
+        enter(area);
+        return null;)";
+    const auto commit_count = [&] {
+        const auto commits = app_bodies.get_commits(alpha.string());
+        return commits && commits->is_array() ? commits->size() : 0;
+    };
+
+    // The first commit of the plan; then a second with another file.
+    EXPECT_EQ(page(commit, {{"message", "first plan"}}), json());
+    ASSERT_TRUE(wait_until([&] { return commit_count() == 1; }));
+    EXPECT_EQ(eventually("return cards().length;", 1), 1);
+    karvo::test::write_file(alpha / "section.txt", "a section");
+    // The entry strip, hidden meanwhile, follows the project's changes too.
+    page_window = "entry";
+    EXPECT_EQ(eventually("return document.querySelector('.entry-strip').className;", "entry-strip linked changed"),
+              json("entry-strip linked changed"));
+    page_window = "mini";
+    EXPECT_EQ(page(commit, {{"message", "with a section"}}), json());
+    ASSERT_TRUE(wait_until([&] { return commit_count() == 2; }));
+    EXPECT_EQ(eventually("return cards().map((c) => [c.textContent.includes('with a section'), c.classList.contains('active')]);",
+                         json::array({json::array({true, true}), json::array({false, false})})),
+              json::array({json::array({true, true}), json::array({false, false})}));
+
+    // Back to the first commit: the section goes, and a message (no toast) says so.
+    EXPECT_EQ(page("cards()[1].querySelector('button[aria-label=\"Switch to this commit\"]').click(); return null;"), json());
+    EXPECT_EQ(eventually("return messages();", json::array({"Switch commit successful"})), json::array({"Switch commit successful"}));
+    EXPECT_TRUE(wait_until([&] { return !fs::exists(alpha / "section.txt"); }));
+    EXPECT_EQ(eventually("return cards()[1].classList.contains('active');", true), true);
+    EXPECT_EQ(page("return document.querySelector('.toast') === null;"), json(true));
+
+    // With a change in the folder the switch is refused.
+    karvo::test::write_file(alpha / "plan.txt", "plan changed");
+    ASSERT_EQ(eventually("return button(document.querySelector('.mini-top-strip'), 'Commit') !== undefined;", true), true);
+    EXPECT_EQ(page("cards()[0].querySelector('button[aria-label=\"Switch to this commit\"]').click(); return null;"), json());
+    EXPECT_EQ(eventually("return messages().includes('Folder changed, create commit first');", true), true);
+    EXPECT_EQ(karvo::test::read_file(alpha / "plan.txt"), "plan changed");
+
+    // Once the change is committed, the oldest commit is reworded in its card.
+    EXPECT_EQ(page(commit, {{"message", "plan changed"}}), json());
+    ASSERT_TRUE(wait_until([&] { return commit_count() == 3; }));
+    EXPECT_EQ(page(R"(
+        const card = cards().at(-1);
+        card.querySelector('button[aria-label=reword]').click();
+        const area = await waitFor(() => card.querySelector('textarea'));
+        typeText(area, 'the very first plan');
+        enter(area);
+        return null;)"), json());
+    const auto first_reworded = [&] {
+        const auto commits = app_bodies.get_commits(alpha.string());
+        return commits && commits->size() == 3 && (*commits)[2]["message"] == "the very first plan\n";
+    };
+    EXPECT_TRUE(wait_until(first_reworded)) << app_bodies.get_commits(alpha.string())->dump();
+    EXPECT_EQ(eventually("return cards().at(-1).querySelector('.mini-card-message')?.textContent ?? null;", "the very first plan\n"),
+              json("the very first plan\n"));
+}
+
 TEST_F(MiniWindowGuiTest, ALanguageChosenInTheMainWindowIsTheMiniWindowsAtItsNextShow) {
     ASSERT_NO_FATAL_FAILURE(launch());
     page_window = "main";
@@ -333,6 +420,82 @@ TEST_F(MiniWindowGuiTest, ALanguageChosenInTheMainWindowIsTheMiniWindowsAtItsNex
     ASSERT_NO_FATAL_FAILURE(enter_mini_mode(true));
     EXPECT_EQ(eventually("return document.querySelector('.mini-no-project p')?.textContent ?? null;", kChinese.no_folder),
               json(kChinese.no_folder));
+}
+
+// Under a window manager, which keeps windows above others and moves the focus.
+class WindowManagerMiniGuiTest : public MiniWindowGuiTest {
+protected:
+    // Whether the window manager keeps the window above others (_NET_WM_STATE_ABOVE).
+    bool above(const std::string& label) {
+        GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtk().windows().gtk_window(label)));
+        if (gdk == nullptr) return false;
+        Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, GDK_WINDOW_XID(gdk), XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False,
+                           XA_ATOM, &type, &format, &count, &left, &data);
+        const Atom wanted = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+        bool found = false;
+        for (unsigned long i = 0; data != nullptr && i < count; ++i) {
+            if (reinterpret_cast<Atom*>(data)[i] == wanted) found = true;
+        }
+        if (data != nullptr) XFree(data);
+        return found;
+    }
+    // A press and release of the left button at this point of the screen, as a person clicks.
+    static void click_at(int x, int y) {
+        Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+    }
+    // A click into the window, some way below its top left corner.
+    void click_into(GtkWidget* window, int dx, int dy) {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(gtk_widget_get_window(window), &frame);
+        click_at(frame.x + dx, frame.y + dy);
+    }
+    // A click into the mini window's frame, then into another program's window.
+    void click_mini_then_elsewhere() {
+        click_into(GTK_WIDGET(gtk().windows().gtk_window("mini")), 150, 600);
+        wait_until([] { return false; }, 300ms);
+        if (other_ == nullptr) {
+            other_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+            gtk_window_set_default_size(GTK_WINDOW(other_), 400, 300);
+            gtk_window_move(GTK_WINDOW(other_), 100, 100);
+            gtk_widget_show(other_);
+            wait_until([&] { return gtk_widget_get_mapped(other_); }, 5s);
+            wait_until([] { return false; }, 300ms);
+        }
+        click_into(other_, 200, 150);
+    }
+    void TearDown() override {
+        if (other_ != nullptr) gtk_widget_destroy(other_);
+        MiniWindowGuiTest::TearDown();
+    }
+
+private:
+    GtkWidget* other_ = nullptr;
+};
+
+TEST_F(WindowManagerMiniGuiTest, PinnedItStaysOnTopUnpinnedItGivesWayToTheEntryStripWhenTheFocusGoes) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(enter_mini_mode(true));
+    ASSERT_TRUE(wait_until([&] { return above("mini"); })) << "the pinned mini window is not kept above";
+    click_mini_then_elsewhere();
+    wait_until([] { return false; }, 1500ms);
+    EXPECT_TRUE(shown("mini"));
+    EXPECT_FALSE(shown("entry"));
+
+    ASSERT_NO_FATAL_FAILURE(enter_mini_mode(true));
+    EXPECT_EQ(page("click(document, 'pin'); return null;"), json());
+    EXPECT_TRUE(wait_until([&] { return !above("mini"); })) << "unpinned, the mini window is still kept above";
+    click_mini_then_elsewhere();
+    EXPECT_TRUE(wait_until([&] { return !shown("mini") && shown("entry"); }, 5s)) << "the entry strip did not take over";
 }
 
 // A figure, not a check: run with TEMBRIVOL_IDLE_FIGURE=1 (it takes a minute and a half).

@@ -213,7 +213,14 @@ TEST_P(MiniWindowLanguagesGuiTest, ShowsTheProjectOfTheFileManagersFolderOrOffer
     const Texts& texts = GetParam();
     const fs::path alpha = temp / "work/alpha";
     register_project(alpha, "Alpha");
+    // Two commits, the first marked green, and a change not yet committed.
+    const auto first = app_bodies.commit(alpha.string(), "Ground floor plan", "Tembrivol");
+    ASSERT_TRUE(first && first->is_string());
+    ASSERT_TRUE(app_bodies.set_commit_mark(alpha.string(), first->get<std::string>(), "green"));
     fs::create_directories(alpha / "drawings/2024");
+    karvo::test::write_file(alpha / "drawings/2024/section.txt", "a section");
+    ASSERT_TRUE(app_bodies.commit(alpha.string(), "Section through the stairs, with the handrail heights", "Tembrivol"));
+    karvo::test::write_file(alpha / "plan.txt", "plan changed");
     fs::create_directories(temp / "home/letters");
     ASSERT_NO_FATAL_FAILURE(launch(texts));
     ASSERT_NO_FATAL_FAILURE(enter_mini_mode(true));
@@ -226,6 +233,8 @@ TEST_P(MiniWindowLanguagesGuiTest, ShowsTheProjectOfTheFileManagersFolderOrOffer
 
     ASSERT_NO_FATAL_FAILURE(show_folder(alpha / "drawings/2024"));
     EXPECT_EQ(eventually("return headerName();", "Alpha"), json("Alpha"));
+    EXPECT_EQ(eventually("return document.querySelectorAll('.mini-commit-card').length;", 2), 2);
+    EXPECT_EQ(eventually("return document.querySelectorAll('.mini-mark-dot').length;", 1), 1);
     EXPECT_TRUE(save_screenshot("mini", "mini-linked-" + texts.language + ".png"));
 
     ASSERT_NO_FATAL_FAILURE(show_folder(temp / "home/letters"));

@@ -1,5 +1,5 @@
 import { CircleDot, FolderOpen, LoaderCircle, Pencil } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type ReactElement, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { captureUsageEvent } from "../analytics/usageEvents";
 import { isMarkName, MARK_COLOURS } from "../commits/markColours";
@@ -26,12 +26,18 @@ function partlyHidden(element: HTMLElement): boolean {
   return box.top < view.top || box.bottom > view.bottom;
 }
 
+/** A tooltip once the card has been pointed at: a long history draws thousands of cards. */
+function CardHint({ armed, content, children }: { armed: boolean; content: ReactNode; children: ReactElement }) {
+  return armed ? <Hint content={content}>{children}</Hint> : children;
+}
+
 /** One commit of the mini window: its time, message and mark; switch to it or reword it. */
 export function MiniCommitCard({ commit, active, folder, needCommit }: MiniCommitCardProps) {
   const { t } = useTranslation();
   const card = useRef<HTMLDivElement>(null);
   const [editing, setEditing] = useState(false);
   const [rewording, setRewording] = useState(false);
+  const [armed, setArmed] = useState(false);
   const { switching, switchCommitAction } = useSwitchCommitAction("mini", needCommit);
   const { editCommitAction } = useEditCommitAction("mini", needCommit);
 
@@ -59,24 +65,30 @@ export function MiniCommitCard({ commit, active, folder, needCommit }: MiniCommi
 
   const colour = commit.mark && isMarkName(commit.mark.name) ? MARK_COLOURS[commit.mark.name] : undefined;
   return (
-    <div ref={card} className={active ? "mini-commit-card active" : "mini-commit-card"} data-hash={commit.hash}>
+    <div
+      ref={card}
+      className={active ? "mini-commit-card active" : "mini-commit-card"}
+      data-hash={commit.hash}
+      onPointerEnter={() => setArmed(true)}
+      onFocus={() => setArmed(true)}
+    >
       <div className="mini-card-top">
         <span className="mini-card-time">{formatCardTime(commit.time)}</span>
         <button className="icon-button mini-card-edit" aria-label="reword" onClick={() => setEditing(true)}>
           <Pencil size={12} />
         </button>
         {active ? (
-          <Hint content={t("Open folder")}>
+          <CardHint armed={armed} content={t("Open folder")}>
             <button className="icon-button" aria-label={t("Open folder")} onClick={openFolder}>
               <FolderOpen size={14} />
             </button>
-          </Hint>
+          </CardHint>
         ) : (
-          <Hint content={t("Switch to this commit")}>
+          <CardHint armed={armed} content={t("Switch to this commit")}>
             <button className="icon-button" aria-label={t("Switch to this commit")} onClick={() => void switchHere()}>
               {switching ? <LoaderCircle className="spinning" size={14} /> : <CircleDot size={14} />}
             </button>
-          </Hint>
+          </CardHint>
         )}
       </div>
       {editing ? (
@@ -88,12 +100,12 @@ export function MiniCommitCard({ commit, active, folder, needCommit }: MiniCommi
           onCancel={() => setEditing(false)}
         />
       ) : (
-        <Hint content={commit.message}>
+        <CardHint armed={armed} content={commit.message}>
           <div className="mini-card-message">
             {colour && <span className="mini-mark-dot" style={{ background: colour }} />}
             {commit.message}
           </div>
-        </Hint>
+        </CardHint>
       )}
     </div>
   );

@@ -39,7 +39,7 @@ function useForcedProjectId(folder: string | undefined): string | null {
 }
 
 /** The global "create_project" while this window is shown: its create button, else the main window's dialog. */
-function useCreateProjectRequests(): void {
+function useMiniCreateProjectRequests(): void {
   useEffect(
     () =>
       listenEvent(AppEvent.createProject, () => {
@@ -116,7 +116,7 @@ export function MiniWindow() {
   const forcedId = useForcedProjectId(folder);
   const project = useMatchedProject(projects, folder, forcedId);
   useOpenDetectedProject(project);
-  useCreateProjectRequests();
+  useMiniCreateProjectRequests();
 
   return (
     <div className="mini-page">

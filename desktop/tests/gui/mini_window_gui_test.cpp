@@ -462,6 +462,24 @@ protected:
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XFlush(display);
     }
+    // The left button pressed here, moved by (dx, dy) in steps, and let go, as a person drags.
+    static void drag_by(int x, int y, int dx, int dy) {
+        Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+        // The pointer rests on the spot first, so that the page knows what lies under it.
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XFlush(display);
+        wait_until([] { return false; }, 200ms);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XFlush(display);
+        wait_until([] { return false; }, 200ms);
+        for (int step = 1; step <= 10; ++step) {
+            XTestFakeMotionEvent(display, -1, x + dx * step / 10, y + dy * step / 10, CurrentTime);
+            XFlush(display);
+            wait_until([] { return false; }, 30ms);
+        }
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+    }
     // A click into the window, some way below its top left corner.
     void click_into(GtkWidget* window, int dx, int dy) {
         GdkRectangle frame{};
@@ -503,6 +521,17 @@ TEST_F(WindowManagerMiniGuiTest, PinnedItStaysOnTopUnpinnedItGivesWayToTheEntryS
     ASSERT_NO_FATAL_FAILURE(enter_mini_mode(true));
     EXPECT_EQ(page("click(document, 'pin'); return null;"), json());
     EXPECT_TRUE(wait_until([&] { return !above("mini"); })) << "unpinned, the mini window is still kept above";
+    // Dragged by its header, it stays where it was put.
+    GtkWidget* mini = GTK_WIDGET(gtk().windows().gtk_window("mini"));
+    GdkRectangle before{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(mini), &before);
+    drag_by(before.x + 60, before.y + 28, -300, 40);
+    wait_until([] { return false; }, 1500ms);
+    GdkRectangle after{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(mini), &after);
+    EXPECT_LT(after.x, before.x - 200) << "the mini window was not dragged";
+    EXPECT_TRUE(shown("mini")) << "dragging hid the unpinned mini window";
+
     click_mini_then_elsewhere();
     EXPECT_TRUE(wait_until([&] { return !shown("mini") && shown("entry"); }, 5s)) << "the entry strip did not take over";
 }

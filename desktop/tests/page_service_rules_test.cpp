@@ -145,6 +145,15 @@ public:
     shell::ShellResult<void> set_close_intercepted(const std::string& l, bool on) override {
         return journal_.step("intercept " + l + (on ? " yes" : " no"));
     }
+    shell::ShellResult<WindowPosition> outer_position(const std::string&) override { return WindowPosition{1654, 190}; }
+    shell::ShellResult<void> set_drawn_region(const std::string& l, const std::vector<WindowRect>& rects) override {
+        std::string step = "region " + l;
+        for (const auto& r : rects) {
+            step += " " + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "x" +
+                    std::to_string(r.height);
+        }
+        return journal_.step(step);
+    }
 
 private:
     shell::test::Journal& journal_;
@@ -177,6 +186,35 @@ TEST(WindowRules, PagesOpenWindowsOfTheApplicationOnlyAndToggleTheMaximisedState
     EXPECT_TRUE(call_plugin(*service, "set_always_on_top", {{"label", "mini"}}).contains("err"));
     EXPECT_EQ(journal.calls, (std::vector<std::string>{"maximize main", "unmaximize main", "intercept main yes"}));
     EXPECT_EQ(call_plugin(*service, "list"), json({{"ok", {"entry", "main"}}}));
+}
+
+TEST(WindowRules, SmallWindowsReportWhereTheyAreAndWhatTheirPagesDraw) {
+    shell::test::Journal journal;
+    shell::test::FakeWindows windows(journal);
+    RecordingControls controls(journal);
+    auto service = make_window_service(windows, controls);
+    EXPECT_EQ(call_plugin(*service, "outer_position", {{"label", "mini"}}), json({{"ok", {{"x", 1654}, {"y", 190}}}}));
+
+    const json frame = {{"x", 10}, {"y", 10}, {"width", 280}, {"height", 680}};
+    EXPECT_EQ(call_plugin(*service, "set_drawn_region", {{"label", "mini"}, {"rects", {frame}}}), json({{"ok", nullptr}}));
+    EXPECT_EQ(call_plugin(*service, "set_drawn_region", {{"label", "entry"}, {"rects", json::array()}}),
+              json({{"ok", nullptr}}));
+    // Anything but a short list of whole-number rectangles is refused before the window is touched.
+    const std::vector<json> refused = {
+        json::object(),
+        {{"rects", frame}},
+        {{"rects", {{{"x", 1}, {"y", 1}, {"width", 2}}}}},
+        {{"rects", {{{"x", 1}, {"y", 1}, {"width", -2}, {"height", 2}}}}},
+        {{"rects", {{{"x", 1.5}, {"y", 1}, {"width", 2}, {"height", 2}}}}},
+        {{"rects", json::array()}},
+    };
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        json args = refused[i];
+        args["label"] = "mini";
+        if (i == refused.size() - 1) args["rects"] = std::vector<json>(65, frame);
+        EXPECT_TRUE(call_plugin(*service, "set_drawn_region", args).contains("err")) << args.dump();
+    }
+    EXPECT_EQ(journal.calls, (std::vector<std::string>{"region mini 10,10,280x680", "region entry"}));
 }
 
 }  // namespace

@@ -515,4 +515,48 @@ ShellResult<void> GtkWindowHost::set_close_intercepted(const std::string& label,
     });
 }
 
+ShellResult<services::WindowPosition> GtkWindowHost::outer_position(const std::string& label) {
+    return main_.run([&]() -> ShellResult<services::WindowPosition> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        GtkWidget* toplevel = (*window)->toplevel;
+        GdkWindow* gdk = gtk_widget_get_window(toplevel);
+        if (gdk != nullptr && gtk_widget_get_mapped(toplevel)) {
+            GdkRectangle frame{};
+            gdk_window_get_frame_extents(gdk, &frame);
+            return services::WindowPosition{frame.x, frame.y};
+        }
+        services::WindowPosition position;
+        gtk_window_get_position(GTK_WINDOW(toplevel), &position.x, &position.y);
+        return position;
+    });
+}
+
+ShellResult<void> GtkWindowHost::set_drawn_region(const std::string& label,
+                                                  const std::vector<services::WindowRect>& rects) {
+    return main_.run([&]() -> ShellResult<void> {
+        auto window = find(label);
+        if (!window) return shell_error(window.error());
+        GtkWidget* toplevel = (*window)->toplevel;
+        gtk_widget_realize(toplevel);
+        GdkWindow* gdk = gtk_widget_get_window(toplevel);
+        if (gdk == nullptr) return shell_error("window " + label + " has no surface");
+        cairo_region_t* region = cairo_region_create();
+        for (const auto& rect : rects) {
+            const cairo_rectangle_int_t area{rect.x, rect.y, rect.width, rect.height};
+            cairo_region_union_rectangle(region, &area);
+        }
+        gdk_window_input_shape_combine_region(gdk, region, 0, 0);
+        // Without a compositing manager the transparent parts would show as black: the window
+        // keeps only what the page draws.
+        if (gdk_screen_is_composited(gtk_widget_get_screen(toplevel))) {
+            gdk_window_shape_combine_region(gdk, nullptr, 0, 0);
+        } else {
+            gdk_window_shape_combine_region(gdk, region, 0, 0);
+        }
+        cairo_region_destroy(region);
+        return {};
+    });
+}
+
 }  // namespace tembrivol::platform

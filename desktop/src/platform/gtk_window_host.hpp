@@ -56,6 +56,9 @@ public:
     shell::ShellResult<void> set_always_on_top(const std::string& label, bool on_top) override;
     shell::ShellResult<void> start_dragging(const std::string& label) override;
     shell::ShellResult<void> set_close_intercepted(const std::string& label, bool intercepted) override;
+    shell::ShellResult<services::WindowPosition> outer_position(const std::string& label) override;
+    shell::ShellResult<void> set_drawn_region(const std::string& label,
+                                              const std::vector<services::WindowRect>& rects) override;
 
     // Pages load files of this scope on the asset:// scheme (cover images). Before the first
     // window only.

@@ -16,6 +16,22 @@ namespace tembrivol::services {
 inline constexpr const char* kCloseRequestedEvent = "tembrivol://close-requested";
 inline constexpr const char* kFocusLostEvent = "tembrivol://focus-lost";
 
+// Where a window's outer frame lies on the screen, in logical pixels.
+struct WindowPosition {
+    int x = 0;
+    int y = 0;
+    bool operator==(const WindowPosition&) const = default;
+};
+
+// A rectangle of a window's inner area, in logical pixels from its top left corner.
+struct WindowRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const WindowRect&) const = default;
+};
+
 class WindowControls {
 public:
     virtual ~WindowControls() = default;
@@ -30,6 +46,13 @@ public:
     // double click on the title bar: a resizable window is maximised or restored instead.
     virtual shell::ShellResult<void> start_dragging(const std::string& label) = 0;
     virtual shell::ShellResult<void> set_close_intercepted(const std::string& label, bool intercepted) = 0;
+    virtual shell::ShellResult<WindowPosition> outer_position(const std::string& label) = 0;
+    // The parts of a transparent window that its page draws: pointer input outside them reaches
+    // whatever lies below the window, and where the screen cannot blend (no compositing manager)
+    // the rest of the window is not shown at all instead of as black. An empty list draws
+    // nothing. Replaces the previous region.
+    virtual shell::ShellResult<void> set_drawn_region(const std::string& label,
+                                                      const std::vector<WindowRect>& rects) = 0;
 };
 
 }  // namespace tembrivol::services

@@ -21,6 +21,28 @@ std::optional<std::optional<int>> size_argument(const nlohmann::json& args, cons
     return std::optional<int>(static_cast<int>(*value));
 }
 
+// The rectangles of "set_drawn_region": whole numbers, sizes not negative, at most 64 of them.
+std::optional<std::vector<WindowRect>> rects_argument(const nlohmann::json& args) {
+    if (!args.is_object() || !args.contains("rects") || !args["rects"].is_array()) return std::nullopt;
+    const auto& list = args["rects"];
+    if (list.size() > 64) return std::nullopt;
+    std::vector<WindowRect> rects;
+    for (const auto& item : list) {
+        const auto x = integer_argument(item, "x");
+        const auto y = integer_argument(item, "y");
+        const auto width = integer_argument(item, "width");
+        const auto height = integer_argument(item, "height");
+        if (!x || !y || !width || !height) return std::nullopt;
+        const auto in_range = [](long long v, long long low) { return v >= low && v <= 100000; };
+        if (!in_range(*x, -100000) || !in_range(*y, -100000) || !in_range(*width, 0) || !in_range(*height, 0)) {
+            return std::nullopt;
+        }
+        rects.push_back({static_cast<int>(*x), static_cast<int>(*y), static_cast<int>(*width),
+                         static_cast<int>(*height)});
+    }
+    return rects;
+}
+
 class WindowService final : public shell::PluginService {
 public:
     WindowService(shell::WindowHost& windows, WindowControls& controls) : windows_(windows), controls_(controls) {}
@@ -56,6 +78,24 @@ private:
             auto maximized = controls_.is_maximized(*label);
             if (!maximized) return shell::shell_error(maximized.error());
             return done(*maximized ? controls_.unmaximize(*label) : controls_.maximize(*label));
+        }
+        if (op == "is_visible") {
+            auto visible = windows_.is_visible(*label);
+            if (!visible) return shell::shell_error(visible.error());
+            return *visible;
+        }
+        if (op == "outer_position") {
+            auto position = controls_.outer_position(*label);
+            if (!position) return shell::shell_error(position.error());
+            return nlohmann::json{{"x", position->x}, {"y", position->y}};
+        }
+        if (op == "set_drawn_region") {
+            const auto rects = rects_argument(args);
+            if (!rects) {
+                return shell::shell_error(
+                    "the argument \"rects\" must be a list of at most 64 {x, y, width, height} whole numbers");
+            }
+            return done(controls_.set_drawn_region(*label, *rects));
         }
         if (op == "set_always_on_top" || op == "set_close_intercepted") {
             const char* key = op == "set_always_on_top" ? "alwaysOnTop" : "intercepted";

@@ -6,9 +6,12 @@
 //                            a new window showing `url`, a route of the application ("/...")
 //   "plugin:window|close", "set_focus", "show", "hide", "minimize", "maximize", "unmaximize",
 //   "toggle_maximize", "start_dragging"                   null
-//   "plugin:window|is_maximized"                          true or false
+//   "plugin:window|is_maximized", "is_visible"            true or false
 //   "plugin:window|set_always_on_top"      {alwaysOnTop}  null
 //   "plugin:window|set_close_intercepted"  {intercepted}  null
+//   "plugin:window|outer_position"                        {x, y} of the outer frame on the screen
+//   "plugin:window|set_drawn_region"  {rects: [{x, y, width, height}]}  null; the parts of a
+//                            transparent window that its page draws (WindowControls)
 
 #include <memory>
 

@@ -3,6 +3,9 @@
 // choices), with the shell's save dialog answered by the test hook. Each test checks what reached
 // the disk, the shortcut service or the command layer, not only what the page shows.
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <deque>
 
 #include "gui/real_application_fixture.hpp"
@@ -56,6 +59,27 @@ struct Texts {
 };
 
 void PrintTo(const Texts& texts, std::ostream* out) { *out << texts.language; }
+
+// Whether another X client holds this key combination: a grab of it from a connection of our own
+// is refused then (BadAccess). Main thread only: the error handler is the process's.
+bool held_by_another_client(KeySym key, unsigned modifiers) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    static bool refused = false;
+    refused = false;
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent* error) {
+        if (error->error_code == BadAccess) refused = true;
+        return 0;
+    });
+    const KeyCode code = XKeysymToKeycode(display, key);
+    XGrabKey(display, code, modifiers, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    if (!refused) XUngrabKey(display, code, modifiers, DefaultRootWindow(display));
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return refused;
+}
 
 const Texts kEnglish{"en-US", "Settings", "About", "Tembrivol 1.0.67", "My Projects", "Shortcut already in use", "https://"};
 const Texts kChinese{"zh-CN", "设置", "关于", "当前版本 1.0.67", "我的项目", "快捷键已被占用", "特别鸣谢早期体验"};
@@ -183,6 +207,49 @@ TEST_F(SettingsGuiTest, AClearedShortcutStaysClearedWhenTheWindowsStartAgain) {
     wait_for_page("entry");
     ASSERT_TRUE(wait_until([&] { return is_registered("Ctrl+Shift+S") == json({{"ok", true}}); }));
     EXPECT_EQ(is_registered("Ctrl+Shift+N"), json({{"ok", false}}));
+    EXPECT_EQ(stored("shortcuts"), json({{"create_commit", "Ctrl+Shift+S"}, {"create_project", ""}}));
+}
+
+TEST_F(SettingsGuiTest, AClearedShortcutStaysClearedWhenTheProgramStartsAgain) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(open_dialog("Settings", "Settings"));
+    EXPECT_EQ(page(R"(
+        const input = await shortcutField('Create Project');
+        click(input.closest('.shortcut-recorder'), 'clear');
+        for (let i = 0; i < 10; i++) await settle();
+        return input.value;)"), json(""));
+    close_dialog();
+    ASSERT_TRUE(wait_until([&] { return is_registered("Ctrl+Shift+S") == json({{"ok", true}}); }));
+    // This program ends: what it grabbed goes with it.
+    EXPECT_EQ(call("entry", "plugin:global-shortcut|unregister_all"), json({{"ok", nullptr}}));
+    ASSERT_FALSE(held_by_another_client(XK_s, ControlMask | ShiftMask));
+
+    // The real program starts on the same home and data folder (its single instance is its own).
+    const std::vector<std::string> argv = {TEMBRIVOL_EXECUTABLE};
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    GPid pid = 0;
+    GError* error = nullptr;
+    ASSERT_TRUE(g_spawn_async(temp.path().c_str(), args.data(), nullptr,
+                              GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                          G_SPAWN_STDERR_TO_DEV_NULL),
+                              nullptr, nullptr, &pid, &error))
+        << error->message;
+    // Probed five times a second: each probe is a connection to the display of its own.
+    auto next_probe = std::chrono::steady_clock::now();
+    const bool registered = wait_until([&] {
+        if (std::chrono::steady_clock::now() < next_probe) return false;
+        next_probe += 200ms;
+        return held_by_another_client(XK_s, ControlMask | ShiftMask);
+    }, 60s);
+    const bool cleared_one_free = !held_by_another_client(XK_n, ControlMask | ShiftMask);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    g_spawn_close_pid(pid);
+    EXPECT_TRUE(registered) << "the restarted program did not register Ctrl+Shift+S";
+    EXPECT_TRUE(cleared_one_free) << "the cleared Ctrl+Shift+N came back";
     EXPECT_EQ(stored("shortcuts"), json({{"create_commit", "Ctrl+Shift+S"}, {"create_project", ""}}));
 }
 

@@ -9,6 +9,9 @@ import "./styles/projects.css";
 import "./styles/settings.css";
 import "./styles/compare.css";
 import "./styles/signin.css";
+import "./styles/commits.css";
+import "./styles/logicmap.css";
+import "./styles/mini.css";
 
 async function start(): Promise<void> {
   // The language and the platform are known before the first view is drawn.

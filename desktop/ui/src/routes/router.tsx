@@ -3,6 +3,7 @@ import { CompareWindow } from "../compare/CompareWindow";
 import { MainLayout } from "../frame/MainLayout";
 import { EmptyView } from "../views/EmptyView";
 import { EntryView } from "../views/EntryView";
+import { MiniWindow } from "../mini/MiniWindow";
 import { ProjectListView } from "../views/ProjectListView";
 import { ProjectPageView } from "../views/ProjectPageView";
 import { ErrorPage } from "./ErrorPage";
@@ -20,7 +21,7 @@ export const routes = [
   },
   // The sign-in forms and the phone-number rules load only where sign-in is shown.
   { path: "login", lazy: async () => ({ Component: (await import("../signin/SignInPage")).SignInPage }) },
-  { path: "mini/simplified-project", element: <EmptyView />, errorElement: <ErrorPage /> },
+  { path: "mini/simplified-project", element: <MiniWindow />, errorElement: <ErrorPage /> },
   { path: "entry", element: <EntryView /> },
   { path: "compare-commit", element: <CompareWindow />, errorElement: <ErrorPage /> },
 ];

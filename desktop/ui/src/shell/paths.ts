@@ -18,3 +18,7 @@ export async function joinPaths(...paths: string[]): Promise<string> {
 export async function resourceExists(path: string): Promise<boolean> {
   return (await callNative("plugin:fs|exists", { path, baseDir: "resource" })) === true;
 }
+
+export async function isAbsolutePath(path: string): Promise<boolean> {
+  return (await callNative("plugin:path|is_absolute", { path })) === true;
+}

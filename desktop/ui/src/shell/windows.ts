@@ -62,3 +62,38 @@ export function takeOverCloseRequest(handler: () => void): () => void {
     void setIntercepted(false);
   };
 }
+
+export const FOCUS_LOST_EVENT = "tembrivol://focus-lost";
+
+export async function isWindowVisible(label: string): Promise<boolean> {
+  return (await callNative("plugin:window|is_visible", { label })) === true;
+}
+
+export async function setOwnWindowAlwaysOnTop(alwaysOnTop: boolean): Promise<void> {
+  await callNative("plugin:window|set_always_on_top", { label: ownLabel(), alwaysOnTop });
+}
+
+export interface WindowPosition {
+  x: number;
+  y: number;
+}
+
+/** Where this window's outer frame lies on the screen. */
+export async function ownWindowPosition(): Promise<WindowPosition> {
+  return (await callNative("plugin:window|outer_position", { label: ownLabel() })) as WindowPosition;
+}
+
+export interface WindowRect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/**
+ * Tells the shell which parts of this transparent window the page draws:
+ * clicks elsewhere reach what lies below the window.
+ */
+export async function setOwnDrawnRegion(rects: WindowRect[]): Promise<void> {
+  await callNative("plugin:window|set_drawn_region", { label: ownLabel(), rects });
+}

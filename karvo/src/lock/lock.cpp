@@ -13,6 +13,7 @@
 #include "rewrite/rewrite_journal.hpp"
 #include "rewrite/rewrite_locks.hpp"
 #include "switch/leftover_parts.hpp"
+#include "utils/file_io.hpp"
 
 namespace karvo {
 namespace {
@@ -42,20 +43,17 @@ std::filesystem::path lock_path(const Repository& repo, std::string_view name) {
 
 Result<LockFile> acquire_lock(std::filesystem::path path) {
     if (lock_exists(path)) return fail(ErrorCase::LockfileAlreadyExists, path.string());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST) return fail(ErrorCase::LockfileAlreadyExists, path.string());
-        return fail_io(errno);
+    auto file = file_io::open_file(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (!file) {
+        if (file.error().io_source() != nullptr && file.error().io_source()->code == EEXIST) {
+            return fail(ErrorCase::LockfileAlreadyExists, path.string());
+        }
+        return std::unexpected(std::move(file.error()));
     }
     // From here the file is ours: the LockFile removes it on every way out, a failed write included.
     LockFile lock(std::move(path));
-    ssize_t written;
-    do {
-        written = ::write(fd, "1", 1);
-    } while (written < 0 && errno == EINTR);
-    const int write_errno = errno;
-    ::close(fd);
-    if (written != 1) return fail_io(written < 0 ? write_errno : EIO);
+    if (auto written = file_io::write_all(file->get(), "1"); !written) return std::unexpected(std::move(written.error()));
+    if (auto closed = file->close(); !closed) return std::unexpected(std::move(closed.error()));
     KARVO_DEBUG(kTarget, "Created lockfile: {}", lock.path().string());
     return lock;
 }

@@ -10,34 +10,20 @@
 #include <cstdio>
 #include <optional>
 
+#include "utils/file_io.hpp"
+
 namespace karvo {
 namespace {
 
 // Writes the whole temporary file; on failure it is removed again.
 Status write_temp_file(const std::filesystem::path& temp, std::string_view contents, AtomicWriteOptions options) {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return fail_io(errno);
-    auto abandon = [&](int code) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return fail_io(code);
-    };
-    std::size_t done = 0;
-    while (done < contents.size()) {
-        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (options.durable && ::fdatasync(fd) != 0) return abandon(errno);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temp.c_str());
-        return fail_io(code);
-    }
-    return {};
+    auto file = file_io::open_file(temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (!file) return std::unexpected(std::move(file.error()));
+    auto written = file_io::write_all(file->get(), contents);
+    if (written && options.durable) written = file_io::sync_data(file->get());
+    if (written) written = file->close();
+    if (!written) ::unlink(temp.c_str());
+    return written;
 }
 
 // The writer's process id of a name made by unique_temp_name, or none for any other name.

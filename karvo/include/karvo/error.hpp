@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace karvo {
 
@@ -115,5 +116,20 @@ inline std::unexpected<KarvoError> fail_io(int code) { return std::unexpected(Ka
 inline std::unexpected<KarvoError> fail_io(const std::error_code& ec) {
     return std::unexpected(KarvoError::io(ec));
 }
+
+// Passing a failure up to the caller, whatever value either side carries: `return pass_error(x);`
+// for a failed result `x` that is not used again, and KARVO_TRY(expression) to return the error of
+// an expression whose value is not needed.
+template <typename T, typename E>
+std::unexpected<E> pass_error(std::expected<T, E>& failed) {
+    return std::unexpected(std::move(failed.error()));
+}
+
+#define KARVO_TRY(expression)                                                          \
+    do {                                                                               \
+        if (auto karvo_try_result = (expression); !karvo_try_result) {                 \
+            return ::karvo::pass_error(karvo_try_result);                              \
+        }                                                                              \
+    } while (false)
 
 }  // namespace karvo

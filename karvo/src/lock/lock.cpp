@@ -48,12 +48,12 @@ Result<LockFile> acquire_lock(std::filesystem::path path) {
         if (file.error().io_source() != nullptr && file.error().io_source()->code == EEXIST) {
             return fail(ErrorCase::LockfileAlreadyExists, path.string());
         }
-        return std::unexpected(std::move(file.error()));
+        return pass_error(file);
     }
     // From here the file is ours: the LockFile removes it on every way out, a failed write included.
     LockFile lock(std::move(path));
-    if (auto written = file_io::write_all(file->get(), "1"); !written) return std::unexpected(std::move(written.error()));
-    if (auto closed = file->close(); !closed) return std::unexpected(std::move(closed.error()));
+    KARVO_TRY(file_io::write_all(file->get(), "1"));
+    KARVO_TRY(file->close());
     KARVO_DEBUG(kTarget, "Created lockfile: {}", lock.path().string());
     return lock;
 }

@@ -53,7 +53,7 @@ bool is_safe_reference_name(std::string_view name) {
 
 Result<Reference> parse_reference(const std::filesystem::path& file, const std::filesystem::path& refs_dir) {
     auto content = read_file_utf8(file);
-    if (!content) return fail(std::move(content.error()));
+    if (!content) return pass_error(content);
     std::string target(text::trim(*content));
 
     const auto file_names = path_names(file);

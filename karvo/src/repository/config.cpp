@@ -35,7 +35,7 @@ Status create_empty_config(const std::filesystem::path& file) {
         if (ec) return fail_io(ec);
     }
     auto created = file_io::open_file(file, O_WRONLY | O_CREAT, 0644);
-    if (!created) return std::unexpected(std::move(created.error()));
+    if (!created) return pass_error(created);
     return created->close();
 }
 

@@ -18,7 +18,7 @@ namespace {
 // Writes the whole temporary file; on failure it is removed again.
 Status write_temp_file(const std::filesystem::path& temp, std::string_view contents, AtomicWriteOptions options) {
     auto file = file_io::open_file(temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (!file) return std::unexpected(std::move(file.error()));
+    if (!file) return pass_error(file);
     auto written = file_io::write_all(file->get(), contents);
     if (written && options.durable) written = file_io::sync_data(file->get());
     if (written) written = file->close();

@@ -198,7 +198,7 @@ Status sync_data(int fd) {
 
 Status sync_file_system(const std::filesystem::path& folder) {
     auto fd = open_file(folder, O_RDONLY | O_DIRECTORY);
-    if (!fd) return std::unexpected(std::move(fd.error()));
+    if (!fd) return pass_error(fd);
     if (const Verdict verdict = next_call(false); verdict.error != 0) return fail_io(verdict.error);
     if (flush_skipped()) return {};
     if (::syncfs(fd->get()) != 0) return fail_io(errno);

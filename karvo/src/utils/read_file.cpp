@@ -10,7 +10,7 @@ namespace karvo {
 
 Result<std::string> read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity) {
     auto file = file_io::open_file(path, O_RDONLY);
-    if (!file) return std::unexpected(std::move(file.error()));
+    if (!file) return pass_error(file);
     struct ::stat st {};
     std::size_t size = 0;
     if (::fstat(file->get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {

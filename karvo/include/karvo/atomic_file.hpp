@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "karvo/error.hpp"
+#include "karvo/paths.hpp"
 
 namespace karvo {
 
@@ -17,7 +18,7 @@ struct AtomicWriteOptions {
 };
 
 // The prefix of the temporary files of metadata and object writes.
-inline constexpr std::string_view kMetadataTempPrefix = ".tmp-";
+inline constexpr std::string_view kMetadataTempPrefix = paths::kMetadataTempPrefix;
 
 // A file name unique to this process and call, for temporaries: "<prefix><pid>-<counter>".
 std::string unique_temp_name(std::string_view prefix = kMetadataTempPrefix);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "karvo/logging.hpp"
+#include "karvo/paths.hpp"
 #include "karvo/text.hpp"
 #include "utils/read_file.hpp"
 
@@ -71,9 +72,9 @@ Result<Reference> parse_reference(const std::filesystem::path& file, const std::
     if (file_names.size() < kind_at + 2) return fail(ErrorCase::FailedToParseReference);
     RefType type;
     const std::string& kind = file_names[kind_at];
-    if (kind == "heads") type = RefType::LocalHead;
-    else if (kind == "remotes") type = RefType::RemoteRef;
-    else if (kind == "tags") type = RefType::Tag;
+    if (kind == paths::kLocalHeadsFolder) type = RefType::LocalHead;
+    else if (kind == paths::kRemotesFolder) type = RefType::RemoteRef;
+    else if (kind == paths::kTagsFolder) type = RefType::Tag;
     else return fail(ErrorCase::FailedToParseReference);
 
     std::string name;

@@ -27,6 +27,10 @@ std::string unique_temp_name(std::string_view prefix = kMetadataTempPrefix);
 // (or this one is not it): its file was left behind by a writer killed mid-write.
 bool is_stale_temp_name(std::string_view name, std::string_view prefix);
 
+// Removes `file` when its name is one unique_temp_name made with `prefix` for a writer that is no
+// longer running. Whether it was removed (a file gone meanwhile is not); `Io` when it cannot be.
+Result<bool> remove_if_stale_temp_file(const std::filesystem::path& file, std::string_view prefix);
+
 // Removes the temporary files in `folder` (not below it) that a process which is no longer running
 // left behind when it was killed mid-write; a running writer's files are left alone. Returns how many
 // were removed; `Io` when the folder cannot be read or a file cannot be removed.

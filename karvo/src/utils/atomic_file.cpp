@@ -47,6 +47,13 @@ bool is_stale_temp_name(std::string_view name, std::string_view prefix) {
     return writer && *writer != ::getpid() && !process_is_running(*writer);
 }
 
+Result<bool> remove_if_stale_temp_file(const std::filesystem::path& file, std::string_view prefix) {
+    if (!is_stale_temp_name(file.filename().native(), prefix)) return false;
+    if (::unlink(file.c_str()) == 0) return true;
+    if (errno == ENOENT) return false;
+    return fail_io(errno);
+}
+
 Result<std::size_t> remove_stale_temp_files(const std::filesystem::path& folder, std::string_view prefix) {
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
@@ -54,12 +61,9 @@ Result<std::size_t> remove_stale_temp_files(const std::filesystem::path& folder,
     if (ec) return fail_io(ec);
     std::size_t removed = 0;
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        if (!is_stale_temp_name(it->path().filename().native(), prefix)) continue;
-        if (::unlink(it->path().c_str()) != 0) {
-            if (errno == ENOENT) continue;
-            return fail_io(errno);
-        }
-        ++removed;
+        auto gone = remove_if_stale_temp_file(it->path(), prefix);
+        if (!gone) return pass_error(gone);
+        if (*gone) ++removed;
     }
     if (ec) return fail_io(ec);
     return removed;

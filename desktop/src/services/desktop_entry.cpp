@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <sys/stat.h>
 
+#include "commands/failure_text.hpp"
 #include "karvo/atomic_file.hpp"
 
 namespace tembrivol::services {
@@ -27,7 +28,7 @@ shell::ShellResult<void> write_whole_file(const std::filesystem::path& target, s
                                           int mode) {
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
-    if (ec) return shell::shell_error(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+    if (ec) return shell::shell_error(commands::os_error_text(ec));
     const auto written = karvo::write_file_atomically(target, contents, target.parent_path());
     if (!written) return shell::shell_error(written.error().diagnostic());
     if (::chmod(target.c_str(), static_cast<mode_t>(mode)) != 0) {

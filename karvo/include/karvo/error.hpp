@@ -102,6 +102,9 @@ private:
 
 std::string_view error_case_name(ErrorCase c);
 
+// How an operating-system failure reads wherever it is shown: "No such file or directory (os error 2)".
+std::string os_error_text(int code);
+
 template <typename T>
 using Result = std::expected<T, KarvoError>;
 

@@ -33,12 +33,12 @@ LockFile::~LockFile() {
         KARVO_DEBUG(kTarget, "Removed lockfile: {}", path_.string());
     } else {
         const int code = errno;
-        KARVO_ERROR(kTarget, "Failed to remove lockfile: {} (os error {})", std::strerror(code), code);
+        KARVO_ERROR(kTarget, "Failed to remove lockfile: {}", os_error_text(code));
     }
 }
 
 std::filesystem::path lock_path(const Repository& repo, std::string_view name) {
-    return paths::metadata_dir(repo) / (std::string(name) + ".lock");
+    return paths::lock_file_path(repo, name);
 }
 
 Result<LockFile> acquire_lock(std::filesystem::path path) {

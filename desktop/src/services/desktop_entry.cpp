@@ -39,10 +39,8 @@ shell::ShellResult<void> write_whole_file(const std::filesystem::path& target, s
 
 shell::ShellResult<void> write_key_file(GKeyFile* keys, const std::filesystem::path& target, int mode) {
     gsize length = 0;
-    gchar* data = g_key_file_to_data(keys, &length, nullptr);
-    const std::string contents(data, length);
-    g_free(data);
-    return write_whole_file(target, contents, mode);
+    g_autofree gchar* data = g_key_file_to_data(keys, &length, nullptr);
+    return write_whole_file(target, std::string(data, length), mode);
 }
 
 }  // namespace tembrivol::services

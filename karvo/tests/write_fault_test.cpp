@@ -118,8 +118,7 @@ const std::vector<Operation>& operations() {
              t.write("more/added.bin", kLarge + "added");
          },
          on_project([](const Repository& repo) -> Status {
-             auto id = create_commit(repo, "fourth", "t");
-             if (!id) return fail(id.error());
+             KARVO_TRY(create_commit(repo, "fourth", "t"));
              return {};
          })},
         {"switch",

@@ -58,8 +58,8 @@ Verdict next_call(bool moves_bytes) {
             faults::struck = true;
             return {EIO, false};
         case Fault::ShortWrite:
-            if (number != nth || !moves_bytes) return {};
-            faults::struck = true;
+            // The first write or copy from the nth call on; a flush cannot be short.
+            if (!moves_bytes || faults::struck.exchange(true)) return {};
             return {0, true};
     }
     return {};

@@ -68,7 +68,7 @@ namespace faults {
 enum class Fault {
     NoSpace,     // the nth call and every one after it fail with ENOSPC: a full disk stays full
     IoError,     // the nth call fails with EIO, the calls after it succeed
-    ShortWrite,  // the nth write or copy moves only part of its bytes (a flush is unaffected)
+    ShortWrite,  // the first write or copy from the nth call on moves only part of its bytes
 };
 
 void arm(Fault fault, std::uint64_t nth);

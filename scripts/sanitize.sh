@@ -33,9 +33,9 @@ concurrent_karvo_files=(digest_test.cpp exclusive_create_test.cpp lock_test.cpp 
   status_commit_test.cpp crash_safety_test.cpp index_test.cpp switch_kill_test.cpp rewrite_kill_test.cpp)
 # ProcessExit's death test reads a file its forked child writes, which a child started anew (below)
 # never names; it has no second thread that touches anything.
-concurrent_commands='DriverLoad.*:DriverEndToEnd.*:WorkerPool.*:DispatcherTest.*:ProjectRegistry.*:FolderWatcher.*'
+concurrent_commands='DriverLoad.*:DriverEndToEnd.*:WorkerPool.*:DispatcherTest.*:ProjectRegistry.*:ProjectTreeWatcher.*'
 concurrent_commands_files=(driver_load_test.cpp driver_end_to_end_test.cpp worker_pool_test.cpp
-  dispatcher_test.cpp project_registry_test.cpp folder_watcher_test.cpp)
+  dispatcher_test.cpp project_registry_test.cpp project_tree_watcher_test.cpp)
 tsan="$tsan_tree"
 configure_tsan_tree "${concurrent_karvo_files[@]}" "${concurrent_commands_files[@]}"
 cmake --build "$tsan" --parallel "$jobs" --target "${targets[@]}"

@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "commands/project_commands.hpp"
+#include "commands/app_command_bodies.hpp"
 #include "commands/vcs/projects/modified_flag.hpp"
 #include "commands/vcs/projects/project_reader.hpp"
 #include "commands/vcs/projects/project_removal.hpp"
@@ -41,6 +41,7 @@ protected:
     }
 
     test::AppHome env_;
+    AppCommandBodies bodies_;
 };
 
 TEST_F(ProjectRegistry, RegistrationWritesTheOriginFileNamedByTheDigestOfTheFolderText) {
@@ -183,7 +184,7 @@ TEST_F(ProjectRegistry, ListingLeavesOutEachEntryThatIsNoProjectAndNamesItInTheL
     };
     for (const auto& c : cases) c.make(env_.projects() / c.name);
     karvo::test::LogCapture log("error");
-    auto projects = get_projects();
+    auto projects = bodies_.get_projects();
     ASSERT_TRUE(projects) << projects.error();
     ASSERT_EQ(projects->size(), 1u);
     EXPECT_EQ((*projects)[0]["id"], house);
@@ -193,7 +194,7 @@ TEST_F(ProjectRegistry, ListingLeavesOutEachEntryThatIsNoProjectAndNamesItInTheL
         EXPECT_THAT(text, testing::HasSubstr("ERROR tembrivol::commands::vcs::projects: unreadable project record "
                                              "left out: \"" + (env_.projects() / c.name).string() + "\": " + c.failure));
         // The record itself still answers why it cannot be read, and nothing repaired it.
-        auto one = get_project(c.name);
+        auto one = bodies_.get_project(c.name);
         ASSERT_FALSE(one);
         EXPECT_EQ(one.error(), c.failure);
         EXPECT_TRUE(fs::exists(fs::symlink_status(env_.projects() / c.name)));
@@ -214,9 +215,9 @@ TEST_F(ProjectRegistry, IdsThatAreNoPlainFileNameAreNotAFileAndTouchNothing) {
     for (const std::string& id : std::vector<std::string>{"", ".", "..", "../x", "/etc/x", (env_.app_dir() / "x").string(), "a\\b",
                                   "..\\x", "C:x", "c:", std::string("x\0y", 3)}) {
         SCOPED_TRACE(id);
-        EXPECT_EQ(get_project(id), fail_text("Not a file"));
-        EXPECT_EQ(rename_project(id, "new"), fail_text("Not a file"));
-        EXPECT_EQ(delete_project(id), fail_text("Not a file"));
+        EXPECT_EQ(bodies_.get_project(id), fail_text("Not a file"));
+        EXPECT_EQ(bodies_.rename_project(id, "new"), fail_text("Not a file"));
+        EXPECT_EQ(bodies_.delete_project(id), fail_text("Not a file"));
     }
     EXPECT_EQ(read_file(env_.app_dir() / "x"), outside_text);
     EXPECT_EQ(read_file(env_.projects() / "C:x"), outside_text);
@@ -232,14 +233,14 @@ TEST_F(ProjectRegistry, RenameStoresTheNameKeepsTheRestAndAnswersTheIdAsGiven) {
                "{\"location\":\"" + house.string() + "\",\"name\":null,\"description\":\"kept\",\"extra\":1}");
     for (const std::string& name : {std::string("Haus"), std::string("")}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(rename_project(id, name), nlohmann::json(id));
+        EXPECT_EQ(bodies_.rename_project(id, name), nlohmann::json(id));
         EXPECT_EQ(read_file(env_.projects() / id),
                   "{\"location\":\"" + house.string() + "\",\"name\":\"" + name + "\",\"description\":\"kept\"}");
         EXPECT_EQ(load_project(env_.app_dir(), id)->name, name);
     }
     EXPECT_EQ(entries(env_.app_dir()), (std::vector<std::string>{"logs", "projects", "projects_covers"}));
 
-    auto missing = rename_project(std::string(64, 'a'), "x");
+    auto missing = bodies_.rename_project(std::string(64, 'a'), "x");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "Not a file");
     EXPECT_FALSE(fs::exists(env_.projects() / std::string(64, 'a')));
@@ -253,14 +254,14 @@ TEST_F(ProjectRegistry, DeleteRemovesTheRecordAndTheHistoryButNotTheUsersFiles) 
     const fs::path garden = env_.make_repository("garden");
     const std::string other = add(garden);
 
-    EXPECT_EQ(delete_project(id), nlohmann::json(nullptr));
+    EXPECT_EQ(bodies_.delete_project(id), nlohmann::json(nullptr));
     EXPECT_FALSE(fs::exists(env_.projects() / id));
     EXPECT_FALSE(fs::exists(house / ".karvo"));
     EXPECT_EQ(read_file(house / "drawing.dwg"), "user data");
     EXPECT_TRUE(fs::is_directory(garden / ".karvo")) << "another project's history stays";
     EXPECT_TRUE(fs::exists(env_.projects() / other));
 
-    auto again = delete_project(id);
+    auto again = bodies_.delete_project(id);
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error(), "Not a file");
 }
@@ -273,11 +274,11 @@ TEST_F(ProjectRegistry, DeleteKeepsTheHistoryWhileAnotherRecordLinksTheSameFolde
     const std::string trailing = add(house.string() + "/");
     const std::string through_link = add(env_.root() / "house-link");
 
-    EXPECT_EQ(delete_project(trailing), nlohmann::json(nullptr));
-    EXPECT_EQ(delete_project(plain), nlohmann::json(nullptr));
+    EXPECT_EQ(bodies_.delete_project(trailing), nlohmann::json(nullptr));
+    EXPECT_EQ(bodies_.delete_project(plain), nlohmann::json(nullptr));
     EXPECT_EQ(read_file(house / ".karvo/objects/ab/cdef"), "history");
     // The last record of the folder takes the history with it.
-    EXPECT_EQ(delete_project(through_link), nlohmann::json(nullptr));
+    EXPECT_EQ(bodies_.delete_project(through_link), nlohmann::json(nullptr));
     EXPECT_FALSE(fs::exists(house / ".karvo"));
     EXPECT_TRUE(fs::is_directory(house));
     EXPECT_TRUE(fs::is_symlink(env_.root() / "house-link"));
@@ -290,14 +291,14 @@ TEST_F(ProjectRegistry, DeleteRemovesALinkNamedLikeTheMetadataFolderButNotItsTar
     write_file(env_.root() / "elsewhere/keep", "x");
     fs::create_directory_symlink(env_.root() / "elsewhere", house / ".karvo");
     const std::string id = add(house);
-    EXPECT_EQ(delete_project(id), nlohmann::json(nullptr));
+    EXPECT_EQ(bodies_.delete_project(id), nlohmann::json(nullptr));
     EXPECT_FALSE(fs::exists(fs::symlink_status(house / ".karvo")));
     EXPECT_EQ(read_file(env_.root() / "elsewhere/keep"), "x");
 }
 
 TEST_F(ProjectRegistry, TheCoversFolderIsNamedNotCreated) {
     fs::remove_all(env_.app_dir() / "projects_covers");
-    EXPECT_EQ(get_project_covers_folder(), nlohmann::json((env_.app_dir() / "projects_covers").string()));
+    EXPECT_EQ(bodies_.get_project_covers_folder(), nlohmann::json((env_.app_dir() / "projects_covers").string()));
     EXPECT_FALSE(fs::exists(env_.app_dir() / "projects_covers"));
     auto not_utf8 = projects_covers_dir(env_.root() / "data\xff");
     ASSERT_FALSE(not_utf8);
@@ -324,21 +325,21 @@ TEST_F(ProjectRegistry, ProjectJsonHasSortedKeysAndWholeSecondsOrNull) {
     const fs::path house = env_.make_repository("house");
     set_mtime(house / ".karvo", 1600000000);
     const std::string id = add(house);
-    auto listed = get_projects();
+    auto listed = bodies_.get_projects();
     ASSERT_TRUE(listed) << listed.error();
     EXPECT_EQ(listed->dump(), "[{\"description\":\"\",\"id\":\"" + id +
                                   "\",\"last_modified\":1600000000,\"location\":\"" + house.string() +
                                   "\",\"location_existing\":true,\"name\":\"house\"}]");
-    EXPECT_EQ(get_project(id), nlohmann::json::parse(listed->dump())[0]);
+    EXPECT_EQ(bodies_.get_project(id), nlohmann::json::parse(listed->dump())[0]);
 }
 
 TEST_F(ProjectRegistry, ADataFolderThatWasNeverCreatedAnswersTheSystemsText) {
     // The data folder resolves but start-up never created it.
     env_.vars().set("XDG_DATA_HOME", (env_.root() / "nowhere").string());
-    auto projects = get_projects();
+    auto projects = bodies_.get_projects();
     ASSERT_FALSE(projects);
     EXPECT_EQ(projects.error(), "No such file or directory (os error 2)");
-    EXPECT_EQ(get_project(std::string(64, 'a')), fail_text("Not a file"));
+    EXPECT_EQ(bodies_.get_project(std::string(64, 'a')), fail_text("Not a file"));
 }
 
 class ModifiedFlag : public testing::Test {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/app_command_bodies.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
-#include "commands/vcs/repository_commands.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/logging.hpp"
 #include "karvo/open.hpp"
@@ -50,12 +50,12 @@ protected:
     // A folder made a project, as the interface does it.
     fs::path initialized(const std::string& name) {
         const fs::path folder = project(name);
-        auto id = initialize_repository(folder.string(), std::nullopt);
+        auto id = bodies_.initialize_repository(folder.string(), std::nullopt);
         EXPECT_TRUE(id) << id.error();
         return folder;
     }
     std::string commit_now(const fs::path& folder, const std::string& message) {
-        auto id = commit(folder.string(), message, "tester");
+        auto id = bodies_.commit(folder.string(), message, "tester");
         EXPECT_TRUE(id) << id.error();
         return id ? id->get<std::string>() : std::string();
     }
@@ -90,12 +90,13 @@ protected:
     fs::path metadata(const fs::path& folder) const { return folder / ".karvo"; }
 
     test::AppHome home_;
+    AppCommandBodies bodies_;
 };
 
 TEST_F(RepositoryCommands, InitializeCreatesTheRepositoryMigratesAndRegistersTheProject) {
     const fs::path folder = project("house");
     log_filter("info");  // spans are shown from the info level on
-    auto id = initialize_repository(folder.string(), "House");
+    auto id = bodies_.initialize_repository(folder.string(), "House");
     ASSERT_TRUE(id) << id.error();
     EXPECT_EQ(*id, json(project_id(folder.string())));
     EXPECT_TRUE(fs::is_directory(metadata(folder) / "objects"));
@@ -117,10 +118,10 @@ TEST_F(RepositoryCommands, InitializeCreatesTheRepositoryMigratesAndRegistersThe
 TEST_F(RepositoryCommands, InitializingALinkedFolderAgainIsRefusedButTheRepositoryStays) {
     const fs::path folder = initialized("house");
     fs::remove(metadata(folder) / "KARVOINDEX");
-    EXPECT_EQ(initialize_repository(folder.string(), std::nullopt), fail_text("该文件夹已关联，无需重复关联"));
+    EXPECT_EQ(bodies_.initialize_repository(folder.string(), std::nullopt), fail_text("该文件夹已关联，无需重复关联"));
     EXPECT_TRUE(fs::exists(metadata(folder) / "KARVOINDEX")) << "opened and migrated all the same";
     // The same folder written another way is another project.
-    auto other = initialize_repository(folder.string() + "/", std::nullopt);
+    auto other = bodies_.initialize_repository(folder.string() + "/", std::nullopt);
     ASSERT_TRUE(other) << other.error();
     EXPECT_NE(*other, json(project_id(folder.string())));
 }
@@ -129,21 +130,21 @@ TEST_F(RepositoryCommands, OpeningFailuresAreAnsweredAndNeverLogged) {
     const fs::path plain = project("plain");
     using Command = std::function<TextResult<json>(const std::string&)>;
     const std::vector<std::pair<std::string, Command>> commands = {
-        {"open_repository", open_repository},
-        {"need_commit", need_commit},
-        {"commit", [](const std::string& d) { return commit(d, "m", "a"); }},
-        {"delete_commit", [](const std::string& d) { return delete_commit(d, "x"); }},
-        {"edit_commit", [](const std::string& d) { return edit_commit(d, "x", "m"); }},
-        {"switch_commit", [](const std::string& d) { return switch_commit(d, "x"); }},
-        {"diff_commits", [](const std::string& d) { return diff_commits(d, "x", "y"); }},
-        {"get_commits", get_commits},
-        {"get_active_commit", get_active_commit},
-        {"get_lock_status", get_lock_status},
-        {"get_commit_mark", [](const std::string& d) { return get_commit_mark(d, "x"); }},
-        {"set_commit_mark", [](const std::string& d) { return set_commit_mark(d, "x", "red"); }},
-        {"unset_commit_mark", [](const std::string& d) { return unset_commit_mark(d, "x"); }},
-        {"cleanup_lock_files", cleanup_lock_files},
-        {"update_ignore", [](const std::string& d) { return update_ignore({d}, {".psd"}); }},
+        {"open_repository", [this](const std::string& d) { return bodies_.open_repository(d); }},
+        {"need_commit", [this](const std::string& d) { return bodies_.need_commit(d); }},
+        {"commit", [this](const std::string& d) { return bodies_.commit(d, "m", "a"); }},
+        {"delete_commit", [this](const std::string& d) { return bodies_.delete_commit(d, "x"); }},
+        {"edit_commit", [this](const std::string& d) { return bodies_.edit_commit(d, "x", "m"); }},
+        {"switch_commit", [this](const std::string& d) { return bodies_.switch_commit(d, "x"); }},
+        {"diff_commits", [this](const std::string& d) { return bodies_.diff_commits(d, "x", "y"); }},
+        {"get_commits", [this](const std::string& d) { return bodies_.get_commits(d); }},
+        {"get_active_commit", [this](const std::string& d) { return bodies_.get_active_commit(d); }},
+        {"get_lock_status", [this](const std::string& d) { return bodies_.get_lock_status(d); }},
+        {"get_commit_mark", [this](const std::string& d) { return bodies_.get_commit_mark(d, "x"); }},
+        {"set_commit_mark", [this](const std::string& d) { return bodies_.set_commit_mark(d, "x", "red"); }},
+        {"unset_commit_mark", [this](const std::string& d) { return bodies_.unset_commit_mark(d, "x"); }},
+        {"cleanup_lock_files", [this](const std::string& d) { return bodies_.cleanup_lock_files(d); }},
+        {"update_ignore", [this](const std::string& d) { return bodies_.update_ignore({d}, {".psd"}); }},
     };
     log_filter("trace");
     for (const auto& [name, run] : commands) {
@@ -155,26 +156,26 @@ TEST_F(RepositoryCommands, OpeningFailuresAreAnsweredAndNeverLogged) {
     // A configuration file that is not TOML fails every opening with its own text.
     const fs::path folder = initialized("house");
     write_file(home_.home() / ".config/karvo/config.toml", "log_dir = [");
-    EXPECT_EQ(get_commits(folder.string()), fail_text("invalid config file"));
+    EXPECT_EQ(bodies_.get_commits(folder.string()), fail_text("invalid config file"));
 }
 
 TEST_F(RepositoryCommands, OpenRepositoryAnswersNullForARepository) {
     const fs::path folder = initialized("house");
-    EXPECT_EQ(open_repository(folder.string()), json(nullptr));
+    EXPECT_EQ(bodies_.open_repository(folder.string()), json(nullptr));
 }
 
 TEST_F(RepositoryCommands, LockStatusAndCleanup) {
     const fs::path folder = initialized("house");
-    EXPECT_EQ(get_lock_status(folder.string()), json(false));
+    EXPECT_EQ(bodies_.get_lock_status(folder.string()), json(false));
     for (const char* lock : {"COMMIT.lock", "SWITCH.lock"}) {
         write_file(metadata(folder) / lock, "");
-        EXPECT_EQ(get_lock_status(folder.string()), json(true)) << lock;
-        EXPECT_EQ(cleanup_lock_files(folder.string()), json(nullptr));
+        EXPECT_EQ(bodies_.get_lock_status(folder.string()), json(true)) << lock;
+        EXPECT_EQ(bodies_.cleanup_lock_files(folder.string()), json(nullptr));
         EXPECT_FALSE(fs::exists(metadata(folder) / lock));
-        EXPECT_EQ(get_lock_status(folder.string()), json(false));
+        EXPECT_EQ(bodies_.get_lock_status(folder.string()), json(false));
     }
     write_file(metadata(folder) / "COMMIT.lock", "");
-    EXPECT_EQ(commit(folder.string(), "m", "a"),
+    EXPECT_EQ(bodies_.commit(folder.string(), "m", "a"),
               fail_text("lock file already exists " + (metadata(folder) / "COMMIT.lock").string()));
 
     // A switch while another runs (or one was killed) answers so, like a commit.
@@ -182,23 +183,23 @@ TEST_F(RepositoryCommands, LockStatusAndCleanup) {
     write_file(folder / "a.txt", "a");
     const std::string id = commit_now(folder, "first");
     write_file(metadata(folder) / "SWITCH.lock", "");
-    EXPECT_EQ(switch_commit(folder.string(), id),
+    EXPECT_EQ(bodies_.switch_commit(folder.string(), id),
               fail_text("lock file already exists " + (metadata(folder) / "SWITCH.lock").string()));
 }
 
 TEST_F(RepositoryCommands, MarksAreSetReadAndRemoved) {
     const fs::path folder = initialized("house");
     const std::string id(64, 'c');  // the commit need not exist
-    EXPECT_EQ(get_commit_mark(folder.string(), id), json(nullptr));
-    EXPECT_EQ(set_commit_mark(folder.string(), id, "green"), json(nullptr));
-    EXPECT_EQ(get_commit_mark(folder.string(), id), json::parse(R"({"color":"#00ff00","name":"green"})"));
-    EXPECT_EQ(set_commit_mark(folder.string(), id, "red"), json(nullptr));
-    EXPECT_EQ(get_commit_mark(folder.string(), id), json::parse(R"({"color":"#ff0000","name":"red"})"));
-    EXPECT_EQ(unset_commit_mark(folder.string(), id), json(nullptr));
-    EXPECT_EQ(get_commit_mark(folder.string(), id), json(nullptr));
-    EXPECT_EQ(unset_commit_mark(folder.string(), id), json(nullptr)) << "no mark is no failure";
+    EXPECT_EQ(bodies_.get_commit_mark(folder.string(), id), json(nullptr));
+    EXPECT_EQ(bodies_.set_commit_mark(folder.string(), id, "green"), json(nullptr));
+    EXPECT_EQ(bodies_.get_commit_mark(folder.string(), id), json::parse(R"({"color":"#00ff00","name":"green"})"));
+    EXPECT_EQ(bodies_.set_commit_mark(folder.string(), id, "red"), json(nullptr));
+    EXPECT_EQ(bodies_.get_commit_mark(folder.string(), id), json::parse(R"({"color":"#ff0000","name":"red"})"));
+    EXPECT_EQ(bodies_.unset_commit_mark(folder.string(), id), json(nullptr));
+    EXPECT_EQ(bodies_.get_commit_mark(folder.string(), id), json(nullptr));
+    EXPECT_EQ(bodies_.unset_commit_mark(folder.string(), id), json(nullptr)) << "no mark is no failure";
 
-    EXPECT_EQ(set_commit_mark(folder.string(), "../escape", "red"), fail_text("invalid hash string ../escape"));
+    EXPECT_EQ(bodies_.set_commit_mark(folder.string(), "../escape", "red"), fail_text("invalid hash string ../escape"));
     EXPECT_FALSE(fs::exists(metadata(folder) / "marks/escape"));
 }
 
@@ -209,7 +210,7 @@ TEST_F(RepositoryCommands, CommitListAndActiveCommit) {
     write_file(folder / "plan.txt", "second plan");
     const std::string second = commit_now(folder, "second");
 
-    auto listed = get_commits(folder.string());
+    auto listed = bodies_.get_commits(folder.string());
     ASSERT_TRUE(listed) << listed.error();
     ASSERT_EQ(listed->size(), 2u);
     EXPECT_EQ((*listed)[0]["hash"], second);
@@ -220,21 +221,21 @@ TEST_F(RepositoryCommands, CommitListAndActiveCommit) {
                 MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{3})?Z"));
     EXPECT_EQ((*listed)[1]["hash"], first);
     EXPECT_EQ((*listed)[1]["parents"], json::array());
-    EXPECT_EQ(get_active_commit(folder.string()), json(second));
+    EXPECT_EQ(bodies_.get_active_commit(folder.string()), json(second));
 }
 
 TEST_F(RepositoryCommands, NeedCommitAnswersTheFlagAndTheShownPaths) {
     const fs::path folder = initialized("house");
     commit_now(folder, "first");
-    EXPECT_EQ(need_commit(folder.string()), json::array({false, json::object()}));
+    EXPECT_EQ(bodies_.need_commit(folder.string()), json::array({false, json::object()}));
     write_file(folder / "plan.txt", "second plan");
-    auto answer = need_commit(folder.string());
+    auto answer = bodies_.need_commit(folder.string());
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ((*answer)[0], true);
     EXPECT_EQ((*answer)[1][(folder / "plan.txt").string()], "Modified");
     // A damaged index is only a lost cache: the same answer, from the files' contents.
     write_file(folder / ".karvo/KARVOINDEX", "{");
-    EXPECT_EQ(need_commit(folder.string()), *answer);
+    EXPECT_EQ(bodies_.need_commit(folder.string()), *answer);
 }
 
 TEST_F(RepositoryCommands, CommitLogsItsStartAndResultAndRefreshesTheModifiedFlag) {
@@ -255,7 +256,7 @@ TEST_F(RepositoryCommands, CommitLogsItsStartAndResultAndRefreshesTheModifiedFla
 
     // Nothing changed: the failure is logged twice and the flag keeps its time.
     test::set_mtime(flag, 1000);
-    EXPECT_EQ(commit(folder.string(), "again", "tester"), fail_text("workdir is clean"));
+    EXPECT_EQ(bodies_.commit(folder.string(), "again", "tester"), fail_text("workdir is clean"));
     EXPECT_EQ(test::mtime_of(flag).tv_sec, 1000);
     ours = command_records();
     ASSERT_EQ(ours.size(), before + 5);
@@ -272,7 +273,7 @@ TEST_F(RepositoryCommands, RewordSwitchCompareAndDelete) {
     const std::string second = commit_now(folder, "second");
 
     // Compare: the newer side first.
-    auto diffs = diff_commits(folder.string(), second, first);
+    auto diffs = bodies_.diff_commits(folder.string(), second, first);
     ASSERT_TRUE(diffs) << diffs.error();
     const json& plan = (*diffs)[(folder / "plan.txt").string()];
     ASSERT_EQ(plan.size(), 3u);
@@ -281,35 +282,35 @@ TEST_F(RepositoryCommands, RewordSwitchCompareAndDelete) {
     EXPECT_EQ(plan[1]["size"], fs::file_size(plan[1]["object_path"].get<std::string>()));
     EXPECT_NE(plan[1]["object_path"], plan[2]["object_path"]);
     EXPECT_EQ((*diffs)[(folder / "notes/todo.txt").string()][0], "Unchanged");
-    EXPECT_EQ(diff_commits(folder.string(), second, std::string(64, '0')),
+    EXPECT_EQ(bodies_.diff_commits(folder.string(), second, std::string(64, '0')),
               fail_text("commit not found " + std::string(64, '0')));
 
     // Switch back to the first commit.
-    EXPECT_EQ(switch_commit(folder.string(), first), json(nullptr));
+    EXPECT_EQ(bodies_.switch_commit(folder.string(), first), json(nullptr));
     EXPECT_EQ(read_file(folder / "plan.txt"), "first plan");
-    EXPECT_EQ(get_active_commit(folder.string()), json(first));
+    EXPECT_EQ(bodies_.get_active_commit(folder.string()), json(first));
 
     // Reword and delete change history and refresh the project's flag.
     test::set_mtime(flag, 1000);
-    EXPECT_EQ(edit_commit(folder.string(), second, "second, reworded"), json(nullptr));
+    EXPECT_EQ(bodies_.edit_commit(folder.string(), second, "second, reworded"), json(nullptr));
     EXPECT_GT(test::mtime_of(flag).tv_sec, 1000);
-    auto listed = get_commits(folder.string());
+    auto listed = bodies_.get_commits(folder.string());
     ASSERT_TRUE(listed) << listed.error();
     ASSERT_EQ(listed->size(), 2u);
     EXPECT_EQ((*listed)[0]["message"], "second, reworded\n");
     const std::string reworded = (*listed)[0]["hash"];
 
     test::set_mtime(flag, 1000);
-    EXPECT_EQ(delete_commit(folder.string(), reworded), json(nullptr));
+    EXPECT_EQ(bodies_.delete_commit(folder.string(), reworded), json(nullptr));
     EXPECT_GT(test::mtime_of(flag).tv_sec, 1000);
-    listed = get_commits(folder.string());
+    listed = bodies_.get_commits(folder.string());
     ASSERT_TRUE(listed) << listed.error();
     ASSERT_EQ(listed->size(), 1u);
     EXPECT_EQ((*listed)[0]["hash"], first);
 
     // A failed rewrite leaves the flag alone.
     test::set_mtime(flag, 1000);
-    EXPECT_EQ(edit_commit(folder.string(), std::string(64, 'f'), "x"), fail_text("commit not found " + std::string(64, 'f')));
+    EXPECT_EQ(bodies_.edit_commit(folder.string(), std::string(64, 'f'), "x"), fail_text("commit not found " + std::string(64, 'f')));
     EXPECT_EQ(test::mtime_of(flag).tv_sec, 1000);
 }
 
@@ -318,11 +319,11 @@ TEST_F(RepositoryCommands, AtTheDefaultFilterAFailedSwitchWritesOnlyItsErrorReco
     const std::string first = commit_now(folder, "first");
     const std::size_t before = command_records().size();
 
-    EXPECT_EQ(switch_commit(folder.string(), first), json(nullptr));
+    EXPECT_EQ(bodies_.switch_commit(folder.string(), first), json(nullptr));
     EXPECT_EQ(command_records().size(), before) << "a success writes none of this layer's records";
 
     const std::string missing(64, 'e');
-    EXPECT_EQ(switch_commit(folder.string(), missing), fail_text("commit not found " + missing));
+    EXPECT_EQ(bodies_.switch_commit(folder.string(), missing), fail_text("commit not found " + missing));
     const std::vector<std::string> ours = command_records();
     ASSERT_EQ(ours.size(), before + 1);
     EXPECT_EQ(ours.back(),
@@ -331,9 +332,9 @@ TEST_F(RepositoryCommands, AtTheDefaultFilterAFailedSwitchWritesOnlyItsErrorReco
 
 TEST_F(RepositoryCommands, AFreshRepositoryHasNoHistory) {
     const fs::path folder = initialized("house");
-    EXPECT_EQ(get_commits(folder.string()), json::array());
-    EXPECT_EQ(get_active_commit(folder.string()), fail_text("head not found"));
-    EXPECT_EQ(need_commit(folder.string()),
+    EXPECT_EQ(bodies_.get_commits(folder.string()), json::array());
+    EXPECT_EQ(bodies_.get_active_commit(folder.string()), fail_text("head not found"));
+    EXPECT_EQ(bodies_.need_commit(folder.string()),
               json::array({true, {{(folder / "notes/todo.txt").string(), "Added"}, {(folder / "plan.txt").string(), "Added"}}}));
 }
 
@@ -349,23 +350,24 @@ TEST_F(RepositoryCommands, FailedOperationsAnswerTheDisplayTextAndLogTheDiagnost
         std::string record;  // this layer's ERROR record, after the level and target
     };
     const Case cases[] = {
-        {[] {}, [&] { return get_active_commit(dir + "/elsewhere"); }, "project not found", ""},
-        {[] {}, [&] { return delete_commit(dir, missing); }, "commit not found " + missing,
+        {[this] {}, [&] { return bodies_.get_active_commit(dir + "/elsewhere"); }, "project not found", ""},
+        {[this] {}, [&] { return bodies_.delete_commit(dir, missing); }, "commit not found " + missing,
          "delete_commit error: CommitNotFound(\"" + missing + "\")"},
-        {[] {}, [&] { return edit_commit(dir, missing, "m"); }, "commit not found " + missing,
+        {[this] {}, [&] { return bodies_.edit_commit(dir, missing, "m"); }, "commit not found " + missing,
          "edit_commit error: CommitNotFound(\"" + missing + "\")"},
-        {[] {}, [&] { return diff_commits(dir, first, missing); }, "commit not found " + missing,
+        {[this] {}, [&] { return bodies_.diff_commits(dir, first, missing); }, "commit not found " + missing,
          "diff_commits error: CommitNotFound(\"" + missing + "\")"},
-        {[&] { write_file(metadata(folder) / "refs/heads/broken", missing); }, [&] { return get_commits(dir); },
+        {[&] { write_file(metadata(folder) / "refs/heads/broken", missing); }, [&] { return bodies_.get_commits(dir); },
          "commit not found " + missing, "get_commits error: CommitNotFound(\"" + missing + "\")"},
         // A reference that cannot be read would hide its line: the list refuses rather than lie.
-        {[&] { write_file(metadata(folder) / "refs/heads/garbled", "\xFF\xFE"); }, [&] { return get_commits(dir); },
+        {[&] { write_file(metadata(folder) / "refs/heads/garbled", "\xFF\xFE"); },
+         [&] { return bodies_.get_commits(dir); },
          "failed to parse reference", "get_commits error: FailedToParseReference"},
         {[&] {
              fs::remove(metadata(folder) / "KARVOACTCMT");
              fs::remove(metadata(folder) / "KARVOHEAD");
          },
-         [&] { return get_active_commit(dir); }, "head not found",
+         [&] { return bodies_.get_active_commit(dir); }, "head not found",
          "get_active_commit error: HeadNotFound"},
     };
     for (const Case& c : cases) {
@@ -389,27 +391,28 @@ TEST_F(RepositoryCommands, UpdateIgnoreWritesEachFolderInTurn) {
     const std::string defaults(karvo::kDefaultIgnoreRules);
     const auto rules_of = [&](const fs::path& folder) { return read_file(metadata(folder) / "KARVOIGNORE"); };
 
-    EXPECT_EQ(update_ignore({a.string(), b.string()}, {".psd", " ", "", ".dwg"}), json(nullptr));
+    EXPECT_EQ(bodies_.update_ignore({a.string(), b.string()}, {".psd", " ", "", ".dwg"}), json(nullptr));
     EXPECT_EQ(rules_of(a), defaults + "\n*.psd\n*.dwg") << "blank types would ignore every file";
     EXPECT_EQ(rules_of(b), defaults + "\n*.psd\n*.dwg");
 
-    EXPECT_EQ(update_ignore({a.string()}, {}), json(nullptr));
+    EXPECT_EQ(bodies_.update_ignore({a.string()}, {}), json(nullptr));
     EXPECT_EQ(rules_of(a), defaults + "\n");
-    EXPECT_EQ(update_ignore({}, {".x"}), json(nullptr));
+    EXPECT_EQ(bodies_.update_ignore({}, {".x"}), json(nullptr));
 
     // A type with a line break would add a rule of its own choosing: nothing is written.
-    EXPECT_EQ(update_ignore({a.string(), b.string()}, {".psd", ".a\n*"}),
+    EXPECT_EQ(bodies_.update_ignore({a.string(), b.string()}, {".psd", ".a\n*"}),
               fail_text("file type contains a line break: \".a\\n*\""));
-    EXPECT_EQ(update_ignore({a.string()}, {".a\r"}), fail_text("file type contains a line break: \".a\\r\""));
+    EXPECT_EQ(bodies_.update_ignore({a.string()}, {".a\r"}), fail_text("file type contains a line break: \".a\\r\""));
     EXPECT_EQ(rules_of(a), defaults + "\n");
 
     // A folder without a repository fails on its own: the folders after it still get their rules,
     // and the answer has one line per folder that failed.
     const fs::path plain = project("plain");
-    EXPECT_EQ(update_ignore({a.string(), plain.string(), b.string()}, {".tmp"}), fail_text("project not found"));
+    EXPECT_EQ(bodies_.update_ignore({a.string(), plain.string(), b.string()}, {".tmp"}),
+              fail_text("project not found"));
     EXPECT_EQ(rules_of(a), defaults + "\n*.tmp");
     EXPECT_EQ(rules_of(b), defaults + "\n*.tmp");
-    EXPECT_EQ(update_ignore({plain.string(), a.string(), plain.string(), b.string()}, {".bak"}),
+    EXPECT_EQ(bodies_.update_ignore({plain.string(), a.string(), plain.string(), b.string()}, {".bak"}),
               fail_text("project not found\nproject not found"));
     EXPECT_EQ(rules_of(b), defaults + "\n*.bak");
 }

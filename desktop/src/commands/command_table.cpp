@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "commands/argument_decoder.hpp"
+#include "karvo/error.hpp"
 
 namespace tembrivol::commands {
 namespace {
@@ -154,7 +155,7 @@ constexpr CommandEntry kCommands[] = {
     {"get_active_folder", WorkerTask,
      [](const CommandContext& c) -> CommandAnswer {
          auto folder = c.shell.read_active_folder();
-         if (!folder) return std::unexpected(std::move(folder.error()));
+         if (!folder) return karvo::pass_error(folder);
          return nlohmann::json(std::move(*folder));
      }},
     {"open", CallingThread,

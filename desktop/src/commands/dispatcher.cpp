@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "commands/command_table.hpp"
+#include "commands/failure_text.hpp"
 #include "commands/reply.hpp"
 #include "karvo/text.hpp"
 
@@ -38,7 +39,7 @@ std::string exception_text(const std::exception_ptr& error) noexcept {
         } catch (const std::system_error& e) {
             const auto& category = e.code().category();
             if (category == std::system_category() || category == std::generic_category()) {
-                return fmt::format("{} (os error {})", e.code().message(), e.code().value());
+                return os_error_text(e.code().value());
             }
             return e.what();
         } catch (const std::exception& e) {

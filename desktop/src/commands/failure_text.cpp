@@ -1,10 +1,6 @@
 #include "commands/failure_text.hpp"
 
-#include <cstring>
-
 namespace tembrivol::commands {
-
-std::string os_error_text(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 std::string os_error_text(const std::error_code& ec) {
     if (ec.category() == std::system_category() || ec.category() == std::generic_category()) {

@@ -16,7 +16,7 @@ using TextResult = std::expected<T, std::string>;
 inline std::unexpected<std::string> fail_text(std::string text) { return std::unexpected(std::move(text)); }
 
 // "No such file or directory (os error 2)".
-std::string os_error_text(int code);
+using karvo::os_error_text;
 std::string os_error_text(const std::error_code& ec);
 std::string os_error_text(const karvo::IoError& error);
 // The system's text of a failed file step of the library; the display text of any other error.

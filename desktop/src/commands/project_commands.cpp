@@ -1,4 +1,4 @@
-#include "commands/project_commands.hpp"
+#include "commands/app_command_bodies.hpp"
 
 #include "commands/app_dirs.hpp"
 #include "commands/vcs/projects/project_reader.hpp"
@@ -9,7 +9,7 @@
 
 namespace tembrivol::commands {
 
-TextResult<nlohmann::json> get_projects() {
+CommandAnswer AppCommandBodies::get_projects() {
     auto app_dir = resolve_app_data_dir();
     if (!app_dir) return fail_text(app_dir.error());
     // The records that the listing leaves out are named in the log, the only place that can show
@@ -22,7 +22,7 @@ TextResult<nlohmann::json> get_projects() {
     return answer;
 }
 
-TextResult<nlohmann::json> get_project(const std::string& id) {
+CommandAnswer AppCommandBodies::get_project(const std::string& id) {
     auto app_dir = resolve_app_data_dir();
     if (!app_dir) return fail_text(app_dir.error());
     auto project = load_project(*app_dir, id);
@@ -30,7 +30,7 @@ TextResult<nlohmann::json> get_project(const std::string& id) {
     return to_json(*project);
 }
 
-TextResult<nlohmann::json> get_project_covers_folder() {
+CommandAnswer AppCommandBodies::get_project_covers_folder() {
     auto app_dir = resolve_app_data_dir();
     if (!app_dir) return fail_text(app_dir.error());
     auto folder = projects_covers_dir(*app_dir);
@@ -38,14 +38,14 @@ TextResult<nlohmann::json> get_project_covers_folder() {
     return nlohmann::json(*folder);
 }
 
-TextResult<nlohmann::json> delete_project(const std::string& id) {
+CommandAnswer AppCommandBodies::delete_project(const std::string& id) {
     auto app_dir = resolve_app_data_dir();
     if (!app_dir) return fail_text(app_dir.error());
     if (auto removed = remove_project(*app_dir, id); !removed) return fail_text(removed.error());
     return nlohmann::json(nullptr);
 }
 
-TextResult<nlohmann::json> rename_project(const std::string& id, const std::string& name) {
+CommandAnswer AppCommandBodies::rename_project(const std::string& id, const std::string& name) {
     auto app_dir = resolve_app_data_dir();
     if (!app_dir) return fail_text(app_dir.error());
     auto renamed = rename_project_record(*app_dir, id, name);

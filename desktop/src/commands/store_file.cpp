@@ -18,10 +18,13 @@ std::optional<nlohmann::json> load_store_file(const std::filesystem::path& file)
     return parsed;
 }
 
-TextResult<void> save_store_file(const std::filesystem::path& file, const nlohmann::json& object) {
+TextResult<void> save_store_file(const std::filesystem::path& file, const nlohmann::json& object,
+                                 StoreFileForm form) {
     std::string text;
     try {
-        text = object.dump();
+        text = object.dump(form.indent, ' ', false,
+                           form.replace_invalid_utf8 ? nlohmann::json::error_handler_t::replace
+                                                     : nlohmann::json::error_handler_t::strict);
     } catch (const nlohmann::json::exception& e) {  // a text that is not UTF-8
         return fail_text(e.what());
     }

@@ -43,14 +43,11 @@ std::string nautilus_script(const fs::path& program) {
 }
 
 std::string key_file_text(const std::function<void(GKeyFile*)>& fill) {
-    GKeyFile* keys = g_key_file_new();
+    g_autoptr(GKeyFile) keys = g_key_file_new();
     fill(keys);
     gsize length = 0;
-    gchar* data = g_key_file_to_data(keys, &length, nullptr);
-    std::string text = "# " + std::string(kOwnerMark) + "\n" + std::string(data, length);
-    g_free(data);
-    g_key_file_free(keys);
-    return text;
+    g_autofree gchar* data = g_key_file_to_data(keys, &length, nullptr);
+    return "# " + std::string(kOwnerMark) + "\n" + std::string(data, length);
 }
 
 std::string command(const fs::path& program, std::string_view placeholder) {

@@ -17,7 +17,7 @@ constexpr const char* kIconName = "tembrivol-lite-tray";
 // Notification items name their icon by a theme name or a file, so the embedded image is written
 // to the user's cache folder; nullopt when it cannot be.
 std::optional<std::string> write_icon_folder(std::string_view icon) {
-    GBytes* bytes = lookup_icon(icon);
+    g_autoptr(GBytes) bytes = lookup_icon(icon);
     if (bytes == nullptr) return std::nullopt;
     const std::filesystem::path folder =
         std::filesystem::path(g_get_user_cache_dir()) / std::string(kIdentifier) / "icons";
@@ -27,7 +27,6 @@ std::optional<std::string> write_icon_folder(std::string_view icon) {
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     const bool written = !ec && g_file_set_contents(file.c_str(), data, static_cast<gssize>(size), nullptr);
-    g_bytes_unref(bytes);
     if (!written) return std::nullopt;
     return folder.string();
 }

@@ -12,14 +12,9 @@ BusSingleInstance::~BusSingleInstance() {
 }
 
 bool BusSingleInstance::bus_available() {
-    GError* error = nullptr;
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (connection == nullptr) {
-        g_clear_error(&error);
-        return false;
-    }
-    g_object_unref(connection);
-    return true;
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GDBusConnection) connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    return connection != nullptr;
 }
 
 shell::ShellResult<InstanceRole> BusSingleInstance::claim(const Launch& self,
@@ -34,20 +29,18 @@ shell::ShellResult<InstanceRole> BusSingleInstance::claim(const Launch& self,
                                     gpointer data) -> int {
                          auto* instance = static_cast<BusSingleInstance*>(data);
                          int argc = 0;
-                         gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
+                         g_auto(GStrv) argv = g_application_command_line_get_arguments(command_line, &argc);
                          Launch later;
                          for (int i = 0; i < argc; ++i) later.argv.emplace_back(argv[i]);
-                         g_strfreev(argv);
                          const gchar* cwd = g_application_command_line_get_cwd(command_line);
                          later.cwd = cwd == nullptr ? "" : cwd;
                          if (instance->on_later_launch_) instance->on_later_launch_(std::move(later));
                          return 0;
                      }),
                      this);
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (!g_application_register(application_, nullptr, &error)) {
-        std::string text = error == nullptr ? "unknown error" : error->message;
-        g_clear_error(&error);
+        const std::string text = error == nullptr ? "unknown error" : error->message;
         return shell::shell_error("cannot register on the session bus: " + text);
     }
     if (!g_application_get_is_remote(application_)) return InstanceRole::Primary;

@@ -9,11 +9,7 @@ constexpr const char* kName = "org.freedesktop.FileManager1";
 constexpr const char* kPath = "/org/freedesktop/FileManager1";
 constexpr int kTimeoutMs = 1000;
 
-std::string text_of(GError*& error) {
-    std::string text = error == nullptr ? "unknown error" : error->message;
-    g_clear_error(&error);
-    return text;
-}
+std::string text_of(const GError* error) { return error == nullptr ? "unknown error" : error->message; }
 
 // Answers from the bus that say the owner of the name has no such property to give.
 bool lacks_property(const GError* error) {
@@ -39,18 +35,16 @@ file_manager::ShownFolders unavailable(std::string why) { return {{}, std::move(
 }  // namespace
 
 shell::ShellResult<file_manager::ShownFolders> FileManagerBus::shown_folders() {
-    GError* error = nullptr;
-    GDBusConnection* bus = connect(bus_address_, &error);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GDBusConnection) bus = connect(bus_address_, &error);
     if (bus == nullptr) return unavailable("no session bus (" + text_of(error) + ")");
-    GVariant* reply = g_dbus_connection_call_sync(
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
         bus, kName, kPath, "org.freedesktop.DBus.Properties", "Get",
         g_variant_new("(ss)", kName, "OpenWindowsWithLocations"), G_VARIANT_TYPE("(v)"),
         G_DBUS_CALL_FLAGS_NO_AUTO_START, kTimeoutMs, nullptr, &error);
-    g_object_unref(bus);
     if (reply == nullptr) {
         if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER)) {
-            g_clear_error(&error);
             return unavailable(std::string("no file manager owns ") + kName);
         }
         if (lacks_property(error)) {
@@ -59,11 +53,9 @@ shell::ShellResult<file_manager::ShownFolders> FileManagerBus::shown_folders() {
         }
         return shell::shell_error(text_of(error));
     }
-    GVariant* value = nullptr;
+    g_autoptr(GVariant) value = nullptr;
     g_variant_get(reply, "(v)", &value);
-    g_variant_unref(reply);
     if (!g_variant_is_of_type(value, G_VARIANT_TYPE("a{sas}"))) {
-        g_variant_unref(value);
         return unavailable(std::string("the owner of ") + kName + " offers OpenWindowsWithLocations of another type");
     }
     file_manager::ShownFolders shown;
@@ -75,16 +67,12 @@ shell::ShellResult<file_manager::ShownFolders> FileManagerBus::shown_folders() {
     while (g_variant_iter_next(&windows, "{&sas}", &window, &locations)) {
         const gchar* uri = nullptr;
         while (g_variant_iter_next(locations, "&s", &uri)) {
-            GFile* file = g_file_new_for_uri(uri);
-            if (gchar* path = g_file_get_path(file)) {
-                folders.emplace_back(path);
-                g_free(path);
-            }
-            g_object_unref(file);
+            g_autoptr(GFile) file = g_file_new_for_uri(uri);
+            g_autofree gchar* path = g_file_get_path(file);
+            if (path != nullptr) folders.emplace_back(path);
         }
         g_variant_iter_free(locations);
     }
-    g_variant_unref(value);
     return shown;
 }
 

@@ -52,10 +52,8 @@ void GtkDialogHost::ask(const services::FileDialogRequest& request, services::Di
             auto* pending = static_cast<Pending*>(data);
             std::optional<std::string> chosen;
             if (response == GTK_RESPONSE_ACCEPT) {
-                if (gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-                    chosen = path;
-                    g_free(path);
-                }
+                g_autofree gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+                if (path != nullptr) chosen = path;
             }
             auto answer = std::move(pending->answer);
             gtk_widget_destroy(GTK_WIDGET(dialog));

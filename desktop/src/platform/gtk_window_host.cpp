@@ -34,13 +34,10 @@ void add_startup_script(WebKitUserContentManager* content, const std::string& so
 // icon theme has it under the identifier once the application entry is installed.
 void set_application_icon(GtkWindow* window) {
     static GdkPixbuf* icon = [] {
-        GBytes* bytes = lookup_icon("icons/32x32.png");
+        g_autoptr(GBytes) bytes = lookup_icon("icons/32x32.png");
         if (bytes == nullptr) return static_cast<GdkPixbuf*>(nullptr);
-        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr);
-        g_object_unref(stream);
-        g_bytes_unref(bytes);
-        return pixbuf;
+        g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+        return gdk_pixbuf_new_from_stream(stream, nullptr, nullptr);
     }();
     gtk_window_set_icon_name(window, std::string(kIdentifier).c_str());
     if (icon != nullptr) gtk_window_set_icon(window, icon);
@@ -117,10 +114,9 @@ gboolean GtkWindowHost::on_message(WebKitUserContentManager*, JSCValue* value,
         responder->fail("commands are available to the application's own pages only");
         return TRUE;
     }
-    char* text = jsc_value_to_json(value, 0);
+    g_autofree char* text = jsc_value_to_json(value, 0);
     nlohmann::json message =
         text == nullptr ? nlohmann::json() : nlohmann::json::parse(text, nullptr, false);
-    g_free(text);
     if (message.is_discarded()) message = nullptr;
     host.router_.route(channel->label, std::move(message), std::move(responder));
     return TRUE;
@@ -231,85 +227,55 @@ ShellResult<void> GtkWindowHost::create_window(const shell::WindowSettings& sett
 }
 
 ShellResult<void> GtkWindowHost::close(const std::string& label) {
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        gtk_widget_destroy((*window)->toplevel);  // its "destroy" handler forgets it
-        return {};
+    return on_window(label, [&](Window& window) {
+        gtk_widget_destroy(window.toplevel);  // its "destroy" handler forgets it
     });
 }
 
 ShellResult<bool> GtkWindowHost::is_minimized(const std::string& label) {
-    return main_.run([&]() -> ShellResult<bool> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        GdkWindow* gdk = gtk_widget_get_window((*window)->toplevel);
+    return on_window(label, [&](Window& window) {
+        GdkWindow* gdk = gtk_widget_get_window(window.toplevel);
         return gdk != nullptr && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED) != 0;
     });
 }
 
 ShellResult<void> GtkWindowHost::unminimize(const std::string& label) {
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        gtk_window_deiconify(GTK_WINDOW((*window)->toplevel));
-        return {};
-    });
+    return on_window(label, [&](Window& window) { gtk_window_deiconify(GTK_WINDOW(window.toplevel)); });
 }
 
 ShellResult<bool> GtkWindowHost::is_visible(const std::string& label) {
-    return main_.run([&]() -> ShellResult<bool> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        return static_cast<bool>(gtk_widget_get_visible((*window)->toplevel));
+    return on_window(label, [&](Window& window) {
+        return static_cast<bool>(gtk_widget_get_visible(window.toplevel));
     });
 }
 
 ShellResult<void> GtkWindowHost::show(const std::string& label) {
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        gtk_widget_show((*window)->toplevel);
-        return {};
-    });
+    return on_window(label, [&](Window& window) { gtk_widget_show(window.toplevel); });
 }
 
 ShellResult<void> GtkWindowHost::hide(const std::string& label) {
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        gtk_widget_hide((*window)->toplevel);
-        return {};
-    });
+    return on_window(label, [&](Window& window) { gtk_widget_hide(window.toplevel); });
 }
 
 ShellResult<void> GtkWindowHost::set_focus(const std::string& label) {
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        gtk_window_present(GTK_WINDOW((*window)->toplevel));
-        gtk_widget_grab_focus(GTK_WIDGET((*window)->view));
-        return {};
+    return on_window(label, [&](Window& window) {
+        gtk_window_present(GTK_WINDOW(window.toplevel));
+        gtk_widget_grab_focus(GTK_WIDGET(window.view));
     });
 }
 
 ShellResult<void> GtkWindowHost::set_inner_size(const std::string& label, shell::WindowSize size) {
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        if ((*window)->fixed_size) {
-            gtk_widget_set_size_request(GTK_WIDGET((*window)->view), size.width, size.height);
+    return on_window(label, [&](Window& window) {
+        if (window.fixed_size) {
+            gtk_widget_set_size_request(GTK_WIDGET(window.view), size.width, size.height);
         }
-        gtk_window_resize(GTK_WINDOW((*window)->toplevel), size.width, size.height);
-        return {};
+        gtk_window_resize(GTK_WINDOW(window.toplevel), size.width, size.height);
     });
 }
 
 ShellResult<void> GtkWindowHost::place_at_right_centre(const std::string& label) {
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        GtkWidget* toplevel = (*window)->toplevel;
+    return on_window(label, [&](Window& window) -> ShellResult<void> {
+        GtkWidget* toplevel = window.toplevel;
         gtk_widget_realize(toplevel);
         GdkWindow* gdk = gtk_widget_get_window(toplevel);
         GdkDisplay* display = gtk_widget_get_display(toplevel);
@@ -337,13 +303,10 @@ ShellResult<void> GtkWindowHost::place_at_right_centre(const std::string& label)
 ShellResult<void> GtkWindowHost::emit_to(const std::string& label, const std::string& event,
                                          const nlohmann::json& payload) {
     const std::string script = shell::event_script(event, payload);
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        webkit_web_view_evaluate_javascript((*window)->view, script.c_str(),
+    return on_window(label, [&](Window& window) {
+        webkit_web_view_evaluate_javascript(window.view, script.c_str(),
                                             static_cast<gssize>(script.size()), nullptr, nullptr,
                                             nullptr, nullptr, nullptr);
-        return {};
     });
 }
 
@@ -360,12 +323,9 @@ ShellResult<void> GtkWindowHost::emit_all(const std::string& event, const nlohma
 }
 
 ShellResult<void> GtkWindowHost::open_devtools(const std::string& label) {
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings((*window)->view), TRUE);
-        webkit_web_inspector_show(webkit_web_view_get_inspector((*window)->view));
-        return {};
+    return on_window(label, [&](Window& window) {
+        webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(window.view), TRUE);
+        webkit_web_inspector_show(webkit_web_view_get_inspector(window.view));
     });
 }
 
@@ -419,54 +379,30 @@ std::vector<std::string> GtkWindowHost::labels() {
 }
 
 ShellResult<void> GtkWindowHost::minimize(const std::string& label) {
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        gtk_window_iconify(GTK_WINDOW((*window)->toplevel));
-        return {};
-    });
+    return on_window(label, [&](Window& window) { gtk_window_iconify(GTK_WINDOW(window.toplevel)); });
 }
 
 ShellResult<bool> GtkWindowHost::is_maximized(const std::string& label) {
-    return main_.run([&]() -> ShellResult<bool> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        return static_cast<bool>(gtk_window_is_maximized(GTK_WINDOW((*window)->toplevel)));
+    return on_window(label, [&](Window& window) {
+        return static_cast<bool>(gtk_window_is_maximized(GTK_WINDOW(window.toplevel)));
     });
 }
 
 ShellResult<void> GtkWindowHost::maximize(const std::string& label) {
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        gtk_window_maximize(GTK_WINDOW((*window)->toplevel));
-        return {};
-    });
+    return on_window(label, [&](Window& window) { gtk_window_maximize(GTK_WINDOW(window.toplevel)); });
 }
 
 ShellResult<void> GtkWindowHost::unmaximize(const std::string& label) {
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        gtk_window_unmaximize(GTK_WINDOW((*window)->toplevel));
-        return {};
-    });
+    return on_window(label, [&](Window& window) { gtk_window_unmaximize(GTK_WINDOW(window.toplevel)); });
 }
 
 ShellResult<void> GtkWindowHost::set_always_on_top(const std::string& label, bool on_top) {
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        gtk_window_set_keep_above(GTK_WINDOW((*window)->toplevel), on_top);
-        return {};
-    });
+    return on_window(label, [&](Window& window) { gtk_window_set_keep_above(GTK_WINDOW(window.toplevel), on_top); });
 }
 
 ShellResult<void> GtkWindowHost::start_dragging(const std::string& label) {
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        GtkWidget* toplevel = (*window)->toplevel;
+    return on_window(label, [&](Window& window) -> ShellResult<void> {
+        GtkWidget* toplevel = window.toplevel;
         GdkDisplay* display = gtk_widget_get_display(toplevel);
         GdkSeat* seat = gdk_display_get_default_seat(display);
         GdkDevice* pointer = seat == nullptr ? nullptr : gdk_seat_get_pointer(seat);
@@ -479,7 +415,7 @@ ShellResult<void> GtkWindowHost::start_dragging(const std::string& label) {
         // The page asks on every press in its title bar; two presses within the desktop's
         // double-click time and distance are a double click, which maximises or restores a
         // resizable window.
-        Window& pressed = **window;
+        Window& pressed = window;
         gint double_click_ms = 400;
         gint double_click_distance = 5;
         g_object_get(gtk_widget_get_settings(toplevel), "gtk-double-click-time", &double_click_ms,
@@ -507,12 +443,7 @@ ShellResult<void> GtkWindowHost::start_dragging(const std::string& label) {
 }
 
 ShellResult<void> GtkWindowHost::set_close_intercepted(const std::string& label, bool intercepted) {
-    return main_.run([&]() -> ShellResult<void> {
-        auto window = find(label);
-        if (!window) return shell_error(window.error());
-        (*window)->close_intercepted = intercepted;
-        return {};
-    });
+    return on_window(label, [&](Window& window) { window.close_intercepted = intercepted; });
 }
 
 ShellResult<services::WindowPosition> GtkWindowHost::outer_position(const std::string& label) {

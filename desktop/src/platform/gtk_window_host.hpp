@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,10 @@ private:
     };
 
     shell::ShellResult<Window*> find(const std::string& label) const;
+    // Runs `act` on the main thread with the window labelled `label`, and answers what it answers
+    // (success when it answers nothing); "window not found: <label>" when there is none.
+    template <class Act>
+    auto on_window(const std::string& label, Act&& act);
     // A view in the shared web process; the first one also makes the web context.
     WebKitWebView* new_view(WebKitUserContentManager* content);
     void forget(GtkWidget* toplevel);
@@ -114,5 +119,33 @@ private:
     shell::HostedServices hosted_services_;
     std::map<std::string, std::unique_ptr<Window>> windows_;
 };
+
+namespace detail {
+// The host's answer for what an action on a window gives: a ShellResult as it is, a plain value as
+// its success, nothing as success without a value.
+template <class T>
+struct WindowAnswer {
+    using type = shell::ShellResult<T>;
+};
+template <class T>
+struct WindowAnswer<shell::ShellResult<T>> {
+    using type = shell::ShellResult<T>;
+};
+}  // namespace detail
+
+template <class Act>
+auto GtkWindowHost::on_window(const std::string& label, Act&& act) {
+    using Answer = std::invoke_result_t<Act&, Window&>;
+    return main_.run([&]() -> typename detail::WindowAnswer<Answer>::type {
+        auto window = find(label);
+        if (!window) return shell::shell_error(window.error());
+        if constexpr (std::is_void_v<Answer>) {
+            act(**window);
+            return {};
+        } else {
+            return act(**window);
+        }
+    });
+}
 
 }  // namespace tembrivol::platform

@@ -34,10 +34,9 @@ gboolean on_motion(GtkWidget* toplevel, GdkEventMotion* event, gpointer) {
                          resize_edge_at(static_cast<int>(event->x), static_cast<int>(event->y),
                                         gtk_widget_get_allocated_width(toplevel),
                                         gtk_widget_get_allocated_height(toplevel), edge);
-    GdkCursor* cursor =
+    g_autoptr(GdkCursor) cursor =
         on_edge ? gdk_cursor_new_from_name(gdk_window_get_display(gdk), cursor_name(edge)) : nullptr;
     gdk_window_set_cursor(gdk, cursor);
-    if (cursor != nullptr) g_object_unref(cursor);
     return FALSE;
 }
 

@@ -184,15 +184,13 @@ ShellResult<InstanceRole> SocketSingleInstance::claim(const Launch& self, Launch
 ShellResult<void> SocketSingleInstance::listen(const std::filesystem::path& socket_path) {
     if (auto address = socket_address(socket_path); !address) return shell_error(address.error());
     service_ = g_threaded_socket_service_new(2);
-    GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
-    GError* error = nullptr;
+    g_autoptr(GSocketAddress) address = g_unix_socket_address_new(socket_path.c_str());
+    g_autoptr(GError) error = nullptr;
     const bool added = g_socket_listener_add_address(G_SOCKET_LISTENER(service_), address,
                                                      G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT,
                                                      nullptr, nullptr, &error);
-    g_object_unref(address);
     if (!added) {
-        std::string text = error->message;
-        g_clear_error(&error);
+        const std::string text = error->message;
         return shell_error("cannot listen on " + socket_path.string() + ": " + text);
     }
     g_signal_connect(service_, "run", G_CALLBACK(on_connection), this);
@@ -205,10 +203,9 @@ gboolean SocketSingleInstance::on_connection(GThreadedSocketService*, GSocketCon
                                              GObject*, gpointer data) {
     auto* self = static_cast<SocketSingleInstance*>(data);
     GSocket* socket = g_socket_connection_get_socket(connection);
-    GCredentials* credentials = g_socket_get_credentials(socket, nullptr);
+    g_autoptr(GCredentials) credentials = g_socket_get_credentials(socket, nullptr);
     const uid_t peer = credentials == nullptr ? static_cast<uid_t>(-1)
                                               : g_credentials_get_unix_user(credentials, nullptr);
-    if (credentials != nullptr) g_object_unref(credentials);
     if (peer != ::getuid()) return TRUE;  // another user's process: closed unread
 
     g_socket_set_timeout(socket, kIoTimeoutSeconds);

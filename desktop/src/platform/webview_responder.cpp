@@ -52,9 +52,8 @@ void WebviewResponder::deliver(nlohmann::json envelope) {
         if (!window.expired()) {
             // The envelope goes to the page as JSON text: WebKit copies a text across to the page
             // quickly, while an object of 50,000 members takes seconds to hand over.
-            JSCValue* value = jsc_value_new_string(pending.context, text.c_str());
+            g_autoptr(JSCValue) value = jsc_value_new_string(pending.context, text.c_str());
             webkit_script_message_reply_return_value(pending.reply, value);
-            g_object_unref(value);
         }
         pending.release();
     };

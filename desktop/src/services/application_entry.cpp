@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 std::string desktop_entry(const fs::path& program) {
     const std::string identifier(kIdentifier);
-    GKeyFile* keys = g_key_file_new();
+    g_autoptr(GKeyFile) keys = g_key_file_new();
     const char* group = G_KEY_FILE_DESKTOP_GROUP;
     g_key_file_set_string(keys, group, "Type", "Application");
     g_key_file_set_string(keys, group, "Name", std::string(kProductName).c_str());
@@ -27,11 +27,8 @@ std::string desktop_entry(const fs::path& program) {
     // The windows' class, so that the desktop puts them under this entry.
     g_key_file_set_string(keys, group, "StartupWMClass", identifier.c_str());
     gsize length = 0;
-    gchar* data = g_key_file_to_data(keys, &length, nullptr);
-    std::string text(data, length);
-    g_free(data);
-    g_key_file_free(keys);
-    return text;
+    g_autofree gchar* data = g_key_file_to_data(keys, &length, nullptr);
+    return std::string(data, length);
 }
 
 bool holds(const fs::path& path, const std::string& contents) {

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "commands/app_identity.hpp"
+#include "commands/failure_text.hpp"
 #include "services/desktop_entry.hpp"
 #include "services/plugin_arguments.hpp"
 
@@ -36,7 +37,7 @@ std::filesystem::path AutostartEntry::default_location(const std::filesystem::pa
 }
 
 shell::ShellResult<void> AutostartEntry::enable() {
-    GKeyFile* keys = g_key_file_new();
+    g_autoptr(GKeyFile) keys = g_key_file_new();
     const char* group = G_KEY_FILE_DESKTOP_GROUP;
     g_key_file_set_string(keys, group, G_KEY_FILE_DESKTOP_KEY_TYPE, G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
     g_key_file_set_string(keys, group, G_KEY_FILE_DESKTOP_KEY_NAME, std::string(kProductName).c_str());
@@ -44,24 +45,21 @@ shell::ShellResult<void> AutostartEntry::enable() {
     g_key_file_set_string(keys, group, G_KEY_FILE_DESKTOP_KEY_EXEC, exec.c_str());
     g_key_file_set_boolean(keys, group, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
     g_key_file_set_boolean(keys, group, "X-GNOME-Autostart-enabled", TRUE);
-    auto written = write_key_file(keys, entry_);
-    g_key_file_free(keys);
-    return written;
+    return write_key_file(keys, entry_);
 }
 
 shell::ShellResult<void> AutostartEntry::disable() {
     std::error_code ec;
     std::filesystem::remove(entry_, ec);
-    if (ec) return shell::shell_error(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+    if (ec) return shell::shell_error(commands::os_error_text(ec));
     return {};
 }
 
 bool AutostartEntry::is_enabled() const {
-    GKeyFile* keys = g_key_file_new();
+    g_autoptr(GKeyFile) keys = g_key_file_new();
     const bool loaded = g_key_file_load_from_file(keys, entry_.c_str(), G_KEY_FILE_NONE, nullptr);
     const bool hidden = loaded && g_key_file_get_boolean(keys, G_KEY_FILE_DESKTOP_GROUP,
                                                          G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr);
-    g_key_file_free(keys);
     return loaded && !hidden;
 }
 

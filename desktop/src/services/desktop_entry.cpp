@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <sys/stat.h>
 
+#include "commands/failure_text.hpp"
 #include "karvo/atomic_file.hpp"
 
 namespace tembrivol::services {
@@ -27,7 +28,7 @@ shell::ShellResult<void> write_whole_file(const std::filesystem::path& target, s
                                           int mode) {
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
-    if (ec) return shell::shell_error(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+    if (ec) return shell::shell_error(commands::os_error_text(ec));
     const auto written = karvo::write_file_atomically(target, contents, target.parent_path());
     if (!written) return shell::shell_error(written.error().diagnostic());
     if (::chmod(target.c_str(), static_cast<mode_t>(mode)) != 0) {
@@ -38,10 +39,8 @@ shell::ShellResult<void> write_whole_file(const std::filesystem::path& target, s
 
 shell::ShellResult<void> write_key_file(GKeyFile* keys, const std::filesystem::path& target, int mode) {
     gsize length = 0;
-    gchar* data = g_key_file_to_data(keys, &length, nullptr);
-    const std::string contents(data, length);
-    g_free(data);
-    return write_whole_file(target, contents, mode);
+    g_autofree gchar* data = g_key_file_to_data(keys, &length, nullptr);
+    return write_whole_file(target, std::string(data, length), mode);
 }
 
 }  // namespace tembrivol::services

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "commands/failure_text.hpp"
 #include "karvo/atomic_file.hpp"
 #include "karvo/text.hpp"
+#include "services/immediate_service.hpp"
 #include "services/plugin_arguments.hpp"
 
 namespace tembrivol::services {
@@ -17,22 +19,12 @@ using shell::ShellResult;
 
 constexpr std::string_view kName = "fs";
 
-std::string os_text(const std::error_code& ec) {
-    return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
-}
-
-class FsService final : public shell::PluginService {
+class FsService final : public ImmediateService {
 public:
-    explicit FsService(FileScope& scope) : scope_(scope) {}
-
-    void call(shell::PluginCall call, std::unique_ptr<commands::Responder> responder) override {
-        auto answer = run(call);
-        if (answer) responder->succeed(std::move(*answer));
-        else responder->fail(std::string(kName) + ": " + answer.error());
-    }
+    explicit FsService(FileScope& scope) : ImmediateService(kName), scope_(scope) {}
 
 private:
-    ShellResult<nlohmann::json> run(const shell::PluginCall& call) {
+    ShellResult<nlohmann::json> run(const shell::PluginCall& call) override {
         const auto& args = call.arguments;
         if (call.operation == "rename") return rename(args);
         const auto path = text_argument(args, "path");
@@ -69,17 +61,14 @@ private:
         std::ostringstream bytes;
         bytes << file.rdbuf();
         const std::string contents = bytes.str();
-        gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(contents.data()), contents.size());
-        std::string text(encoded);
-        g_free(encoded);
-        return text;
+        g_autofree gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(contents.data()), contents.size());
+        return std::string(encoded);
     }
 
     static ShellResult<nlohmann::json> write(const fs::path& path, const std::string& data) {
         gsize size = 0;
-        guchar* decoded = g_base64_decode(data.c_str(), &size);
+        g_autofree guchar* decoded = g_base64_decode(data.c_str(), &size);
         const std::string contents(reinterpret_cast<const char*>(decoded), size);
-        g_free(decoded);
         const auto written = karvo::write_file_atomically(path, contents, path.parent_path());
         if (!written) return shell_error(written.error().diagnostic());
         return nullptr;
@@ -94,7 +83,7 @@ private:
         const auto type = fs::symlink_status(path, ec).type();
         if (type == fs::file_type::not_found) return false;
         if (type != fs::file_type::regular) return shell_error("not a file: " + karvo::text::quoted(path.string()));
-        if (!fs::remove(path, ec) && ec) return shell_error(os_text(ec));
+        if (!fs::remove(path, ec) && ec) return shell_error(commands::os_error_text(ec));
         return true;
     }
 
@@ -118,7 +107,7 @@ private:
             return shell_error("already exists: " + karvo::text::quoted(target->string()));
         }
         fs::rename(*source, *target, ec);
-        if (ec) return shell_error(os_text(ec));
+        if (ec) return shell_error(commands::os_error_text(ec));
         if (scope_.is_picked(*source)) scope_.add_picked(*target);
         return nullptr;
     }

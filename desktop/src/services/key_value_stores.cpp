@@ -1,8 +1,6 @@
 #include "services/key_value_stores.hpp"
 
-#include <fstream>
-
-#include "karvo/atomic_file.hpp"
+#include "commands/store_file.hpp"
 #include "karvo/logging.hpp"
 #include "karvo/text.hpp"
 
@@ -12,14 +10,12 @@ namespace {
 constexpr const char* kTarget = "tembrivol::services::store";
 
 nlohmann::json load(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) return nlohmann::json::object();
-    auto values = nlohmann::json::parse(stream, nullptr, false);
-    if (!values.is_object()) {
+    if (auto values = commands::load_store_file(file)) return std::move(*values);
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
         KARVO_WARN(kTarget, "store file {} is not a JSON object; starting empty", karvo::text::quoted(file.string()));
-        return nlohmann::json::object();
     }
-    return values;
+    return nlohmann::json::object();
 }
 
 }  // namespace
@@ -49,16 +45,14 @@ void KeyValueStores::set(const std::filesystem::path& file, const std::string& k
 
 shell::ShellResult<void> KeyValueStores::save(const std::filesystem::path& file) {
     Store& s = store(file);
-    std::string text;
+    nlohmann::json values;
     {
         std::lock_guard lock(s.mutex);
-        text = s.values.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+        values = s.values;
     }
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    const auto written = karvo::write_file_atomically(file, text, file.parent_path());
-    if (!written) return shell::shell_error(written.error().diagnostic());
-    return {};
+    return commands::save_store_file(file, values, commands::kPageStoreForm);
 }
 
 }  // namespace tembrivol::services

@@ -39,11 +39,9 @@ bool is_openable_address(std::string_view url) {
 
 UriLauncher default_uri_launcher() {
     return [](const std::string& url) -> shell::ShellResult<void> {
-        GError* error = nullptr;
+        g_autoptr(GError) error = nullptr;
         if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-            std::string text = error == nullptr ? "cannot open the address" : error->message;
-            g_clear_error(&error);
-            return shell::shell_error(text);
+            return shell::shell_error(error == nullptr ? "cannot open the address" : error->message);
         }
         return {};
     };

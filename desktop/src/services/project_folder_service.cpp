@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "commands/vcs/projects/project_reader.hpp"
+#include "karvo/error.hpp"
 #include "services/plugin_arguments.hpp"
 
 namespace tembrivol::services {
@@ -46,7 +47,7 @@ std::string kind_of_errno(int error) {
 }
 
 Refusal system_refusal(int error) {
-    return {kind_of_errno(error), std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")"};
+    return {kind_of_errno(error), karvo::os_error_text(error)};
 }
 
 bool is_plain_name(const fs::path& name) {

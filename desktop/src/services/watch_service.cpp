@@ -14,7 +14,7 @@ struct Watches {
     shell::WindowHost& windows;
     std::mutex mutex;
     long long next_id = 1;
-    std::map<long long, std::unique_ptr<FolderWatcher>> watchers;
+    std::map<long long, std::unique_ptr<ProjectTreeWatcher>> watchers;
 };
 
 class WatchService final : public shell::PluginService {
@@ -23,7 +23,7 @@ public:
         : watches_(std::make_shared<Watches>(windows)), post_(std::move(post)) {}
 
     void call(shell::PluginCall call, std::unique_ptr<commands::Responder> responder) override {
-        std::unique_ptr<FolderWatcher> stopped;  // joined after the lock is released
+        std::unique_ptr<ProjectTreeWatcher> stopped;  // joined after the lock is released
         std::lock_guard lock(watches_->mutex);
         if (call.operation == "unwatch") {
             const auto id = integer_argument(call.arguments, "id");
@@ -42,7 +42,7 @@ public:
         if (delay < 0 || delay > 600'000) return responder->fail(bad_argument_text(kName, "delayMs", "0 to 600000"));
         const long long id = watches_->next_id++;
         std::weak_ptr<Watches> weak = watches_;
-        auto watcher = FolderWatcher::start(
+        auto watcher = ProjectTreeWatcher::start(
             *path, recursive, std::chrono::milliseconds(delay),
             [weak, post = post_, id, label = call.window_label] {
                 post([weak, id, label] {
@@ -50,7 +50,7 @@ public:
                     if (!watches) return;
                     if (watches->windows.emit_to(label, kWatchEvent, {{"id", id}})) return;
                     // Its window has closed: the watch ends.
-                    std::unique_ptr<FolderWatcher> ended;
+                    std::unique_ptr<ProjectTreeWatcher> ended;
                     std::lock_guard lock(watches->mutex);
                     if (auto found = watches->watchers.find(id); found != watches->watchers.end()) {
                         ended = std::move(found->second);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "services/folder_watcher.hpp"
+#include "services/project_tree_watcher.hpp"
 #include "shell/plugin_registry.hpp"
 #include "shell/window_host.hpp"
 

@@ -1,5 +1,6 @@
 #include "services/window_service.hpp"
 
+#include "services/immediate_service.hpp"
 #include "services/plugin_arguments.hpp"
 
 namespace tembrivol::services {
@@ -43,18 +44,13 @@ std::optional<std::vector<WindowRect>> rects_argument(const nlohmann::json& args
     return rects;
 }
 
-class WindowService final : public shell::PluginService {
+class WindowService final : public ImmediateService {
 public:
-    WindowService(shell::WindowHost& windows, WindowControls& controls) : windows_(windows), controls_(controls) {}
-
-    void call(shell::PluginCall call, std::unique_ptr<commands::Responder> responder) override {
-        auto answer = run(call);
-        if (answer) responder->succeed(std::move(*answer));
-        else responder->fail(std::string(kName) + ": " + answer.error());
-    }
+    WindowService(shell::WindowHost& windows, WindowControls& controls)
+        : ImmediateService(kName), windows_(windows), controls_(controls) {}
 
 private:
-    ShellResult<nlohmann::json> run(const shell::PluginCall& call) {
+    ShellResult<nlohmann::json> run(const shell::PluginCall& call) override {
         const auto& op = call.operation;
         const auto& args = call.arguments;
         if (op == "list") return controls_.labels();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "karvo/error.hpp"
+#include "karvo/paths.hpp"
 
 namespace karvo {
 
@@ -17,7 +18,7 @@ struct AtomicWriteOptions {
 };
 
 // The prefix of the temporary files of metadata and object writes.
-inline constexpr std::string_view kMetadataTempPrefix = ".tmp-";
+inline constexpr std::string_view kMetadataTempPrefix = paths::kMetadataTempPrefix;
 
 // A file name unique to this process and call, for temporaries: "<prefix><pid>-<counter>".
 std::string unique_temp_name(std::string_view prefix = kMetadataTempPrefix);
@@ -25,6 +26,10 @@ std::string unique_temp_name(std::string_view prefix = kMetadataTempPrefix);
 // Whether a name made by unique_temp_name with `prefix` names a process that is no longer running
 // (or this one is not it): its file was left behind by a writer killed mid-write.
 bool is_stale_temp_name(std::string_view name, std::string_view prefix);
+
+// Removes `file` when its name is one unique_temp_name made with `prefix` for a writer that is no
+// longer running. Whether it was removed (a file gone meanwhile is not); `Io` when it cannot be.
+Result<bool> remove_if_stale_temp_file(const std::filesystem::path& file, std::string_view prefix);
 
 // Removes the temporary files in `folder` (not below it) that a process which is no longer running
 // left behind when it was killed mid-write; a running writer's files are left alone. Returns how many

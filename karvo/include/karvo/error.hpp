@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace karvo {
 
@@ -101,6 +102,9 @@ private:
 
 std::string_view error_case_name(ErrorCase c);
 
+// How an operating-system failure reads wherever it is shown: "No such file or directory (os error 2)".
+std::string os_error_text(int code);
+
 template <typename T>
 using Result = std::expected<T, KarvoError>;
 
@@ -115,5 +119,20 @@ inline std::unexpected<KarvoError> fail_io(int code) { return std::unexpected(Ka
 inline std::unexpected<KarvoError> fail_io(const std::error_code& ec) {
     return std::unexpected(KarvoError::io(ec));
 }
+
+// Passing a failure up to the caller, whatever value either side carries: `return pass_error(x);`
+// for a failed result `x` that is not used again, and KARVO_TRY(expression) to return the error of
+// an expression whose value is not needed.
+template <typename T, typename E>
+std::unexpected<E> pass_error(std::expected<T, E>& failed) {
+    return std::unexpected(std::move(failed.error()));
+}
+
+#define KARVO_TRY(expression)                                                          \
+    do {                                                                               \
+        if (auto karvo_try_result = (expression); !karvo_try_result) {                 \
+            return ::karvo::pass_error(karvo_try_result);                              \
+        }                                                                              \
+    } while (false)
 
 }  // namespace karvo

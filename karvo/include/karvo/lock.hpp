@@ -6,12 +6,13 @@
 #include <string_view>
 
 #include "karvo/error.hpp"
+#include "karvo/paths.hpp"
 #include "karvo/repository.hpp"
 
 namespace karvo {
 
-inline constexpr std::string_view kCommitLock = "COMMIT";
-inline constexpr std::string_view kSwitchLock = "SWITCH";
+inline constexpr std::string_view kCommitLock = paths::kCommitLockName;
+inline constexpr std::string_view kSwitchLock = paths::kSwitchLockName;
 
 // An acquired lock; the file is removed when this ends, on every way out of the operation.
 class [[nodiscard]] LockFile {

@@ -18,7 +18,8 @@ inline constexpr const char* kHomeConfigPath = ".config/karvo/config.toml";
 // (creating "objects", "refs" and "KARVOIGNORE" in a new one when `initialize` is set) and makes
 // sure the default colour marks exist. `path` is kept exactly as given.
 // Errors: what load_config returns; `ProjectNotFound` when there is no metadata folder and
-// `initialize` is false; `Io` when initialising or creating the marks fails.
+// `initialize` is false; `Io` when initialising or creating the marks fails. A metadata folder that
+// this call began to lay out and could not finish is removed again.
 Result<Repository> open_repository(const std::filesystem::path& path, bool initialize);
 
 // Reads the configuration file named by "CONFIG_DIR", else the one under the home folder, creating

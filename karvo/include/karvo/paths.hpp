@@ -21,6 +21,19 @@ bool is_workdir_temp_name(std::string_view name);
 // (at the top it is this repository's own, deeper down a nested project's).
 bool is_metadata_name(std::string_view name);
 
+// The kind folders of "refs": the folder a reference lies in is its kind.
+inline constexpr std::string_view kLocalHeadsFolder = "heads";
+inline constexpr std::string_view kRemotesFolder = "remotes";
+inline constexpr std::string_view kTagsFolder = "tags";
+
+// The lock files' names: "COMMIT" is held by a commit, "SWITCH" by a switch, both by a rewrite.
+inline constexpr std::string_view kCommitLockName = "COMMIT";
+inline constexpr std::string_view kSwitchLockName = "SWITCH";
+
+// The prefix of the temporary files that crash-safe writes of metadata and objects leave while
+// they write; "<prefix><pid>-<counter>" names the writing process.
+inline constexpr std::string_view kMetadataTempPrefix = ".tmp-";
+
 // workdir/.karvo
 std::filesystem::path metadata_dir(const std::filesystem::path& workdir);
 inline std::filesystem::path metadata_dir(const Repository& repo) { return metadata_dir(repo.workdir); }
@@ -30,6 +43,10 @@ std::filesystem::path objects_dir(const Repository& repo);
 std::filesystem::path refs_dir(const Repository& repo);
 // .karvo/refs/heads: the local heads, one file per name.
 std::filesystem::path local_heads_dir(const Repository& repo);
+// .karvo/refs/tags: the tags, one file per name.
+std::filesystem::path tags_dir(const Repository& repo);
+// .karvo/<name>.lock: the lock file called `name`.
+std::filesystem::path lock_file_path(const Repository& repo, std::string_view name);
 // .karvo/KARVOIGNORE: the repository's own ignore rules.
 std::filesystem::path ignore_file_path(const Repository& repo);
 // .karvo/KARVOINDEX: the JSON index of the work directory.

@@ -25,9 +25,9 @@ Status collect_unreachable(const Repository& repo) {
     // candidate at all.
     const std::vector<ObjectFile> files = list_object_files(objects_dir);
     auto graph = load_commit_map(repo);
-    if (!graph) return fail(std::move(graph.error()));
+    if (!graph) return pass_error(graph);
     auto reachable = reachable_objects(*graph, objects_dir);
-    if (!reachable) return fail(std::move(reachable.error()));
+    if (!reachable) return pass_error(reachable);
 
     std::vector<std::filesystem::path> unreachable;
     for (const auto& file : files) {
@@ -49,7 +49,7 @@ Status garbage_collect(const Repository& repo) {
     // Holding the commit's lock keeps a commit from starting meanwhile, and refuses to run while one
     // is under way: its new objects are not reachable yet.
     auto lock = acquire_lock(lock_path(repo, kCommitLock));
-    if (!lock) return fail(std::move(lock.error()));
+    if (!lock) return pass_error(lock);
     return gc::collect_unreachable(repo);
 }
 

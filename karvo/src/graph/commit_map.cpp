@@ -12,7 +12,7 @@ constexpr const char* kReferenceTarget = "karvo::karvo_lib::reference";
 
 Result<Commit> load_commit(const std::filesystem::path& objects_dir, std::string_view hash) {
     auto raw = read_commit_object(objects_dir, hash);
-    if (!raw) return fail(std::move(raw.error()));
+    if (!raw) return pass_error(raw);
     return parse_commit(*raw);
 }
 
@@ -38,7 +38,7 @@ Status visit_commit(CommitMap& map, const std::filesystem::path& objects_dir, co
         // A parent already in the map was read and parsed when it was first reached.
         if (map.commits.contains(parent)) continue;
         auto commit = load_commit(objects_dir, parent);
-        if (!commit) return fail(std::move(commit.error()));
+        if (!commit) return pass_error(commit);
         const Commit* inserted = &map.commits.emplace(parent, std::move(*commit)).first->second;
         stack.push_back({inserted, 0});
     }
@@ -54,18 +54,18 @@ Result<CommitMap> CommitMap::create(const std::filesystem::path& objects_dir, st
     for (const auto& reference : references) {
         if (!seen.insert(reference.target).second) continue;
         auto commit = load_commit(objects_dir, reference.target);
-        if (!commit) return fail(std::move(commit.error()));
+        if (!commit) return pass_error(commit);
         map.tips.push_back(std::move(*commit));
     }
     for (const auto& tip : map.tips) {
-        if (auto visited = visit_commit(map, objects_dir, tip); !visited) return fail(std::move(visited.error()));
+        KARVO_TRY(visit_commit(map, objects_dir, tip));
     }
     return map;
 }
 
 Result<CommitMap> load_commit_map(const Repository& repo) {
     auto references = read_references(repo);
-    if (!references) return fail(std::move(references.error()));
+    if (!references) return pass_error(references);
     return CommitMap::create(paths::objects_dir(repo), std::move(*references));
 }
 

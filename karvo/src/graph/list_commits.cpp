@@ -59,14 +59,14 @@ std::vector<Commit> list_commits(CommitMap&& map) {
 
 Result<std::vector<Commit>> get_commits(const Repository& repo) {
     auto map = load_commit_map(repo);
-    if (!map) return fail(std::move(map.error()));
+    if (!map) return pass_error(map);
     return list_commits(std::move(*map));
 }
 
 Result<Commit> get_commit(const Repository& repo, std::string_view commit_id) {
     KARVO_SPAN(span, "karvo::karvo_lib::commit", "get_commit", {{"commit_id", text::quoted(commit_id)}});
     auto map = load_readable_commit_map(repo);
-    if (!map) return fail(std::move(map.error()));
+    if (!map) return pass_error(map);
     return find_commit(*map, commit_id);
 }
 

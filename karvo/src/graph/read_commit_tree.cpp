@@ -7,10 +7,10 @@ namespace karvo {
 Result<TreeMap> read_commit_tree(const Repository& repo, std::string_view commit_id) {
     TreeMap tree_map;
     auto commit = get_commit(repo, commit_id);
-    if (!commit) return fail(std::move(commit.error()));
+    if (!commit) return pass_error(commit);
     auto read = read_tree(paths::objects_dir(repo), repo.workdir, commit->tree, tree_map.children, tree_map.trees,
                           tree_map.blobs);
-    if (!read) return fail(std::move(read.error()));
+    if (!read) return pass_error(read);
     return tree_map;
 }
 

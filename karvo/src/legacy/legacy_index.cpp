@@ -119,7 +119,7 @@ std::expected<std::vector<LegacyEntry>, IoError> decode_legacy_index(std::string
     std::vector<LegacyEntry> entries;
     while (reader.position() < *data_length) {
         auto entry = read_entry(reader);
-        if (!entry) return std::unexpected(std::move(entry.error()));
+        if (!entry) return pass_error(entry);
         entries.push_back(std::move(*entry));
     }
     return entries;

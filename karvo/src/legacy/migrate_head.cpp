@@ -22,7 +22,7 @@ Status migrate_head(const Repository& repo) {
     const auto legacy_head_file = paths::legacy_head_path(repo);
     KARVO_DEBUG(kTarget, "legacy_head_file: {}", legacy_head_file.native());
     auto content = read_file_utf8(legacy_head_file);
-    if (!content) return fail(std::move(content.error()));
+    if (!content) return pass_error(content);
     const std::string_view head = text::trim(*content);
     KARVO_DEBUG(kTarget, "head: {}", head);
     if (auto written = set_head(repo, head); !written) return written;

@@ -99,7 +99,7 @@ Status migrate_index(const Repository& repo) {
     }
     KARVO_TRACE(kTarget, "end parse_legacy_index");
     KARVO_TRACE(kTarget, "start write_index_file");
-    if (auto written = write_index_file(repo, index); !written) return fail(std::move(written.error()));
+    KARVO_TRY(write_index_file(repo, index));
     KARVO_TRACE(kTarget, "end write_index_file");
     return {};
 }

@@ -13,6 +13,7 @@
 #include "rewrite/rewrite_journal.hpp"
 #include "rewrite/rewrite_locks.hpp"
 #include "switch/leftover_parts.hpp"
+#include "utils/file_io.hpp"
 
 namespace karvo {
 namespace {
@@ -32,30 +33,27 @@ LockFile::~LockFile() {
         KARVO_DEBUG(kTarget, "Removed lockfile: {}", path_.string());
     } else {
         const int code = errno;
-        KARVO_ERROR(kTarget, "Failed to remove lockfile: {} (os error {})", std::strerror(code), code);
+        KARVO_ERROR(kTarget, "Failed to remove lockfile: {}", os_error_text(code));
     }
 }
 
 std::filesystem::path lock_path(const Repository& repo, std::string_view name) {
-    return paths::metadata_dir(repo) / (std::string(name) + ".lock");
+    return paths::lock_file_path(repo, name);
 }
 
 Result<LockFile> acquire_lock(std::filesystem::path path) {
     if (lock_exists(path)) return fail(ErrorCase::LockfileAlreadyExists, path.string());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST) return fail(ErrorCase::LockfileAlreadyExists, path.string());
-        return fail_io(errno);
+    auto file = file_io::open_file(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (!file) {
+        if (file.error().io_source() != nullptr && file.error().io_source()->code == EEXIST) {
+            return fail(ErrorCase::LockfileAlreadyExists, path.string());
+        }
+        return pass_error(file);
     }
     // From here the file is ours: the LockFile removes it on every way out, a failed write included.
     LockFile lock(std::move(path));
-    ssize_t written;
-    do {
-        written = ::write(fd, "1", 1);
-    } while (written < 0 && errno == EINTR);
-    const int write_errno = errno;
-    ::close(fd);
-    if (written != 1) return fail_io(written < 0 ? write_errno : EIO);
+    KARVO_TRY(file_io::write_all(file->get(), "1"));
+    KARVO_TRY(file->close());
     KARVO_DEBUG(kTarget, "Created lockfile: {}", lock.path().string());
     return lock;
 }

@@ -8,6 +8,7 @@
 #include "karvo/object_store.hpp"
 #include "object/blake3_hasher.hpp"
 #include "object/read_buffer.hpp"
+#include "utils/file_io.hpp"
 
 namespace karvo {
 namespace {
@@ -24,36 +25,6 @@ bool entry_exists(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-Status write_fully(int fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return fail_io(errno);
-        }
-        data += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return {};
-}
-
-// Copies the whole file `from` into `to` inside the kernel where it can; falls back to reads and
-// writes through a read buffer.
-Status copy_file_contents(int from, int to) {
-    loff_t in_offset = 0;
-    for (;;) {
-        const ssize_t n = ::copy_file_range(from, &in_offset, to, nullptr, 1 << 30, 0);
-        if (n == 0) return {};
-        if (n > 0) continue;
-        if (errno == EINTR) continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return fail_io(errno);
-        if (in_offset != 0) return fail_io(errno);
-        break;
-    }
-    return detail::read_all(from, 0, detail::kBlockSize,
-                            [&](const char* data, std::size_t n) { return write_fully(to, data, n); });
-}
-
 // The file an object is written to before it gets its name. Where the file system allows, it is an
 // unnamed file (O_TMPFILE) that is linked under its final name once complete: no temporary name
 // exists at all, and a crash leaves nothing behind. Elsewhere it is a named file beside the object
@@ -62,22 +33,22 @@ class TempObjectFile {
 public:
     TempObjectFile(std::filesystem::path objects_dir, mode_t mode) : objects_dir_(std::move(objects_dir)), mode_(mode) {}
     ~TempObjectFile() {
-        if (fd_ >= 0) ::close(fd_);
         if (!named_path_.empty() && !committed_) ::unlink(named_path_.c_str());
     }
     Status create() {
-        fd_ = ::open(objects_dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_);
-        if (fd_ >= 0) return {};
+        fd_ = file_io::OwnedFd(::open(objects_dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_));
+        if (fd_) return {};
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail_io(errno);
         named_path_ = objects_dir_ / unique_temp_name();
-        fd_ = ::open(named_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_);
-        if (fd_ < 0) {
+        auto named = file_io::open_file(named_path_, O_WRONLY | O_CREAT | O_EXCL, mode_);
+        if (!named) {
             named_path_.clear();
-            return fail_io(errno);
+            return std::unexpected(std::move(named.error()));
         }
+        fd_ = std::move(*named);
         return {};
     }
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     // Gives the finished file its name, creating the subfolder when missing. Anything that appeared
     // there meanwhile is the stored object: another writer of the same content.
     Status commit(const std::filesystem::path& object_file) {
@@ -96,7 +67,7 @@ public:
 private:
     bool publish(const std::filesystem::path& object_file) {
         if (named_path_.empty()) {
-            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, object_file.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
         } else if (::rename(named_path_.c_str(), object_file.c_str()) != 0) {
             return false;
@@ -108,7 +79,7 @@ private:
     std::filesystem::path objects_dir_;
     mode_t mode_;
     std::filesystem::path named_path_;
-    int fd_ = -1;
+    file_io::OwnedFd fd_;
     bool committed_ = false;
 };
 
@@ -127,7 +98,7 @@ Status store_bytes(const char* data, std::size_t n, const std::filesystem::path&
     if (entry_exists(object_file)) return {};
     TempObjectFile temp(object_file.parent_path().parent_path(), mode);
     if (auto s = create_temp(temp, object_file.parent_path().parent_path()); !s) return s;
-    if (auto s = write_fully(temp.fd(), data, n); !s) return s;
+    if (auto s = file_io::write_all(temp.fd(), std::string_view(data, n)); !s) return s;
     return temp.commit(object_file);
 }
 
@@ -141,7 +112,7 @@ Status write_object(HashInput& input, const std::filesystem::path& object_file) 
     if (entry_exists(object_file)) return {};
     TempObjectFile temp(object_file.parent_path().parent_path(), kObjectMode);
     if (auto s = create_temp(temp, object_file.parent_path().parent_path()); !s) return s;
-    if (auto s = copy_file_contents(input.fd_, temp.fd()); !s) return s;
+    if (auto s = file_io::copy_all(input.fd_, temp.fd()); !s) return s;
     return temp.commit(object_file);
 }
 
@@ -210,7 +181,7 @@ Result<HashedObject> store_regular_file(int fd, const struct stat& st, bool larg
     auto status = detail::read_all(fd, header.size(), detail::kBlockSize, [&](const char* data, std::size_t n) -> Status {
         feed(data, n);
         total += n;
-        return write_fully(temp.fd(), data, n);
+        return file_io::write_all(temp.fd(), std::string_view(data, n));
     });
     if (!status) return std::unexpected(std::move(status.error()));
     if (total != length) return std::unexpected(detail::changed_while_read());

@@ -12,31 +12,12 @@
 #include "object/blake3_hasher.hpp"
 #include "object/damaged_object.hpp"
 #include "object/read_buffer.hpp"
+#include "utils/file_io.hpp"
 
 namespace karvo {
 namespace {
 
 constexpr std::string_view kLogTarget = "karvo::karvo_lib::object::blob";
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now, reporting the error a deferred write may surface at close.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 // Copies the whole object file `from` to `to` (both at offset 0), hashing what passes through: the
 // copy is whole only when the bytes read hash to `id` and are as many as the object file held when
@@ -50,15 +31,7 @@ Status copy_checked(int from, std::uint64_t length, std::string_view id, int to)
         if (n >= kLargeFileThreshold) hasher.update_parallel(data, n);
         else hasher.update(data, n);
         total += n;
-        for (std::size_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, data + done, n - done);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                return fail_io(errno);
-            }
-            done += static_cast<std::size_t>(w);
-        }
-        return {};
+        return file_io::write_all(to, std::string_view(data, n));
     });
     if (!status) return status;
     if (total != length || id_to_hex(hasher.finish()) != id) return std::unexpected(detail::damaged_object(id));
@@ -74,8 +47,9 @@ Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path&
     auto object_file = object_path(objects_dir, *record.hash);
     if (!object_file) return std::unexpected(std::move(object_file.error()));
 
-    FileDescriptor source(::open(object_file->c_str(), O_RDONLY | O_CLOEXEC));
-    if (source.get() < 0) return fail_io(errno);
+    auto opened = file_io::open_file(*object_file, O_RDONLY);
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    const file_io::OwnedFd source = std::move(*opened);
     struct stat source_stat {};
     if (::fstat(source.get(), &source_stat) != 0) return fail_io(errno);
 
@@ -91,8 +65,9 @@ Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path&
     // Written beside the target and renamed over it, so a failed copy never leaves a truncated
     // user file where a whole one was.
     const std::filesystem::path temp = target.parent_path() / unique_temp_name(paths::kWorkdirTempPrefix);
-    FileDescriptor copy(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (copy.get() < 0) return fail_io(errno);
+    auto created = file_io::open_file(temp, O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (!created) return std::unexpected(std::move(created.error()));
+    file_io::OwnedFd copy = std::move(*created);
     auto abandon = [&](int code) {
         ::unlink(temp.c_str());
         return fail_io(code);
@@ -107,7 +82,10 @@ Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path&
     // Like the whole-file copy of other platforms, the copy carries the stored file's write time.
     const struct timespec times[2] = {{0, UTIME_OMIT}, source_stat.st_mtim};
     if (::futimens(copy.get(), times) != 0) return abandon(errno);
-    if (copy.close() != 0) return abandon(errno);
+    if (auto closed = copy.close(); !closed) {
+        ::unlink(temp.c_str());
+        return closed;
+    }
     if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(errno);
     return {};
 }

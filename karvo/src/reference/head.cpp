@@ -32,7 +32,7 @@ Status set_head(const Repository& repo, std::string_view reference) {
 Result<std::string> get_head_commit(const Repository& repo) {
     KARVO_TRACE(kTarget, "get_head_commit on {}", text::quoted(repo.workdir.native()));
     auto head = get_head(repo);
-    if (!head) return fail(std::move(head.error()));
+    if (!head) return pass_error(head);
     for (auto& reference : list_references(repo)) {
         if (reference.name == *head) {
             KARVO_DEBUG(kTarget, "head commit: {}", reference.target);
@@ -46,8 +46,8 @@ Result<std::string> get_active_commit(const Repository& repo) {
     const auto file = paths::active_commit_path(repo);
     if (!can_read_metadata(file)) {
         auto head_commit = get_head_commit(repo);
-        if (!head_commit) return fail(std::move(head_commit.error()));
-        if (auto written = write_active_commit(repo, *head_commit); !written) return fail(std::move(written.error()));
+        if (!head_commit) return pass_error(head_commit);
+        KARVO_TRY(write_active_commit(repo, *head_commit));
         return head_commit;
     }
     auto content = read_file_utf8(file);

@@ -22,7 +22,7 @@ bool in_kind_folder(const fs::path& path, const fs::path& refs, bool kind_folder
     auto element = relative.begin();
     if (element == relative.end()) return false;
     const std::string& kind = element->native();
-    if (kind != "heads" && kind != "remotes" && kind != "tags") return false;
+    if (kind != paths::kLocalHeadsFolder && kind != paths::kRemotesFolder && kind != paths::kTagsFolder) return false;
     return kind_folder_counts || std::next(element) != relative.end();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "karvo/logging.hpp"
+#include "karvo/paths.hpp"
 #include "karvo/text.hpp"
 #include "utils/read_file.hpp"
 
@@ -53,7 +54,7 @@ bool is_safe_reference_name(std::string_view name) {
 
 Result<Reference> parse_reference(const std::filesystem::path& file, const std::filesystem::path& refs_dir) {
     auto content = read_file_utf8(file);
-    if (!content) return fail(std::move(content.error()));
+    if (!content) return pass_error(content);
     std::string target(text::trim(*content));
 
     const auto file_names = path_names(file);
@@ -71,9 +72,9 @@ Result<Reference> parse_reference(const std::filesystem::path& file, const std::
     if (file_names.size() < kind_at + 2) return fail(ErrorCase::FailedToParseReference);
     RefType type;
     const std::string& kind = file_names[kind_at];
-    if (kind == "heads") type = RefType::LocalHead;
-    else if (kind == "remotes") type = RefType::RemoteRef;
-    else if (kind == "tags") type = RefType::Tag;
+    if (kind == paths::kLocalHeadsFolder) type = RefType::LocalHead;
+    else if (kind == paths::kRemotesFolder) type = RefType::RemoteRef;
+    else if (kind == paths::kTagsFolder) type = RefType::Tag;
     else return fail(ErrorCase::FailedToParseReference);
 
     std::string name;

@@ -17,7 +17,7 @@ constexpr const char* kTarget = "karvo::karvo_lib::reference";
 namespace fs = std::filesystem;
 
 fs::path kind_folder(const Repository& repo, RefType type) {
-    return paths::refs_dir(repo) / (type == RefType::Tag ? "tags" : "heads");
+    return type == RefType::Tag ? paths::tags_dir(repo) : paths::local_heads_dir(repo);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "karvo/env.hpp"
 #include "karvo/open.hpp"
 #include "karvo/text.hpp"
+#include "utils/file_io.hpp"
 #include "utils/read_file.hpp"
 
 namespace karvo {
@@ -33,10 +34,9 @@ Status create_empty_config(const std::filesystem::path& file) {
         std::filesystem::create_directories(folder, ec);
         if (ec) return fail_io(ec);
     }
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return fail_io(errno);
-    ::close(fd);
-    return {};
+    auto created = file_io::open_file(file, O_WRONLY | O_CREAT, 0644);
+    if (!created) return pass_error(created);
+    return created->close();
 }
 
 }  // namespace

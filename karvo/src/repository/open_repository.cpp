@@ -48,7 +48,13 @@ Result<Repository> open_repository(const std::filesystem::path& path, bool initi
     // metadata "folder" that is not one.
     if (::stat(metadata.c_str(), &st) != 0) {
         if (!initialize) return fail(ErrorCase::ProjectNotFound);
-        if (auto s = initialize_metadata(repo); !s) return fail(s.error());
+        if (auto s = initialize_metadata(repo); !s) {
+            // A half-laid metadata folder would pass for a project at the next try, which would then
+            // skip the layout and leave the project without its ignore rules: it goes with the failure.
+            std::error_code ignored;
+            std::filesystem::remove_all(metadata, ignored);
+            return fail(s.error());
+        }
     }
 
     if (auto s = init_marks(repo); !s) return fail(s.error());

@@ -18,7 +18,7 @@ Result<std::vector<Commit>> children_of(const CommitMap& graph, const ChildIndex
     found.reserve(listed->second.size());
     for (const auto& child : listed->second) {
         auto commit = find_commit(graph, child);
-        if (!commit) return fail(std::move(commit.error()));
+        if (!commit) return pass_error(commit);
         found.push_back(std::move(*commit));
     }
     return found;

@@ -17,7 +17,7 @@
 #include "rewrite/rebase_commits.hpp"
 #include "rewrite/rewrite_check.hpp"
 #include "rewrite/rewrite_journal.hpp"
-#include "rewrite/rewrite_locks.hpp"
+#include "rewrite/rewrite_start.hpp"
 
 namespace karvo {
 namespace {
@@ -56,7 +56,7 @@ void keep_parents_as_leaves(const Repository& repo, const Commit& tip, const std
 // compare the folder with and nothing for the next commit to build on.
 Status refuse_active_commit(const Repository& repo, const std::string& commit_hash) {
     auto active = get_active_commit(repo);
-    if (!active) return fail(std::move(active.error()));
+    if (!active) return pass_error(active);
     if (*active != commit_hash) return {};
     KARVO_ERROR(kTarget, "the active commit cannot be deleted: {}", text::quoted(commit_hash));
     return fail(ErrorCase::InsufficientPermissions, commit_hash);
@@ -67,31 +67,24 @@ Status refuse_active_commit(const Repository& repo, const std::string& commit_ha
 Status delete_commit(const Repository& repo, const std::string& commit_hash) {
     KARVO_SPAN(span, kTarget, "delete_commit", {{"commit_hash", text::quoted(commit_hash)}});
     KARVO_TRACE(kTarget, "delete_commits on {}", text::quoted(repo.workdir.native()));
-    auto locks = rewrite::take_rewrite_locks(repo);
-    if (!locks) return fail(std::move(locks.error()));
-
-    auto graph = load_commit_map(repo);
-    if (!graph) return fail(std::move(graph.error()));
-    auto doomed = find_commit(*graph, commit_hash);
-    if (!doomed) return fail(std::move(doomed.error()));
-    const auto child_index = rewrite::index_children(*graph);
-    auto children = rewrite::children_of(*graph, child_index, commit_hash);
-    if (!children) return fail(std::move(children.error()));
+    auto start = rewrite::start_rewrite(repo, commit_hash);
+    if (!start) return pass_error(start);
+    const Commit& doomed = start->commit;
     // Nothing is written until the whole rewrite is known to be possible.
     const auto references = list_references(repo);
-    if (auto checked = rewrite::check_rewritable(*graph, child_index, references, commit_hash); !checked) {
+    if (auto checked = rewrite::check_rewritable(start->graph, start->child_index, references, commit_hash); !checked) {
         return checked;
     }
     if (auto refused = refuse_active_commit(repo, commit_hash); !refused) return refused;
 
     rewrite::RewriteTable table;
-    if (!children->empty()) {
-        KARVO_DEBUG(kTarget, "children: {}", rewrite::commit_list(*children));
-        for (const auto& child : *children) {
-            auto rebased = rewrite::rebase_commits(*graph, child_index, child.hash, doomed->parents, repo);
-            if (!rebased) return fail(std::move(rebased.error()));
+    if (!start->children.empty()) {
+        KARVO_DEBUG(kTarget, "children: {}", rewrite::commit_list(start->children));
+        for (const auto& child : start->children) {
+            auto rebased = rewrite::rebase_commits(start->graph, start->child_index, child.hash, doomed.parents, repo);
+            if (!rebased) return pass_error(rebased);
             KARVO_DEBUG(kTarget, "{} changed to {} because of rebase, parents: {}", child.hash,
-                        (*rebased)[child.hash], rewrite::hash_list(doomed->parents));
+                        (*rebased)[child.hash], rewrite::hash_list(doomed.parents));
             table.merge(*rebased);
         }
         KARVO_TRACE(kTarget, "rebases done");
@@ -101,10 +94,10 @@ Status delete_commit(const Repository& repo, const std::string& commit_hash) {
     // objects that go, are written as one journaled step.
     KARVO_TRACE(kTarget, "delete reference to commit: {}", text::quoted(commit_hash));
     auto journal = rewrite::plan_journal(repo, table, commit_hash);
-    if (!journal) return fail(std::move(journal.error()));
-    if (children->empty()) {
+    if (!journal) return pass_error(journal);
+    if (start->children.empty()) {
         KARVO_DEBUG(kTarget, "no children, delete commit: {}", text::quoted(commit_hash));
-        keep_parents_as_leaves(repo, *doomed, references, *journal);
+        keep_parents_as_leaves(repo, doomed, references, *journal);
     }
     if (auto done = rewrite::carry_out(repo, *journal); !done) return done;
     KARVO_TRACE(kTarget, "deleted commit object");

@@ -8,7 +8,7 @@
 #include "rewrite/rebase_commits.hpp"
 #include "rewrite/rewrite_check.hpp"
 #include "rewrite/rewrite_journal.hpp"
-#include "rewrite/rewrite_locks.hpp"
+#include "rewrite/rewrite_start.hpp"
 
 namespace karvo {
 namespace {
@@ -21,28 +21,22 @@ Status edit_commit(const Repository& repo, const std::string& commit_hash, const
     KARVO_SPAN(span, kTarget, "edit_commit",
                {{"commit_hash", text::quoted(commit_hash)}, {"new_message", text::quoted(new_message)}});
     KARVO_TRACE(kTarget, "edit_commit on {}", text::quoted(repo.workdir.native()));
-    auto locks = rewrite::take_rewrite_locks(repo);
-    if (!locks) return fail(std::move(locks.error()));
-
-    auto graph = load_commit_map(repo);
-    if (!graph) return fail(std::move(graph.error()));
-    auto old = find_commit(*graph, commit_hash);
-    if (!old) return fail(std::move(old.error()));
-    if (old->message == new_message) {
+    auto start = rewrite::start_rewrite(repo, commit_hash);
+    if (!start) return pass_error(start);
+    const Commit& old = start->commit;
+    if (old.message == new_message) {
         KARVO_DEBUG(kTarget, "new message is same as old message, do nothing");
         return {};
     }
-    const auto child_index = rewrite::index_children(*graph);
-    auto children = rewrite::children_of(*graph, child_index, commit_hash);
-    if (!children) return fail(std::move(children.error()));
     // Nothing is written until the whole rewrite is known to be possible.
-    if (auto checked = rewrite::check_rewritable(*graph, child_index, list_references(repo), commit_hash); !checked) {
+    if (auto checked = rewrite::check_rewritable(start->graph, start->child_index, list_references(repo), commit_hash);
+        !checked) {
         return checked;
     }
 
-    auto edited = Commit::hash_object(old->tree, old->parents, old->time, old->author, new_message,
+    auto edited = Commit::hash_object(old.tree, old.parents, old.time, old.author, new_message,
                                       paths::objects_dir(repo), true);
-    if (!edited) return fail(std::move(edited.error()));
+    if (!edited) return pass_error(edited);
     // A message that differs from the stored one only by the line feed the writer adds gives the very
     // same commit text, already stored: the commit stays what it is.
     if (edited->hash == commit_hash) {
@@ -53,13 +47,13 @@ Status edit_commit(const Repository& repo, const std::string& commit_hash, const
     KARVO_DEBUG(kTarget, "new commit: {}", new_hash);
 
     rewrite::RewriteTable table{{commit_hash, new_hash}};
-    if (children->empty()) {
+    if (start->children.empty()) {
         KARVO_DEBUG(kTarget, "no children, edit commit: {}", text::quoted(commit_hash));
     } else {
-        KARVO_DEBUG(kTarget, "children: {}", rewrite::commit_list(*children));
-        for (const auto& child : *children) {
-            auto rebased = rewrite::rebase_commits(*graph, child_index, child.hash, {new_hash}, repo);
-            if (!rebased) return fail(std::move(rebased.error()));
+        KARVO_DEBUG(kTarget, "children: {}", rewrite::commit_list(start->children));
+        for (const auto& child : start->children) {
+            auto rebased = rewrite::rebase_commits(start->graph, start->child_index, child.hash, {new_hash}, repo);
+            if (!rebased) return pass_error(rebased);
             KARVO_DEBUG(kTarget, "{} changed to {} because of rebase, new parent is: {}", child.hash,
                         (*rebased)[child.hash], new_hash);
             table.merge(*rebased);
@@ -69,7 +63,7 @@ Status edit_commit(const Repository& repo, const std::string& commit_hash, const
 
     // Every copy is stored; references, mark and active commit follow in one journaled step.
     auto journal = rewrite::plan_journal(repo, table, std::nullopt);
-    if (!journal) return fail(std::move(journal.error()));
+    if (!journal) return pass_error(journal);
     if (auto done = rewrite::carry_out(repo, *journal); !done) return done;
     KARVO_TRACE(kTarget, "updated references");
     KARVO_INFO(kTarget, "deleted old commit: {}", commit_hash);

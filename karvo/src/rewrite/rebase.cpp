@@ -43,7 +43,7 @@ Result<RewriteTable> rebase_commits(const CommitMap& graph, const ChildIndex& ch
                {{"commit_hash", text::quoted(commit_hash)}, {"new_parents", hash_list(new_parents)}});
     KARVO_TRACE(kTarget, "start rebase");
     if (auto checked = check_rewritable(graph, children, list_references(repo), commit_hash); !checked) {
-        return fail(std::move(checked.error()));
+        return pass_error(checked);
     }
     const auto objects_dir = paths::objects_dir(repo);
 
@@ -54,15 +54,15 @@ Result<RewriteTable> rebase_commits(const CommitMap& graph, const ChildIndex& ch
         stack.pop_back();
         KARVO_DEBUG(kTarget, "pop commit: {}", hash);
         auto old = find_commit(graph, hash);
-        if (!old) return fail(std::move(old.error()));
+        if (!old) return pass_error(old);
         auto old_children = children_of(graph, children, hash);
-        if (!old_children) return fail(std::move(old_children.error()));
+        if (!old_children) return pass_error(old_children);
 
         auto parents = hash == commit_hash ? new_parents : rewritten_parents(*old, table);
         KARVO_DEBUG(kTarget, "new parents: {}", hash_list(parents));
         auto written = Commit::hash_object(old->tree, std::move(parents), old->time, old->author,
                                            message_to_rewrite(old->message), objects_dir, true);
-        if (!written) return fail(std::move(written.error()));
+        if (!written) return pass_error(written);
         const std::string& new_hash = written->hash;
         KARVO_DEBUG(kTarget, "new commit: {}", new_hash);
         table.insert_or_assign(hash, new_hash);
@@ -84,10 +84,10 @@ Result<RewriteTable> rebase_commits(const CommitMap& graph, const ChildIndex& ch
 Result<std::string> rebase(const CommitMap& graph, const std::string& commit_hash,
                            const std::vector<std::string>& new_parents, const Repository& repo) {
     auto table = rewrite::rebase_commits(graph, rewrite::index_children(graph), commit_hash, new_parents, repo);
-    if (!table) return fail(std::move(table.error()));
+    if (!table) return pass_error(table);
     auto journal = rewrite::plan_journal(repo, *table, std::nullopt);
-    if (!journal) return fail(std::move(journal.error()));
-    if (auto done = rewrite::carry_out(repo, *journal); !done) return fail(std::move(done.error()));
+    if (!journal) return pass_error(journal);
+    KARVO_TRY(rewrite::carry_out(repo, *journal));
     const auto found = table->find(commit_hash);
     if (found == table->end()) return fail(ErrorCase::CommitNotFound, commit_hash);
     return found->second;

@@ -13,7 +13,7 @@ constexpr const char* kTarget = "karvo::karvo_lib::rebase";
 
 Status check_rewritable(const CommitMap& graph, const ChildIndex& children, const std::vector<Reference>& references,
                         std::string_view start) {
-    if (auto found = find_commit(graph, start); !found) return fail(std::move(found.error()));
+    KARVO_TRY(find_commit(graph, start));
     std::unordered_set<std::string_view> affected{start};
     // Breadth first, so that a direct child with several parents is the one reported.
     std::vector<std::string_view> level{start};

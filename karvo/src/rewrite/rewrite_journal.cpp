@@ -103,7 +103,7 @@ Status apply(const Repository& repo, const RewriteJournal& journal) {
     for (const auto& hash : journal.removed_objects) {
         KARVO_DEBUG(kTarget, "delete old commit: {}", hash);
         auto file = object_path(objects, hash);
-        if (!file) return fail(std::move(file.error()));
+        if (!file) return pass_error(file);
         if (::unlink(file->c_str()) != 0 && errno != ENOENT) return fail_io(errno);
     }
     return {};
@@ -130,7 +130,7 @@ Result<RewriteJournal> plan_journal(const Repository& repo, const RewriteTable& 
         }
     }
     auto active = get_active_commit(repo);
-    if (!active) return fail(std::move(active.error()));
+    if (!active) return pass_error(active);
     if (const auto found = table.find(*active); found != table.end()) journal.active_commit = found->second;
     for (const auto& [old_hash, new_hash] : table) {
         const auto mark = get_commit_mark(repo, old_hash);
@@ -165,9 +165,9 @@ Status complete_pending_rewrite(const Repository& repo) {
     struct ::stat st{};
     if (::lstat(path.c_str(), &st) != 0) return {};
     auto text = read_file_utf8(path);
-    if (!text) return fail(std::move(text.error()));
+    if (!text) return pass_error(text);
     auto journal = parse_journal(*text);
-    if (!journal) return fail(std::move(journal.error()));
+    if (!journal) return pass_error(journal);
     KARVO_INFO(kTarget, "completing a rewrite that was stopped part way");
     if (auto applied = apply(repo, *journal); !applied) return applied;
     return remove_journal(repo);

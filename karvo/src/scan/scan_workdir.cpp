@@ -227,8 +227,7 @@ private:
     }
 
     static std::string walk_error(const TreePath& path, int code) {
-        return fmt::format("IO error for operation on {}: {} (os error {})", text::lossy_utf8(path),
-                           std::strerror(code), code);
+        return fmt::format("IO error for operation on {}: {}", text::lossy_utf8(path), os_error_text(code));
     }
 
     const Repository& repo_;

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -24,6 +26,13 @@ bool exists_no_follow(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool opens_for_reading(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 // "leaf-" and the current Unix second. A name that is taken already gets "-2", "-3"... so that a
 // new line of history never overwrites the reference of another one made in the same second.
 std::string new_leaf_name(const Repository& repo) {
@@ -38,8 +47,9 @@ std::string new_leaf_name(const Repository& repo) {
 }
 
 // Records the hashed ids in the scan and the metadata each file had while it was read. A changed
-// file that could not be stored fails the commit before anything but object files is written,
-// unless it vanished since the scan: then it is simply not part of this commit. A file that kept
+// file that could not be stored fails the commit before anything but object files is written
+// (`InsufficientPermissions` with its path when it cannot be opened, else the store's error, a
+// full disk for one), unless it vanished since the scan: then it is simply not part of this commit. A file that kept
 // changing while it was read fails it as a folder that is still being changed.
 Status apply_hashes(TreeMap& scan, const std::vector<TreePath>& changed,
                     const std::vector<Result<HashedObject>>& hashed, PathMap<FileStamp>& stamps) {
@@ -56,7 +66,11 @@ Status apply_hashes(TreeMap& scan, const std::vector<TreePath>& changed,
             KARVO_ERROR(kTarget, "{} kept changing while it was read", text::quoted(path));
             return fail(ErrorCase::WorkdirIsDirty);
         }
-        if (exists_no_follow(path)) return fail(ErrorCase::InsufficientPermissions, path);
+        if (exists_no_follow(path)) {
+            // A file that opens was read; what failed was storing it, and that is what to say.
+            if (opens_for_reading(path)) return fail(hashed[i].error());
+            return fail(ErrorCase::InsufficientPermissions, path);
+        }
         scan.blobs.erase(path);
         const auto slash = path.rfind('/');
         if (slash != std::string::npos) {

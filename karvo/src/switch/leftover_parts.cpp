@@ -23,13 +23,9 @@ Result<std::size_t> remove_leftover_parts(const Repository& repo) {
             it.disable_recursion_pending();
             continue;
         }
-        if (!paths::is_workdir_temp_name(it->path().filename().native())) continue;
-        if (!is_stale_temp_name(it->path().filename().native(), paths::kWorkdirTempPrefix)) continue;
-        if (::unlink(it->path().c_str()) != 0) {
-            if (errno == ENOENT) continue;
-            return fail_io(errno);
-        }
-        ++removed;
+        auto gone = remove_if_stale_temp_file(it->path(), paths::kWorkdirTempPrefix);
+        if (!gone) return pass_error(gone);
+        if (*gone) ++removed;
     }
     if (ec) return fail_io(ec);
     return removed;

@@ -47,7 +47,7 @@ Status remove_what_the_target_lacks(const switching::SwitchPlan& plan) {
             continue;
         }
         const int code = errno;
-        KARVO_WARN(kTarget, "remove {} failed, err: {} (os error {})", text::lossy_utf8(path), std::strerror(code), code);
+        KARVO_WARN(kTarget, "remove {} failed, err: {}", text::lossy_utf8(path), os_error_text(code));
         return fail(path_failure(path, code));
     }
     return {};

@@ -10,34 +10,20 @@
 #include <cstdio>
 #include <optional>
 
+#include "utils/file_io.hpp"
+
 namespace karvo {
 namespace {
 
 // Writes the whole temporary file; on failure it is removed again.
 Status write_temp_file(const std::filesystem::path& temp, std::string_view contents, AtomicWriteOptions options) {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return fail_io(errno);
-    auto abandon = [&](int code) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return fail_io(code);
-    };
-    std::size_t done = 0;
-    while (done < contents.size()) {
-        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (options.durable && ::fdatasync(fd) != 0) return abandon(errno);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temp.c_str());
-        return fail_io(code);
-    }
-    return {};
+    auto file = file_io::open_file(temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (!file) return pass_error(file);
+    auto written = file_io::write_all(file->get(), contents);
+    if (written && options.durable) written = file_io::sync_data(file->get());
+    if (written) written = file->close();
+    if (!written) ::unlink(temp.c_str());
+    return written;
 }
 
 // The writer's process id of a name made by unique_temp_name, or none for any other name.
@@ -61,6 +47,13 @@ bool is_stale_temp_name(std::string_view name, std::string_view prefix) {
     return writer && *writer != ::getpid() && !process_is_running(*writer);
 }
 
+Result<bool> remove_if_stale_temp_file(const std::filesystem::path& file, std::string_view prefix) {
+    if (!is_stale_temp_name(file.filename().native(), prefix)) return false;
+    if (::unlink(file.c_str()) == 0) return true;
+    if (errno == ENOENT) return false;
+    return fail_io(errno);
+}
+
 Result<std::size_t> remove_stale_temp_files(const std::filesystem::path& folder, std::string_view prefix) {
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
@@ -68,12 +61,9 @@ Result<std::size_t> remove_stale_temp_files(const std::filesystem::path& folder,
     if (ec) return fail_io(ec);
     std::size_t removed = 0;
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        if (!is_stale_temp_name(it->path().filename().native(), prefix)) continue;
-        if (::unlink(it->path().c_str()) != 0) {
-            if (errno == ENOENT) continue;
-            return fail_io(errno);
-        }
-        ++removed;
+        auto gone = remove_if_stale_temp_file(it->path(), prefix);
+        if (!gone) return pass_error(gone);
+        if (*gone) ++removed;
     }
     if (ec) return fail_io(ec);
     return removed;

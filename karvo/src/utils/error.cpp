@@ -88,6 +88,8 @@ std::string_view errno_kind(int code) {
 
 std::string_view error_case_name(ErrorCase c) { return info(c).name; }
 
+std::string os_error_text(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
+
 IoError IoError::from_errno(int code) {
     return IoError{code, std::string(errno_kind(code)), std::strerror(code)};
 }

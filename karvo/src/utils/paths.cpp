@@ -5,7 +5,11 @@ namespace karvo::paths {
 std::filesystem::path metadata_dir(const std::filesystem::path& workdir) { return workdir / kMetadataDir; }
 std::filesystem::path objects_dir(const Repository& repo) { return metadata_dir(repo) / "objects"; }
 std::filesystem::path refs_dir(const Repository& repo) { return metadata_dir(repo) / "refs"; }
-std::filesystem::path local_heads_dir(const Repository& repo) { return refs_dir(repo) / "heads"; }
+std::filesystem::path local_heads_dir(const Repository& repo) { return refs_dir(repo) / kLocalHeadsFolder; }
+std::filesystem::path tags_dir(const Repository& repo) { return refs_dir(repo) / kTagsFolder; }
+std::filesystem::path lock_file_path(const Repository& repo, std::string_view name) {
+    return metadata_dir(repo) / (std::string(name) + ".lock");
+}
 std::filesystem::path ignore_file_path(const Repository& repo) { return metadata_dir(repo) / "KARVOIGNORE"; }
 std::filesystem::path index_path(const Repository& repo) { return metadata_dir(repo) / "KARVOINDEX"; }
 std::filesystem::path legacy_index_path(const Repository& repo) { return metadata_dir(repo) / "index"; }

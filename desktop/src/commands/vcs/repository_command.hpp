@@ -44,7 +44,7 @@ auto run_repository_command(const RepositoryCommandSteps& steps, const std::stri
                             Operation&& operation, Observe&& observe = {})
     -> std::invoke_result_t<Operation, const karvo::Repository&> {
     auto repository = karvo::open_repository(directory, false);
-    if (!repository) return std::unexpected(std::move(repository.error()));
+    if (!repository) return karvo::pass_error(repository);
 
     std::optional<karvo::log::LoggingGuard> logging;
     if (steps.logs) logging.emplace(karvo::log::init_logging());

@@ -1,4 +1,4 @@
-#include "commands/vcs/repository_commands.hpp"
+#include "commands/app_command_bodies.hpp"
 
 #include "commands/app_dirs.hpp"
 #include "commands/json_forms.hpp"
@@ -73,7 +73,8 @@ bool holds_line_break(const std::string& text) { return text.find_first_of("\r\n
 
 }  // namespace
 
-TextResult<json> initialize_repository(const std::string& directory, const std::optional<std::string>& name) {
+CommandAnswer AppCommandBodies::initialize_repository(const std::string& directory,
+                                                      const std::optional<std::string>& name) {
     auto app_dir = resolve_app_data_dir();
     if (!app_dir) return fail_text(app_dir.error());
     auto repository = karvo::open_repository(directory, true);
@@ -91,18 +92,19 @@ TextResult<json> initialize_repository(const std::string& directory, const std::
     return json(std::move(*id));
 }
 
-TextResult<json> open_repository(const std::string& directory) {
+CommandAnswer AppCommandBodies::open_repository(const std::string& directory) {
     return answer(run_repository_command(kOpenRepository, directory, [](const Repository&) -> karvo::Status {
         return {};
     }));
 }
 
-TextResult<json> need_commit(const std::string& directory) {
+CommandAnswer AppCommandBodies::need_commit(const std::string& directory) {
     return answer(run_repository_command(kNeedCommit, directory, karvo::need_commit),
                   [](karvo::Changes changes) { return status_answer_json(changes.changed, changes.shown); });
 }
 
-TextResult<json> commit(const std::string& directory, const std::string& message, const std::string& author) {
+CommandAnswer AppCommandBodies::commit(const std::string& directory, const std::string& message,
+                                       const std::string& author) {
     return answer(
         run_repository_command(
             kCommit, directory,
@@ -113,27 +115,27 @@ TextResult<json> commit(const std::string& directory, const std::string& message
         as_json);
 }
 
-TextResult<json> delete_commit(const std::string& directory, const std::string& commit_hash) {
+CommandAnswer AppCommandBodies::delete_commit(const std::string& directory, const std::string& commit_hash) {
     return answer(run_repository_command(kDeleteCommit, directory, [&](const Repository& repo) {
         return karvo::delete_commit(repo, commit_hash);
     }));
 }
 
-TextResult<json> edit_commit(const std::string& directory, const std::string& commit_hash,
-                             const std::string& new_message) {
+CommandAnswer AppCommandBodies::edit_commit(const std::string& directory, const std::string& commit_hash,
+                                            const std::string& new_message) {
     return answer(run_repository_command(kEditCommit, directory, [&](const Repository& repo) {
         return karvo::edit_commit(repo, commit_hash, new_message);
     }));
 }
 
-TextResult<json> switch_commit(const std::string& directory, const std::string& commit_hash) {
+CommandAnswer AppCommandBodies::switch_commit(const std::string& directory, const std::string& commit_hash) {
     return answer(run_repository_command(kSwitchCommit, directory, [&](const Repository& repo) {
         return karvo::switch_commit(repo, commit_hash);
     }));
 }
 
-TextResult<json> diff_commits(const std::string& directory, const std::string& source_commit,
-                              const std::string& target_commit) {
+CommandAnswer AppCommandBodies::diff_commits(const std::string& directory, const std::string& source_commit,
+                                             const std::string& target_commit) {
     return answer(run_repository_command(kDiffCommits, directory,
                                          [&](const Repository& repo) {
                                              return karvo::diff_commits(repo, source_commit, target_commit);
@@ -141,23 +143,23 @@ TextResult<json> diff_commits(const std::string& directory, const std::string& s
                   [](karvo::DiffMap diffs) { return comparison_answer_json(diffs); });
 }
 
-TextResult<json> get_commits(const std::string& directory) {
+CommandAnswer AppCommandBodies::get_commits(const std::string& directory) {
     return answer(run_repository_command(kGetCommits, directory,
                                          [](const Repository& repo) { return karvo::get_commits(repo); }),
                   [](std::vector<karvo::Commit> commits) -> TextResult<json> { return commits_json(commits); });
 }
 
-TextResult<json> get_active_commit(const std::string& directory) {
+CommandAnswer AppCommandBodies::get_active_commit(const std::string& directory) {
     return answer(run_repository_command(kGetActiveCommit, directory, karvo::get_active_commit), as_json);
 }
 
-TextResult<json> get_lock_status(const std::string& directory) {
+CommandAnswer AppCommandBodies::get_lock_status(const std::string& directory) {
     return answer(run_repository_command(kGetLockStatus, directory,
                                          [](const Repository& repo) -> Result<bool> { return karvo::is_locked(repo); }),
                   as_json);
 }
 
-TextResult<json> get_commit_mark(const std::string& directory, const std::string& commit_hash) {
+CommandAnswer AppCommandBodies::get_commit_mark(const std::string& directory, const std::string& commit_hash) {
     return answer(run_repository_command(kGetCommitMark, directory,
                                          [&](const Repository& repo) -> Result<std::optional<karvo::Mark>> {
                                              return karvo::get_commit_mark(repo, commit_hash);
@@ -167,24 +169,25 @@ TextResult<json> get_commit_mark(const std::string& directory, const std::string
                   });
 }
 
-TextResult<json> set_commit_mark(const std::string& directory, const std::string& commit_hash,
-                                 const std::string& mark) {
+CommandAnswer AppCommandBodies::set_commit_mark(const std::string& directory, const std::string& commit_hash,
+                                                const std::string& mark) {
     return answer(run_repository_command(kSetCommitMark, directory, [&](const Repository& repo) {
         return karvo::set_commit_mark(repo, mark, commit_hash);
     }));
 }
 
-TextResult<json> unset_commit_mark(const std::string& directory, const std::string& commit_hash) {
+CommandAnswer AppCommandBodies::unset_commit_mark(const std::string& directory, const std::string& commit_hash) {
     return answer(run_repository_command(kUnsetCommitMark, directory, [&](const Repository& repo) {
         return karvo::unset_commit_mark(repo, commit_hash);
     }));
 }
 
-TextResult<json> cleanup_lock_files(const std::string& directory) {
+CommandAnswer AppCommandBodies::cleanup_lock_files(const std::string& directory) {
     return answer(run_repository_command(kCleanupLockFiles, directory, karvo::cleanup_lock_files));
 }
 
-TextResult<json> update_ignore(const std::vector<std::string>& directories, const std::vector<std::string>& file_types) {
+CommandAnswer AppCommandBodies::update_ignore(const std::vector<std::string>& directories,
+                                              const std::vector<std::string>& file_types) {
     std::vector<std::string> rules;
     rules.reserve(file_types.size());
     for (const std::string& file_type : file_types) {

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "services/folder_watcher.hpp"
+#include "services/project_tree_watcher.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tembrivol::services {
@@ -24,11 +24,11 @@ bool wait_for(const std::atomic<int>& count, int at_least, std::chrono::millisec
     return true;
 }
 
-TEST(FolderWatcher, ABurstOfChangesBelowTheFolderGivesOneNoticeAfterTheQuietSpell) {
+TEST(ProjectTreeWatcher, ABurstOfChangesBelowTheFolderGivesOneNoticeAfterTheQuietSpell) {
     karvo::test::TempDir temp;
     fs::create_directories(temp / "project/a/b");
     std::atomic<int> notices = 0;
-    auto watcher = FolderWatcher::start(temp / "project", true, 200ms, [&] {
+    auto watcher = ProjectTreeWatcher::start(temp / "project", true, 200ms, [&] {
         ++notices;
         return true;
     });
@@ -60,16 +60,16 @@ TEST(FolderWatcher, ABurstOfChangesBelowTheFolderGivesOneNoticeAfterTheQuietSpel
     EXPECT_EQ(notices, before);
 }
 
-TEST(FolderWatcher, EndsByItselfWhenItsListenerIsGoneAndRefusesAMissingFolder) {
+TEST(ProjectTreeWatcher, EndsByItselfWhenItsListenerIsGoneAndRefusesAMissingFolder) {
     karvo::test::TempDir temp;
     fs::create_directories(temp / "project");
-    auto watcher = FolderWatcher::start(temp / "project", true, 10ms, [] { return false; });
+    auto watcher = ProjectTreeWatcher::start(temp / "project", true, 10ms, [] { return false; });
     ASSERT_TRUE(watcher);
     karvo::test::write_file(temp / "project/x", "x");
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!(*watcher)->ended() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
     EXPECT_TRUE((*watcher)->ended());
-    EXPECT_FALSE(FolderWatcher::start(temp / "missing", true, 10ms, [] { return true; }));
+    EXPECT_FALSE(ProjectTreeWatcher::start(temp / "missing", true, 10ms, [] { return true; }));
 }
 
 }  // namespace

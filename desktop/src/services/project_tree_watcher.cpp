@@ -1,4 +1,4 @@
-#include "services/folder_watcher.hpp"
+#include "services/project_tree_watcher.hpp"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -23,7 +23,7 @@ constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_W
 
 }  // namespace
 
-shell::ShellResult<std::unique_ptr<FolderWatcher>> FolderWatcher::start(const std::filesystem::path& folder,
+shell::ShellResult<std::unique_ptr<ProjectTreeWatcher>> ProjectTreeWatcher::start(const std::filesystem::path& folder,
                                                                        bool recursive,
                                                                        std::chrono::milliseconds delay,
                                                                        OnChange on_change) {
@@ -38,19 +38,19 @@ shell::ShellResult<std::unique_ptr<FolderWatcher>> FolderWatcher::start(const st
         ::close(inotify_fd);
         return shell::shell_error(std::string("eventfd: ") + std::strerror(errno));
     }
-    std::unique_ptr<FolderWatcher> watcher(new FolderWatcher(inotify_fd, stop_fd, recursive, delay, std::move(on_change)));
+    std::unique_ptr<ProjectTreeWatcher> watcher(new ProjectTreeWatcher(inotify_fd, stop_fd, recursive, delay, std::move(on_change)));
     watcher->add_tree(folder);
     if (watcher->folders_.empty()) return shell::shell_error("cannot watch " + karvo::text::quoted(folder.string()));
     watcher->thread_ = std::thread([w = watcher.get()] { w->run(); });
     return watcher;
 }
 
-FolderWatcher::FolderWatcher(int inotify_fd, int stop_fd, bool recursive, std::chrono::milliseconds delay,
+ProjectTreeWatcher::ProjectTreeWatcher(int inotify_fd, int stop_fd, bool recursive, std::chrono::milliseconds delay,
                              OnChange on_change)
     : inotify_fd_(inotify_fd), stop_fd_(stop_fd), recursive_(recursive), delay_(delay),
       on_change_(std::move(on_change)) {}
 
-FolderWatcher::~FolderWatcher() {
+ProjectTreeWatcher::~ProjectTreeWatcher() {
     const std::uint64_t one = 1;
     (void)!::write(stop_fd_, &one, sizeof one);
     if (thread_.joinable()) thread_.join();
@@ -59,7 +59,7 @@ FolderWatcher::~FolderWatcher() {
 }
 
 // An explicit stack: a deep tree must not exhaust the call stack. Links are not followed.
-void FolderWatcher::add_tree(const std::filesystem::path& root) {
+void ProjectTreeWatcher::add_tree(const std::filesystem::path& root) {
     std::vector<std::filesystem::path> pending{root};
     while (!pending.empty()) {
         const std::filesystem::path folder = std::move(pending.back());
@@ -79,7 +79,7 @@ void FolderWatcher::add_tree(const std::filesystem::path& root) {
     }
 }
 
-void FolderWatcher::run() {
+void ProjectTreeWatcher::run() {
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> due;
     alignas(inotify_event) char buffer[16 * 1024];

@@ -1,7 +1,8 @@
 #pragma once
-// Watching a folder and everything below it (inotify), with a debounce: after a change, `on_change`
-// runs once the folder has been quiet for the delay. Folders created later are watched too.
-// Each watcher has a thread of its own.
+// Watching a project's folder tree and everything below it (inotify) for the page's "watch" service,
+// with a debounce: after a change, `on_change` runs once the folder has been quiet for the delay.
+// Folders created later are watched too. Each watcher has a thread of its own. (The file manager's
+// foreground folder is followed elsewhere: file_manager/folder_watch.hpp.)
 
 #include <atomic>
 #include <chrono>
@@ -15,25 +16,25 @@
 
 namespace tembrivol::services {
 
-class FolderWatcher {
+class ProjectTreeWatcher {
 public:
     // Runs on the watcher's thread; answers false to end the watch (its listener is gone).
     using OnChange = std::function<bool()>;
 
-    static shell::ShellResult<std::unique_ptr<FolderWatcher>> start(const std::filesystem::path& folder,
+    static shell::ShellResult<std::unique_ptr<ProjectTreeWatcher>> start(const std::filesystem::path& folder,
                                                                     bool recursive,
                                                                     std::chrono::milliseconds delay,
                                                                     OnChange on_change);
     // Stops and joins the thread.
-    ~FolderWatcher();
-    FolderWatcher(const FolderWatcher&) = delete;
-    FolderWatcher& operator=(const FolderWatcher&) = delete;
+    ~ProjectTreeWatcher();
+    ProjectTreeWatcher(const ProjectTreeWatcher&) = delete;
+    ProjectTreeWatcher& operator=(const ProjectTreeWatcher&) = delete;
 
     // Whether the thread has ended by itself.
     bool ended() const { return ended_; }
 
 private:
-    FolderWatcher(int inotify_fd, int stop_fd, bool recursive, std::chrono::milliseconds delay, OnChange on_change);
+    ProjectTreeWatcher(int inotify_fd, int stop_fd, bool recursive, std::chrono::milliseconds delay, OnChange on_change);
     void run();
     void add_tree(const std::filesystem::path& folder);
 

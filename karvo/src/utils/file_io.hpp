@@ -1,0 +1,81 @@
+#pragma once
+// The library's one road to the POSIX calls that write, copy, read whole and flush files: a
+// descriptor that closes itself, writes and copies that finish what they start, and the flushes.
+// Every byte the library stores passes through here, so this is also where a test makes the disk
+// fail (see `faults` below).
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "karvo/error.hpp"
+
+namespace karvo::file_io {
+
+// Owns one open descriptor and closes it when it goes out of scope; a failure of that close is not
+// seen, so a writer that must know closes it with close() first.
+class OwnedFd {
+public:
+    OwnedFd() = default;
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    OwnedFd(OwnedFd&& other) noexcept : fd_(other.release()) {}
+    OwnedFd& operator=(OwnedFd&& other) noexcept;
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    ~OwnedFd();
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    // Closes now; `Io` when close reports a failure, which is where a write the kernel deferred
+    // may surface. The descriptor is closed either way.
+    Status close();
+    // Gives the descriptor up without closing it.
+    int release();
+
+private:
+    int fd_ = -1;
+};
+
+// Opens `path` (O_CLOEXEC is added), repeating an open that a signal interrupted; `Io` otherwise.
+Result<OwnedFd> open_file(const std::filesystem::path& path, int flags, mode_t mode = 0);
+
+// Writes every byte of `bytes` at the descriptor's position, going on after short and interrupted
+// writes. On `Io` an unknown part of the bytes has reached the file.
+Status write_all(int fd, std::string_view bytes);
+
+// Appends the whole of `from`, read from its offset 0, to `to`, inside the kernel where the file
+// systems allow and through a buffer elsewhere. On `Io` an unknown part has reached `to`.
+Status copy_all(int from, int to);
+
+// Reads from the descriptor's position to the end of the file. `expected_size` (the size fstat gave,
+// or 0) sizes the first read; the result keeps `spare_capacity` bytes of capacity after its end.
+Result<std::string> read_to_end(int fd, std::size_t expected_size, std::size_t spare_capacity = 0);
+
+// Flushes the file's data (and what is needed to read it back) to stable storage.
+Status sync_data(int fd);
+// Flushes the whole file system that holds `folder`: one wait for many files written before it.
+Status sync_file_system(const std::filesystem::path& folder);
+
+// Test seam: from the moment it is armed, the process's writes, copies and flushes through this
+// file are counted from 1, and the one numbered `nth` fails as `fault` says; flushes are counted but
+// not carried out while it is armed. Production code never arms it; it costs one atomic load per
+// call.
+namespace faults {
+
+enum class Fault {
+    NoSpace,     // the nth call and every one after it fail with ENOSPC: a full disk stays full
+    IoError,     // the nth call fails with EIO, the calls after it succeed
+    ShortWrite,  // the first write or copy from the nth call on moves only part of its bytes
+};
+
+void arm(Fault fault, std::uint64_t nth);
+void disarm();
+// Whether the armed fault has struck since it was armed.
+bool fired();
+
+}  // namespace faults
+
+}  // namespace karvo::file_io

@@ -359,7 +359,7 @@ TEST_F(ProjectPageGuiTest, TwoThousandCommitsOpenAndMoveWithoutStalls) {
     const auto drag = page(frames, {{"gesture", "drag"}});
     ASSERT_TRUE(idle && zoom && drag);
     std::cout << "idle frames: mean " << (*idle)[0].get<double>() << " ms, worst " << (*idle)[1].get<double>() << " ms\n";
-    // Where the opening time goes: the commit list and one mark look-up per commit, eight at once.
+    // Where the opening time goes: the commit list and one mark look-up per commit, 32 at once.
     const auto loads = page(R"(
         const send = (cmd, args) => window.webkit.messageHandlers.tembrivol.postMessage({cmd, args});
         let started = performance.now();
@@ -368,7 +368,7 @@ TEST_F(ProjectPageGuiTest, TwoThousandCommitsOpenAndMoveWithoutStalls) {
         started = performance.now();
         let next = 0;
         const worker = async () => { while (next < commits.length) await send('get_commit_mark', {directory, commitHash: commits[next++].hash}); };
-        await Promise.all(Array.from({length: 8}, worker));
+        await Promise.all(Array.from({length: 32}, worker));
         const marks = performance.now() - started;
         const timed = {};
         for (const [cmd, args] of [['get_project', {id}], ['open_repository', {directory}], ['need_commit', {directory}],

@@ -28,18 +28,21 @@ interface Viewport {
 }
 
 /** The container's scroll position and size, read at most once a frame. */
-function useViewport(container: React.RefObject<HTMLElement | null>): [Viewport, () => void] {
+function useViewport(container: React.RefObject<HTMLElement | null>): [Viewport, () => void, () => void] {
   const [viewport, setViewport] = useState<Viewport>({ scrollLeft: 0, scrollTop: 0, clientWidth: 0, clientHeight: 0 });
   const frame = useRef<number | null>(null);
+  const readNow = useCallback(() => {
+    const element = container.current;
+    if (!element) return;
+    setViewport({ scrollLeft: element.scrollLeft, scrollTop: element.scrollTop, clientWidth: element.clientWidth, clientHeight: element.clientHeight });
+  }, [container]);
   const read = useCallback(() => {
     if (frame.current !== null) return;
     frame.current = requestAnimationFrame(() => {
       frame.current = null;
-      const element = container.current;
-      if (!element) return;
-      setViewport({ scrollLeft: element.scrollLeft, scrollTop: element.scrollTop, clientWidth: element.clientWidth, clientHeight: element.clientHeight });
+      readNow();
     });
-  }, [container]);
+  }, [readNow]);
   useEffect(() => {
     const element = container.current;
     if (!element) return;
@@ -52,7 +55,7 @@ function useViewport(container: React.RefObject<HTMLElement | null>): [Viewport,
       if (frame.current !== null) cancelAnimationFrame(frame.current);
     };
   }, [container, read]);
-  return [viewport, read];
+  return [viewport, read, readNow];
 }
 
 /**
@@ -70,13 +73,12 @@ export function LogicMapView() {
   const container = useRef<HTMLDivElement>(null);
   const minHeight = useMinHeight(container);
   const { scale, dragging } = useGraphGestures(container);
-  const [viewport, readViewport] = useViewport(container);
+  const [viewport, , readViewportNow] = useViewport(container);
 
   const records = useMemo(() => graphRecords(commits, activeCommit), [commits, activeCommit]);
-  const [graph, setGraph] = useState<Graph | null>(null);
-  useEffect(() => {
-    setGraph((previous) => nextGraphData(previous, records, minHeight));
-  }, [records, minHeight]);
+  // Laid out again only when the records or the height change; a failure keeps the last layout.
+  const lastGraph = useRef<Graph | null>(null);
+  const graph = useMemo(() => (lastGraph.current = nextGraphData(lastGraph.current, records, minHeight)), [records, minHeight]);
   useEffect(() => preloadGuide("logicMap"), []);
 
   const counts = useMemo(() => childrenCounts(commits), [commits]);
@@ -101,9 +103,10 @@ export function LogicMapView() {
       const top = Math.max(0, (element.clientHeight - graph.height * scale) / 2);
       element.scrollLeft = left + (node.depth - graph.viewBox.left + graph.boxWidth / 2) * scale - element.clientWidth / 2;
       element.scrollTop = top + (node.breadth - graph.viewBox.top + graph.boxHeight / 2) * scale - element.clientHeight / 2;
-      readViewport();
+      // Read at once: the centred part is drawn in the same frame, not one frame later.
+      readViewportNow();
     },
-    [graph, scale, readViewport],
+    [graph, scale, readViewportNow],
   );
   const centreOnHash = useCallback(
     (hash: string) => {
@@ -112,7 +115,10 @@ export function LogicMapView() {
     },
     [graph, centreOn],
   );
-  const showCreateBox = useCallback(() => centreOnHash(PLACEHOLDER_HASH), [centreOnHash]);
+  // Stable for the cards, which need not draw again when the scale or the scroll changes.
+  const centreOnCreateBox = useRef(() => {});
+  centreOnCreateBox.current = () => centreOnHash(PLACEHOLDER_HASH);
+  const showCreateBox = useCallback(() => centreOnCreateBox.current(), []);
 
   // Once the commits are there: the selected box, else the active one, in the middle.
   const centred = useRef(false);
@@ -127,9 +133,9 @@ export function LogicMapView() {
   useEffect(() => listenEvent(AppEvent.createCommit, showCreateBox), [showCreateBox]);
 
   const parts = useMemo(() => {
-    if (!graph) return { nodes: [], links: [] };
+    if (!graph) return { nodes: [], links: [], rect: { left: 0, top: 0, right: 0, bottom: 0 } };
     const rect = visibleRect(viewport, offset, scale, graph.viewBox);
-    return visibleParts(graph, rect, (node) => isPlaceholder(node.data));
+    return { ...visibleParts(graph, rect, (node) => isPlaceholder(node.data)), rect };
     // The offset follows from the viewport, the scale and the graph.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [graph, viewport, scale]);
@@ -149,8 +155,8 @@ export function LogicMapView() {
         {graph && (
           <div className="zoom-area">
             <div className="zoom-frame" style={{ width: scaledWidth, height: scaledHeight }}>
-              <div className="zoom-content" style={{ width: graph.width, height: graph.height, transform: `scale(${scale})` }} data-scale={scale}>
-                <GraphLinks graph={graph} links={parts.links} isHighlighted={isHighlighted} />
+              <div className="zoom-content" style={{ transform: `scale(${scale})` }} data-scale={scale}>
+                <GraphLinks graph={graph} links={parts.links} area={parts.rect} isHighlighted={isHighlighted} />
                 {parts.nodes.map((node) => (
                   <div
                     key={node.data.hash}

@@ -1,7 +1,6 @@
 import { createBrowserRouter } from "react-router";
 import { CompareWindow } from "../compare/CompareWindow";
 import { MainLayout } from "../frame/MainLayout";
-import { EmptyView } from "../views/EmptyView";
 import { EntryView } from "../views/EntryView";
 import { MiniWindow } from "../mini/MiniWindow";
 import { ProjectListView } from "../views/ProjectListView";

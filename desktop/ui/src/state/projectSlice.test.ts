@@ -156,9 +156,9 @@ describe("resetData", () => {
 });
 
 describe("mark look-ups", () => {
-  it("keep at most eight in flight however long the history", async () => {
+  it("keep at most 32 in flight however long the history", async () => {
     const alpha = project("alpha");
-    const commits = Array.from({ length: 30 }, (_, i) => commit(`c${i}`));
+    const commits = Array.from({ length: 100 }, (_, i) => commit(`c${i}`));
     const shell = shellWithProjects([alpha], { [alpha.location]: { commits, active: "c0" } });
     let inFlight = 0;
     let most = 0;
@@ -166,10 +166,10 @@ describe("mark look-ups", () => {
       most = Math.max(most, ++inFlight);
       await new Promise((resolve) => setTimeout(resolve, 1));
       inFlight--;
-      return commitHash === "c29" ? red : null;
+      return commitHash === "c99" ? red : null;
     });
     const loaded = await createAppStore().dispatch(setCurrentProjectCommits(alpha));
-    expect(most).toBe(8);
-    expect((loaded.payload as MarkedCommit[]).map((c) => c.mark)).toEqual([...Array(29).fill(null), red]);
+    expect(most).toBe(32);
+    expect((loaded.payload as MarkedCommit[]).map((c) => c.mark)).toEqual([...Array(99).fill(null), red]);
   });
 });

@@ -8,6 +8,8 @@ import "./styles/frame.css";
 import "./styles/projects.css";
 import "./styles/settings.css";
 import "./styles/compare.css";
+import "./styles/commits.css";
+import "./styles/logicmap.css";
 
 async function start(): Promise<void> {
   // The language and the platform are known before the first view is drawn.

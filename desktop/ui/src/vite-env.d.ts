@@ -2,6 +2,7 @@
 
 interface ImportMetaEnv {
   readonly VITE_DEVTOOLS_TRIGGER?: string;
+  readonly VITE_CONTENT_BASE?: string;
 }
 
 interface ImportMeta {

@@ -13,7 +13,16 @@ async function projectPage() {
   const shell = installFakeShell({ platform: "linux", label: "main" });
   shell.stores.set(SETTINGS_PATH, {});
   const registry = answerRegistry(shell, [plans]);
-  for (const [command, answer] of [["get_commits", []], ["get_active_commit", ""], ["plugin:window|set_close_intercepted", null]] as const) {
+  for (const [command, answer] of [
+    ["get_commits", []],
+    ["get_active_commit", ""],
+    ["open_repository", null],
+    ["cleanup_lock_files", null],
+    ["need_commit", [false, {}]],
+    ["plugin:watch|watch", 1],
+    ["plugin:watch|unwatch", null],
+    ["plugin:window|set_close_intercepted", null],
+  ] as const) {
     shell.on(command, () => answer);
   }
   await loadPlatform();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Commit, Mark, Project } from "../records/records";
+import type { Commit, Mark, MarkedCommit, Project } from "../records/records";
 import { CommandFailure, installFakeShell, settle } from "../test/fakeShell";
 import { commit, deferred, project } from "../test/records";
 import { resetData, setActiveCommit, setCurrentProject, setCurrentProjectCommits } from "./projectSlice";
@@ -152,5 +152,24 @@ describe("resetData", () => {
     store.dispatch(resetData());
     const { currentProject, activeCommit, commits } = store.getState().project;
     expect({ currentProject, activeCommit, commits }).toEqual({ currentProject: null, activeCommit: "", commits: [] });
+  });
+});
+
+describe("mark look-ups", () => {
+  it("keep at most eight in flight however long the history", async () => {
+    const alpha = project("alpha");
+    const commits = Array.from({ length: 30 }, (_, i) => commit(`c${i}`));
+    const shell = shellWithProjects([alpha], { [alpha.location]: { commits, active: "c0" } });
+    let inFlight = 0;
+    let most = 0;
+    shell.on("get_commit_mark", async ({ commitHash }) => {
+      most = Math.max(most, ++inFlight);
+      await new Promise((resolve) => setTimeout(resolve, 1));
+      inFlight--;
+      return commitHash === "c29" ? red : null;
+    });
+    const loaded = await createAppStore().dispatch(setCurrentProjectCommits(alpha));
+    expect(most).toBe(8);
+    expect((loaded.payload as MarkedCommit[]).map((c) => c.mark)).toEqual([...Array(29).fill(null), red]);
   });
 });

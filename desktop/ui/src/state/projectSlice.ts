@@ -1,4 +1,5 @@
 import { createAsyncThunk, createSlice } from "@reduxjs/toolkit";
+import pLimit from "p-limit";
 import type { Commit, Mark, MarkedCommit, Project } from "../records/records";
 import { invokeCommand } from "../shell/commands";
 
@@ -23,13 +24,19 @@ const initialState: ProjectState = {
 
 type ThunkState = { project: ProjectState };
 
+/** Mark look-ups in flight at once: one per commit would flood the bridge for a long history. */
+export const MARK_LOOKUP_CONCURRENCY = 8;
+
 export const setCurrentProjectCommits = createAsyncThunk(
   "project/setCurrentProjectCommits",
   async (project: Project): Promise<MarkedCommit[]> => {
     const directory = project.location;
     const commits = (await invokeCommand<Commit[] | null>("get_commits", { directory })) ?? [];
+    const limit = pLimit(MARK_LOOKUP_CONCURRENCY);
     const marks = await Promise.all(
-      commits.map((commit) => invokeCommand<Mark | null>("get_commit_mark", { directory, commitHash: commit.hash })),
+      commits.map((commit) =>
+        limit(() => invokeCommand<Mark | null>("get_commit_mark", { directory, commitHash: commit.hash })),
+      ),
     );
     return commits.map((commit, i) => ({ ...commit, mark: marks[i] ?? null }));
   },

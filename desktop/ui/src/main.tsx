@@ -10,6 +10,7 @@ import "./styles/settings.css";
 import "./styles/compare.css";
 import "./styles/commits.css";
 import "./styles/logicmap.css";
+import "./styles/timeline.css";
 
 async function start(): Promise<void> {
   // The language and the platform are known before the first view is drawn.

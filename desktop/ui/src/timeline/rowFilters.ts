@@ -1,5 +1,5 @@
 import type { MarkedCommit } from "../records/records";
-import type { ChangeRecord, ChangeStatus } from "./groupChanges";
+import type { ChangeRecord, ChangeStatus } from "../commits/groupChanges";
 
 /** The change records under the ticked statuses; nothing ticked lists them all. */
 export function shownChanges(records: readonly ChangeRecord[], ticked: ReadonlySet<ChangeStatus>): readonly ChangeRecord[] {

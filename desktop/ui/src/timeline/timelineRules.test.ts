@@ -7,7 +7,7 @@ import type { DiffStatus, MarkedCommit } from "../records/records";
 import { commit } from "../test/records";
 import { countChildren } from "./childCounts";
 import { checkedCommitRow, MalformedCommitError } from "./commitRow";
-import { groupChanges } from "./groupChanges";
+import { groupChanges } from "../commits/groupChanges";
 import { commitsWithMark, shownChanges } from "./rowFilters";
 import { workingRowPlaceholder } from "./workingRowPlaceholder";
 

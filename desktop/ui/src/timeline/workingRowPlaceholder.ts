@@ -1,5 +1,5 @@
 import type { TFunction } from "i18next";
-import { CHANGE_STATUSES, type ChangeStatus } from "./groupChanges";
+import { CHANGE_STATUSES, type ChangeStatus } from "../commits/groupChanges";
 
 /**
  * The hint in the working row's input: each status that has changes with its

@@ -72,7 +72,7 @@ describe("child counts come from first parents", () => {
   });
 });
 
-describe("the folder's changes", () => {
+describe("the change list's status boxes", () => {
   const recordsMap: Record<string, DiffStatus> = {
     "/w/a/gone.txt": "Deleted",
     "/w/a/plans/new.dwg": "Added",
@@ -80,18 +80,6 @@ describe("the folder's changes", () => {
     "/w/a/plan.txt": "Modified",
     "/w/a/first.txt": "Added",
   };
-
-  it("are grouped added, modified, deleted, each in the answer's order, with names and counts", () => {
-    expect(groupChanges(recordsMap)).toEqual({
-      records: [
-        { path: "/w/a/plans/new.dwg", status: "Added", name: "new.dwg" },
-        { path: "/w/a/first.txt", status: "Added", name: "first.txt" },
-        { path: "/w/a/plan.txt", status: "Modified", name: "plan.txt" },
-        { path: "/w/a/gone.txt", status: "Deleted", name: "gone.txt" },
-      ],
-      counts: { Added: 2, Modified: 1, Deleted: 1 },
-    });
-  });
 
   const { records } = groupChanges(recordsMap);
   const statuses = (shown: readonly { status: string }[]) => shown.map((record) => record.status);

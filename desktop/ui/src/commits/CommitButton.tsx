@@ -39,7 +39,7 @@ export function CommitButton({ folder, onCommitted }: CommitButtonProps) {
     () =>
       listenEvent(AppEvent.createCommit, () => {
         if (openRef.current || !button.current) return;
-        button.current.scrollIntoView({ block: "nearest", inline: "nearest" });
+        button.current.scrollIntoView?.({ block: "nearest", inline: "nearest" });
         button.current.click();
       }),
     [],

@@ -257,6 +257,8 @@ TEST_P(TimelineLanguageGuiTest, ShowsACleanFolderAndAChangedOne) {
     karvo::test::write_file(folder / "plan.txt", "plan, changed");
     EXPECT_EQ(eventually("return workingInput()?.placeholder ?? null;", texts.placeholder), json(texts.placeholder));
     EXPECT_TRUE(save_screenshot("main", "timeline-changes-" + texts.language + ".png"));
+    EXPECT_EQ(page("openChanges(); await settle(); return changeNames();"), json::array({"doors.dwg", "stairs.dwg", "plan.txt"}));
+    EXPECT_TRUE(save_screenshot("main", "timeline-change-list-" + texts.language + ".png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TimelineLanguageGuiTest, ::testing::Values(kEnglish, kChinese),

@@ -4,9 +4,16 @@
 // reached the repository, not only what the page shows.
 
 #include <chrono>
-#include <fstream>
+#include <cstdlib>
+#include <iostream>
 
 #include "gui/real_application_fixture.hpp"
+#include "karvo/commit.hpp"
+#include "karvo/commit_graph.hpp"
+#include "karvo/head.hpp"
+#include "karvo/open.hpp"
+#include "karvo/paths.hpp"
+#include "karvo/reference.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tembrivol::gui_test {
@@ -288,6 +295,65 @@ TEST_F(TimelineGuiTest, AMalformedCommitRecordShowsTheErrorPage) {
     EXPECT_EQ(page("return document.querySelector('.error-page i').textContent;"),
               json("Invalid commit record: \"tree\" must be a text"));
     EXPECT_EQ(page("return document.querySelector('.timeline-view');"), json());
+}
+
+
+// A history of 10,000 commits: the time from opening the page to its first drawn rows, and the frames
+// while the table scrolls to its end. Minutes of set-up, so it runs only when TEMBRIVOL_TIMELINE_FIGURE
+// is set.
+TEST_F(TimelineGuiTest, TenThousandCommitsScrollSmoothly) {
+    if (std::getenv("TEMBRIVOL_TIMELINE_FIGURE") == nullptr) GTEST_SKIP() << "set TEMBRIVOL_TIMELINE_FIGURE to measure";
+    // One real commit, then 9,999 more written straight into the store on top of it, each with
+    // the same tree: the page reads them as it reads any history.
+    make_project({"commit 1"});
+    ASSERT_FALSE(HasFatalFailure());
+    auto repo = karvo::open_repository(folder, false);
+    ASSERT_TRUE(repo);
+    auto first = karvo::get_commit(*repo, hash_of("commit 1"));
+    ASSERT_TRUE(first);
+    std::string parent = first->hash;
+    for (int i = 2; i <= 10000; ++i) {
+        auto next = karvo::Commit::hash_object(first->tree, {parent}, first->time + std::chrono::seconds(i), "test",
+                                               "commit " + std::to_string(i) + "\n", karvo::paths::objects_dir(*repo), true);
+        ASSERT_TRUE(next);
+        parent = next->hash;
+    }
+    auto head = karvo::get_head(*repo);
+    ASSERT_TRUE(head);
+    ASSERT_TRUE(karvo::update_reference(*repo, karvo::RefType::LocalHead, *head, parent));
+    ASSERT_TRUE(karvo::write_active_commit(*repo, parent));
+
+    const auto opened = std::chrono::steady_clock::now();
+    launch();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(eventually("return messages()[0] ?? null;", "commit 10000", std::chrono::seconds(120)), json("commit 10000"));
+    std::cout << "10,000 commits: first rows drawn "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened).count()
+              << " ms after the page was opened\n";
+
+    // Each step jumps a twentieth of the way further down and waits until the rows now in view are drawn
+    // (laid out, so the time includes the layout): the time a person waits after a jump of the scroll bar.
+    const auto figure = page(R"(
+        const scroller = document.querySelector('.timeline-scroller');
+        const steps = 20;
+        const waits = [];
+        let drawn = 0;
+        for (let step = 1; step <= steps; step++) {
+            const started = performance.now();
+            scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) * step / steps;
+            const top = Math.min(9999, Math.floor(Math.max(0, scroller.scrollTop - 56) / 52));
+            const wanted = 'commit ' + (10000 - top);
+            while (!messages().includes(wanted)) await new Promise((resolve) => setTimeout(resolve, 0));
+            scroller.getBoundingClientRect();
+            waits.push(performance.now() - started);
+            drawn = Math.max(drawn, document.querySelectorAll('.timeline-commit-row').length);
+        }
+        waits.sort((a, b) => a - b);
+        return {median_ms: Math.round(waits[steps / 2]), worst_ms: Math.round(waits[steps - 1]), drawn, last: messages().at(-1)};)");
+    ASSERT_TRUE(figure);
+    std::cout << "10,000 commits, scrolled to the end in 20 jumps: " << figure->dump() << "\n";
+    EXPECT_EQ((*figure)["last"], json("commit 1"));
+    EXPECT_LT((*figure)["drawn"].get<int>(), 80);
 }
 
 }  // namespace

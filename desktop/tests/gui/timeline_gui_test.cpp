@@ -335,6 +335,9 @@ TEST_F(TimelineGuiTest, TenThousandCommitsScrollSmoothly) {
     // (laid out, so the time includes the layout): the time a person waits after a jump of the scroll bar.
     const auto figure = page(R"(
         const scroller = document.querySelector('.timeline-scroller');
+        const timerStart = performance.now();
+        for (let i = 0; i < 20; i++) await new Promise((resolve) => setTimeout(resolve, 0));
+        const timer20 = performance.now() - timerStart;
         const steps = 20;
         const waits = [];
         let drawn = 0;
@@ -349,9 +352,25 @@ TEST_F(TimelineGuiTest, TenThousandCommitsScrollSmoothly) {
             drawn = Math.max(drawn, document.querySelectorAll('.timeline-commit-row').length);
         }
         waits.sort((a, b) => a - b);
-        return {median_ms: Math.round(waits[steps / 2]), worst_ms: Math.round(waits[steps - 1]), drawn, last: messages().at(-1)};)");
+        const lastAtEnd = messages().at(-1);
+        // Then back up by five rows at a time, as a wheel scrolls, each step waiting for the rows drawn
+        // ahead of the view (ten beyond its top).
+        const wheel = [];
+        for (let step = 1; step <= 60; step++) {
+            const started = performance.now();
+            scroller.scrollTop -= 5 * 52;
+            const top = Math.min(9999, Math.floor(Math.max(0, scroller.scrollTop - 56) / 52));
+            const wanted = 'commit ' + (10000 - Math.max(0, top - 10));
+            while (!messages().includes(wanted)) await new Promise((resolve) => setTimeout(resolve, 0));
+            scroller.getBoundingClientRect();
+            wheel.push(performance.now() - started);
+        }
+        wheel.sort((a, b) => a - b);
+        return {jump_median_ms: Math.round(waits[steps / 2]), jump_worst_ms: Math.round(waits[steps - 1]),
+                wheel_median_ms: Math.round(wheel[30]), wheel_worst_ms: Math.round(wheel[59]), drawn,
+                last: lastAtEnd, timer20};)");
     ASSERT_TRUE(figure);
-    std::cout << "10,000 commits, scrolled to the end in 20 jumps: " << figure->dump() << "\n";
+    std::cout << "10,000 commits, 20 jumps to the end, then 60 wheel steps of 5 rows back: " << figure->dump() << "\n";
     EXPECT_EQ((*figure)["last"], json("commit 1"));
     EXPECT_LT((*figure)["drawn"].get<int>(), 80);
 }

@@ -1,8 +1,8 @@
+import * as Tooltip from "@radix-ui/react-tooltip";
 import { Pencil } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { CommitInput } from "../commits/CommitInput";
-import { Hint } from "../ui/Hint";
 
 interface MessageCellProps {
   message: string;
@@ -56,9 +56,14 @@ export function MessageCell({ message, onReword }: MessageCellProps) {
   return (
     <div className="timeline-message">
       {cut ? (
-        <Hint content={<div className="timeline-message-whole">{message}</div>} side="bottom">
-          {text}
-        </Hint>
+        <Tooltip.Root>
+          <Tooltip.Trigger asChild>{text}</Tooltip.Trigger>
+          <Tooltip.Portal>
+            <Tooltip.Content className="tooltip timeline-message-whole" side="bottom" sideOffset={4}>
+              {message}
+            </Tooltip.Content>
+          </Tooltip.Portal>
+        </Tooltip.Root>
       ) : (
         text
       )}

@@ -7,7 +7,7 @@ import { openFolder } from "../commits/openFolder";
 import type { Commit } from "../records/records";
 import { changeViewType } from "../state/commitsTableSlice";
 import { useAppDispatch } from "../state/store";
-import { Hint } from "../ui/Hint";
+import { LazyHint } from "../ui/LazyHint";
 
 interface RowActionsProps {
   commit: Commit;
@@ -28,7 +28,7 @@ export function RowActions({ commit, active, childCount, folder }: RowActionsPro
 
   if (active) {
     return (
-      <Hint content={t("Open folder")}>
+      <LazyHint content={t("Open folder")}>
         <button
           type="button"
           className="icon-button timeline-open-folder"
@@ -37,12 +37,12 @@ export function RowActions({ commit, active, childCount, folder }: RowActionsPro
         >
           <FolderOpen size={16} />
         </button>
-      </Hint>
+      </LazyHint>
     );
   }
   if (childCount > 1) {
     return (
-      <Hint content={t("The current commit has more than 1 child node")}>
+      <LazyHint content={t("The current commit has more than 1 child node")}>
         <button
           type="button"
           className="icon-button timeline-split"
@@ -51,7 +51,7 @@ export function RowActions({ commit, active, childCount, folder }: RowActionsPro
         >
           <Split size={16} />
         </button>
-      </Hint>
+      </LazyHint>
     );
   }
   return (
@@ -70,7 +70,7 @@ export function RowActions({ commit, active, childCount, folder }: RowActionsPro
           </DropdownMenu.Content>
         </DropdownMenu.Portal>
       </DropdownMenu.Root>
-      <DeleteCommitDialog commit={commit} viewerType="timeline" open={deleting} onOpenChange={setDeleting} />
+      {deleting && <DeleteCommitDialog commit={commit} viewerType="timeline" open onOpenChange={setDeleting} />}
     </>
   );
 }

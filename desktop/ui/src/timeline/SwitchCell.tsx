@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import { captureUsageEvent } from "../analytics/usageEvents";
 import { useSwitchCommitAction } from "../commits/useCommitActions";
 import type { Commit } from "../records/records";
-import { Hint } from "../ui/Hint";
+import { LazyHint } from "../ui/LazyHint";
 
 interface SwitchCellProps {
   commit: Commit;
@@ -25,7 +25,7 @@ export function SwitchCell({ commit, active, needCommit }: SwitchCellProps) {
     }
   };
   return (
-    <Hint content={t("Switch to this commit")} side="right">
+    <LazyHint content={t("Switch to this commit")} side="right">
       <button
         type="button"
         className={["timeline-switch", active ? "active" : "", switching ? "switching" : ""].filter(Boolean).join(" ")}
@@ -35,6 +35,6 @@ export function SwitchCell({ commit, active, needCommit }: SwitchCellProps) {
       >
         {active ? <Check size={16} /> : <CircleDot size={16} />}
       </button>
-    </Hint>
+    </LazyHint>
   );
 }

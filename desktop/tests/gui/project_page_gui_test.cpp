@@ -271,6 +271,116 @@ TEST_F(ProjectPageGuiTest, CtrlClickOnASecondCommitOpensTheComparison) {
               json("/compare-commit?project_id=" + project_id + "&source=" + hash_of("first") + "&target=" + hash_of("second")));
 }
 
+// A history of 2,000 commits with a branch every 200: the time from the click on the project to the
+// drawn map, and the frame times of zooming and dragging it. A minute of set-up, so it runs only when
+// TEMBRIVOL_LOGICMAP_FIGURE is set.
+TEST_F(ProjectPageGuiTest, TwoThousandCommitsOpenAndMoveWithoutStalls) {
+    if (std::getenv("TEMBRIVOL_LOGICMAP_FIGURE") == nullptr) GTEST_SKIP() << "set TEMBRIVOL_LOGICMAP_FIGURE to measure";
+    make_project();
+    ASSERT_FALSE(HasFatalFailure());
+    // TEMBRIVOL_LOGICMAP_FIGURE=N measures N commits instead (for a quicker look).
+    const int count = std::max(3, std::atoi(std::getenv("TEMBRIVOL_LOGICMAP_FIGURE")));
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && i % 200 == 0) {
+            // Back five commits: the next ones start a new line of history.
+            ASSERT_TRUE(app_bodies.switch_commit(folder.string(), hash_of("c" + std::to_string(i - 5))));
+        }
+        commit("c" + std::to_string(i), "f" + std::to_string(i) + ".txt", std::to_string(i));
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    karvo::test::write_file(app_data / ".settings.dat", json({{"language", "en-US"}}).dump());
+    start();
+    wait_for_page("main");
+    ASSERT_EQ(page("localStorage.clear(); location.reload(); return null;"), json());
+    wait_for_page("main");
+    ASSERT_EQ(eventually("return document.querySelector('.project-row') !== null;", true), true);
+
+    const auto list_idle = page(R"(
+        const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+        let last = await frame(); const times = [];
+        for (let i = 0; i < 60; i++) { const now = await frame(); times.push(now - last); last = now; }
+        return times.reduce((a, b) => a + b, 0) / times.length;)");
+    std::cout << "project list idle frames: mean " << list_idle.value_or(json(-1)) << " ms\n";
+    const auto opened = page(R"(
+        const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+        const started = performance.now();
+        document.querySelector('.project-row').click();
+        const seen = {};
+        const note = (name, reached) => { if (reached && seen[name] === undefined) seen[name] = Math.round(performance.now() - started); };
+        while (document.querySelectorAll('.commit-card').length < 2 || !document.querySelector('.commit-card[data-active=true]')) {
+            note('page', document.getElementById('relationship-graph-container') !== null);
+            note('first box', document.querySelector('.commit-card') !== null);
+            await frame();
+        }
+        await frame();
+        return [performance.now() - started, document.querySelectorAll('.commit-card').length, seen];)");
+    ASSERT_TRUE(opened && opened->is_array());
+    std::cout << count << " commits: map drawn " << (*opened)[0].get<double>() << " ms after the click, "
+              << (*opened)[1] << " boxes drawn; reached " << (*opened)[2].dump() << "\n";
+
+    // Each gesture runs for 90 frames, one wheel or pointer step per frame; answers [mean, worst] frame time.
+    const std::string frames = R"(
+        const container = document.getElementById('relationship-graph-container');
+        const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+        const box = container.getBoundingClientRect();
+        const x = box.left + box.width / 2, y = box.top + box.height / 2;
+        if (gesture === 'drag') container.dispatchEvent(new MouseEvent('mousedown', {bubbles: true, button: 0, clientX: x, clientY: y}));
+        let last = await frame();
+        const times = [];
+        for (let i = 0; i < 90; i++) {
+            if (gesture === 'zoom') container.dispatchEvent(new WheelEvent('wheel', {bubbles: true, cancelable: true, ctrlKey: true, deltaY: i < 45 ? 2 : -2}));
+            else if (gesture === 'drag') window.dispatchEvent(new MouseEvent('mousemove', {bubbles: true, clientX: x + (i < 45 ? i : 90 - i) * 40, clientY: y}));
+            const now = await frame();
+            times.push(now - last);
+            last = now;
+        }
+        if (gesture === 'drag') window.dispatchEvent(new MouseEvent('mouseup', {bubbles: true}));
+        return [times.reduce((a, b) => a + b, 0) / times.length, Math.max(...times), Number(document.querySelector('.zoom-content').dataset.scale)];)";
+    const auto reopened = page(R"(
+        const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+        history.back();
+        while (!document.querySelector('.project-row')) await frame();
+        await frame(); await frame();
+        const started = performance.now();
+        document.querySelector('.project-row').click();
+        while (!document.querySelector('.commit-card[data-active=true]')) await frame();
+        return performance.now() - started;)");
+    std::cout << "opened again: map drawn " << reopened.value_or(json(-1)) << " ms after the click\n";
+    // The floor: frames of the same page with nothing moving.
+    const auto idle = page(frames, {{"gesture", "none"}});
+    const auto zoom = page(frames, {{"gesture", "zoom"}});
+    const auto drag = page(frames, {{"gesture", "drag"}});
+    ASSERT_TRUE(idle && zoom && drag);
+    std::cout << "idle frames: mean " << (*idle)[0].get<double>() << " ms, worst " << (*idle)[1].get<double>() << " ms\n";
+    // Where the opening time goes: the commit list and one mark look-up per commit, eight at once.
+    const auto loads = page(R"(
+        const send = (cmd, args) => window.webkit.messageHandlers.tembrivol.postMessage({cmd, args});
+        let started = performance.now();
+        const commits = JSON.parse(await send('get_commits', {directory})).ok;
+        const listed = performance.now() - started;
+        started = performance.now();
+        let next = 0;
+        const worker = async () => { while (next < commits.length) await send('get_commit_mark', {directory, commitHash: commits[next++].hash}); };
+        await Promise.all(Array.from({length: 8}, worker));
+        const marks = performance.now() - started;
+        const timed = {};
+        for (const [cmd, args] of [['get_project', {id}], ['open_repository', {directory}], ['need_commit', {directory}],
+                                   ['get_active_commit', {directory}], ['plugin:watch|watch', {path: directory, recursive: true, delayMs: 2000}]]) {
+            started = performance.now();
+            await send(cmd, args);
+            timed[cmd] = Math.round(performance.now() - started);
+        }
+        return [listed, marks, timed];)", {{"directory", folder.string()}, {"id", project_id}});
+    ASSERT_TRUE(loads);
+    std::cout << "get_commits " << (*loads)[0].get<double>() << " ms, marks " << (*loads)[1].get<double>() << " ms, " << (*loads)[2].dump() << "\n";
+    std::cout << "zoom frames: mean " << (*zoom)[0].get<double>() << " ms, worst " << (*zoom)[1].get<double>()
+              << " ms (lowest scale " << (*zoom)[2] << ")\n";
+    std::cout << "drag frames: mean " << (*drag)[0].get<double>() << " ms, worst " << (*drag)[1].get<double>() << " ms\n";
+    EXPECT_LT((*opened)[0].get<double>(), 3000.0);
+    EXPECT_LT((*zoom)[0].get<double>(), 50.0);
+    EXPECT_LT((*drag)[0].get<double>(), 50.0);
+}
+
 class ProjectPageScreensGuiTest : public ProjectPageGuiTest, public ::testing::WithParamInterface<Texts> {};
 
 // A branched history, the commit popover and the delete dialog, in each language.

@@ -110,16 +110,16 @@ describe("the logic map", () => {
   it("zooms with the wheel only while Ctrl is held, between 0.1 and 1", async () => {
     await logicMap();
     const container = document.getElementById("relationship-graph-container")!;
-    const scale = () => Number(document.querySelector<HTMLElement>(".zoom-content")!.dataset.scale);
-    fireEvent.wheel(container, { deltaY: 500 });
-    expect(scale()).toBe(1);
+    const scaleAfter = async (wheel: WheelEventInit) => {
+      fireEvent.wheel(container, wheel);
+      await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+      return Number(document.querySelector<HTMLElement>(".zoom-content")!.dataset.scale);
+    };
+    expect(await scaleAfter({ deltaY: 500 })).toBe(1);
     fireEvent.keyDown(window, { key: "Control", ctrlKey: true });
-    fireEvent.wheel(container, { deltaY: 1000, ctrlKey: true });
-    expect(scale()).toBeCloseTo(0.7);
-    fireEvent.wheel(container, { deltaY: 100000, ctrlKey: true });
-    expect(scale()).toBe(0.1);
-    fireEvent.wheel(container, { deltaY: -100000, ctrlKey: true });
-    expect(scale()).toBe(1);
+    expect(await scaleAfter({ deltaY: 1000, ctrlKey: true })).toBeCloseTo(0.7);
+    expect(await scaleAfter({ deltaY: 100000, ctrlKey: true })).toBe(0.1);
+    expect(await scaleAfter({ deltaY: -100000, ctrlKey: true })).toBe(1);
   });
 });
 

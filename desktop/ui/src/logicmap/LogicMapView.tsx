@@ -112,7 +112,10 @@ export function LogicMapView() {
     },
     [graph, centreOn],
   );
-  const showCreateBox = useCallback(() => centreOnHash(PLACEHOLDER_HASH), [centreOnHash]);
+  // Stable for the cards, which need not draw again when the scale or the scroll changes.
+  const centreOnCreateBox = useRef(() => {});
+  centreOnCreateBox.current = () => centreOnHash(PLACEHOLDER_HASH);
+  const showCreateBox = useCallback(() => centreOnCreateBox.current(), []);
 
   // Once the commits are there: the selected box, else the active one, in the middle.
   const centred = useRef(false);
@@ -127,9 +130,9 @@ export function LogicMapView() {
   useEffect(() => listenEvent(AppEvent.createCommit, showCreateBox), [showCreateBox]);
 
   const parts = useMemo(() => {
-    if (!graph) return { nodes: [], links: [] };
+    if (!graph) return { nodes: [], links: [], rect: { left: 0, top: 0, right: 0, bottom: 0 } };
     const rect = visibleRect(viewport, offset, scale, graph.viewBox);
-    return visibleParts(graph, rect, (node) => isPlaceholder(node.data));
+    return { ...visibleParts(graph, rect, (node) => isPlaceholder(node.data)), rect };
     // The offset follows from the viewport, the scale and the graph.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [graph, viewport, scale]);
@@ -149,8 +152,8 @@ export function LogicMapView() {
         {graph && (
           <div className="zoom-area">
             <div className="zoom-frame" style={{ width: scaledWidth, height: scaledHeight }}>
-              <div className="zoom-content" style={{ width: graph.width, height: graph.height, transform: `scale(${scale})` }} data-scale={scale}>
-                <GraphLinks graph={graph} links={parts.links} isHighlighted={isHighlighted} />
+              <div className="zoom-content" style={{ transform: `scale(${scale})` }} data-scale={scale}>
+                <GraphLinks graph={graph} links={parts.links} area={parts.rect} isHighlighted={isHighlighted} />
                 {parts.nodes.map((node) => (
                   <div
                     key={node.data.hash}

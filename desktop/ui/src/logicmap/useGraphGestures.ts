@@ -26,12 +26,17 @@ export function useGraphGestures(container: RefObject<HTMLElement | null>) {
     const keys = (event: KeyboardEvent) => {
       ctrlKeyDown = event.ctrlKey;
     };
+    // Wheel events come faster than frames: the scale is drawn once a frame.
+    let pendingFrame: number | null = null;
     const wheel = (event: WheelEvent) => {
       const next = zoomedScale(scaleRef.current, event, ctrlKeyDown, followsWindowsRules());
       if (next === null) return;
       event.preventDefault();
       scaleRef.current = next;
-      setScale(next);
+      pendingFrame ??= requestAnimationFrame(() => {
+        pendingFrame = null;
+        setScale(scaleRef.current);
+      });
     };
 
     let drag: { x: number; y: number; left: number; top: number; moved: boolean } | null = null;
@@ -70,6 +75,7 @@ export function useGraphGestures(container: RefObject<HTMLElement | null>) {
     window.addEventListener("keydown", keys);
     window.addEventListener("keyup", keys);
     return () => {
+      if (pendingFrame !== null) cancelAnimationFrame(pendingFrame);
       element.removeEventListener("wheel", wheel);
       element.removeEventListener("mousedown", press);
       window.removeEventListener("mousemove", move);

@@ -90,6 +90,7 @@ protected:
         karvo::test::write_file(app_data / ".settings.dat", json({{"language", texts.language}}).dump());
         start();
         wait_for_page("main");
+        navigated = std::chrono::steady_clock::now();
         ASSERT_EQ(page("localStorage.clear(); localStorage.setItem('project_view_type', 'timeline');"
                        "location.assign('/project/' + id); return null;", {{"id", project_id}}),
                   json());
@@ -125,6 +126,8 @@ protected:
 
     fs::path folder;
     std::string project_id;
+    // When the page was sent to the project.
+    std::chrono::steady_clock::time_point navigated;
 };
 
 
@@ -323,21 +326,17 @@ TEST_F(TimelineGuiTest, TenThousandCommitsScrollSmoothly) {
     ASSERT_TRUE(karvo::update_reference(*repo, karvo::RefType::LocalHead, *head, parent));
     ASSERT_TRUE(karvo::write_active_commit(*repo, parent));
 
-    const auto opened = std::chrono::steady_clock::now();
     launch();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(eventually("return messages()[0] ?? null;", "commit 10000", std::chrono::seconds(120)), json("commit 10000"));
     std::cout << "10,000 commits: first rows drawn "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened).count()
-              << " ms after the page was opened\n";
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - navigated).count()
+              << " ms after the page was sent to the project\n";
 
     // Each step jumps a twentieth of the way further down and waits until the rows now in view are drawn
     // (laid out, so the time includes the layout): the time a person waits after a jump of the scroll bar.
     const auto figure = page(R"(
         const scroller = document.querySelector('.timeline-scroller');
-        const timerStart = performance.now();
-        for (let i = 0; i < 20; i++) await new Promise((resolve) => setTimeout(resolve, 0));
-        const timer20 = performance.now() - timerStart;
         const steps = 20;
         const waits = [];
         let drawn = 0;
@@ -368,7 +367,7 @@ TEST_F(TimelineGuiTest, TenThousandCommitsScrollSmoothly) {
         wheel.sort((a, b) => a - b);
         return {jump_median_ms: Math.round(waits[steps / 2]), jump_worst_ms: Math.round(waits[steps - 1]),
                 wheel_median_ms: Math.round(wheel[30]), wheel_worst_ms: Math.round(wheel[59]), drawn,
-                last: lastAtEnd, timer20};)");
+                last: lastAtEnd};)");
     ASSERT_TRUE(figure);
     std::cout << "10,000 commits, 20 jumps to the end, then 60 wheel steps of 5 rows back: " << figure->dump() << "\n";
     EXPECT_EQ((*figure)["last"], json("commit 1"));

@@ -333,41 +333,34 @@ TEST_F(TimelineGuiTest, TenThousandCommitsScrollSmoothly) {
               << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - navigated).count()
               << " ms after the page was sent to the project\n";
 
-    // Each step jumps a twentieth of the way further down and waits until the rows now in view are drawn
-    // (laid out, so the time includes the layout): the time a person waits after a jump of the scroll bar.
+    // Each step moves the scroll bar and hands the scroll to the table at once (the view would get it at
+    // its next rendering update, which a virtual display paces as it likes), then waits until the rows
+    // now in view are drawn and laid out: the work one scroll costs the page. First twenty jumps of a
+    // twentieth of the way down, then sixty wheel steps of five rows back up.
     const auto figure = page(R"(
         const scroller = document.querySelector('.timeline-scroller');
-        const steps = 20;
-        const waits = [];
-        let drawn = 0;
-        for (let step = 1; step <= steps; step++) {
+        const step = async (move, wantedRow) => {
             const started = performance.now();
-            scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) * step / steps;
+            move();
+            scroller.dispatchEvent(new Event('scroll'));
             const top = Math.min(9999, Math.floor(Math.max(0, scroller.scrollTop - 56) / 52));
-            const wanted = 'commit ' + (10000 - top);
+            const wanted = 'commit ' + (10000 - wantedRow(top));
             while (!messages().includes(wanted)) await new Promise((resolve) => setTimeout(resolve, 0));
             scroller.getBoundingClientRect();
-            waits.push(performance.now() - started);
-            drawn = Math.max(drawn, document.querySelectorAll('.timeline-commit-row').length);
+            return performance.now() - started;
+        };
+        const jumps = [];
+        for (let i = 1; i <= 20; i++) {
+            jumps.push(await step(() => { scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) * i / 20; }, (top) => top));
         }
-        waits.sort((a, b) => a - b);
         const lastAtEnd = messages().at(-1);
-        // Then back up by five rows at a time, as a wheel scrolls, each step waiting for the rows drawn
-        // ahead of the view (ten beyond its top).
+        const drawn = document.querySelectorAll('.timeline-commit-row').length;
+        // The wheel waits for the rows drawn ahead of the view too (ten beyond its top).
         const wheel = [];
-        for (let step = 1; step <= 60; step++) {
-            const started = performance.now();
-            scroller.scrollTop -= 5 * 52;
-            const top = Math.min(9999, Math.floor(Math.max(0, scroller.scrollTop - 56) / 52));
-            const wanted = 'commit ' + (10000 - Math.max(0, top - 10));
-            while (!messages().includes(wanted)) await new Promise((resolve) => setTimeout(resolve, 0));
-            scroller.getBoundingClientRect();
-            wheel.push(performance.now() - started);
-        }
-        wheel.sort((a, b) => a - b);
-        return {jump_median_ms: Math.round(waits[steps / 2]), jump_worst_ms: Math.round(waits[steps - 1]),
-                wheel_median_ms: Math.round(wheel[30]), wheel_worst_ms: Math.round(wheel[59]), drawn,
-                last: lastAtEnd};)");
+        for (let i = 1; i <= 60; i++) wheel.push(await step(() => { scroller.scrollTop -= 5 * 52; }, (top) => Math.max(0, top - 10)));
+        const median = (times) => Math.round(times.sort((a, b) => a - b)[Math.floor(times.length / 2)]);
+        return {jump_median_ms: median(jumps), jump_worst_ms: Math.round(jumps.at(-1)), wheel_median_ms: median(wheel),
+                wheel_worst_ms: Math.round(wheel.at(-1)), drawn, last: lastAtEnd};)");
     ASSERT_TRUE(figure);
     std::cout << "10,000 commits, 20 jumps to the end, then 60 wheel steps of 5 rows back: " << figure->dump() << "\n";
     EXPECT_EQ((*figure)["last"], json("commit 1"));

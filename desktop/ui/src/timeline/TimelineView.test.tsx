@@ -214,6 +214,10 @@ describe("the working row", () => {
     expect(shell.callsOf("commit")).toEqual([]);
 
     fireEvent.change(workingInput(), { target: { value: " new roof " } });
+    // The Enter that confirms an input method's candidate is not a submission.
+    fireEvent.keyDown(workingInput(), { key: "Enter", keyCode: 229 });
+    await act(settle);
+    expect(shell.callsOf("commit")).toEqual([]);
     fireEvent.keyDown(workingInput(), { key: "Enter" });
     await act(settle);
     expect(shell.callsOf("commit")).toEqual([{ directory: "/work/alpha", message: " new roof ", author: "Tembrivol" }]);

@@ -58,13 +58,17 @@ struct Texts {
     std::string language;
     std::string clean;
     std::string placeholder;
+    std::string guidance;  // before the folder, when there are no commits
+    std::string no_commits;
+    std::string modify_the_file;
 };
 
 void PrintTo(const Texts& texts, std::ostream* out) { *out << texts.language; }
 
 const Texts kEnglish{"en-US", "No changes to folder",
-                     "Added 2 , Modified 1 , enter description and press Enter to create a commit"};
-const Texts kChinese{"zh-CN", "文件夹无变更", "新增 2 ，已修改 1 ，输入存档说明，按回车创建存档"};
+                     "Added 2 , Modified 1 , enter description and press Enter to create a commit", ", Modify at ",
+                     "No commits", ""};
+const Texts kChinese{"zh-CN", "文件夹无变更", "新增 2 ，已修改 1 ，输入存档说明，按回车创建存档", "，请在 ", "暂无存档", "修改文件"};
 
 class TimelineGuiTest : public SharedDataGuiTest {
 protected:
@@ -252,11 +256,26 @@ class TimelineLanguageGuiTest : public TimelineGuiTest, public ::testing::WithPa
 
 TEST_P(TimelineLanguageGuiTest, ShowsACleanFolderAndAChangedOne) {
     const auto& texts = GetParam();
-    make_project({"plan", "walls", "roof"});
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(app_bodies.set_commit_mark(folder.string(), hash_of("walls"), "green"));
+    // An empty folder: without commits any file in it would count as a change.
+    folder = temp / "work" / "alpha";
+    fs::create_directories(folder);
+    const auto id = app_bodies.initialize_repository(folder.string(), "Alpha");
+    ASSERT_TRUE(id && id->is_string()) << (id ? id->dump() : id.error());
+    project_id = id->get<std::string>();
     launch(texts);
     ASSERT_FALSE(HasFatalFailure());
+    // Without commits: the guidance to the folder, and one row saying there are none.
+    EXPECT_EQ(eventually("return working().classList.contains('clean') && working().textContent;",
+                         texts.clean + texts.guidance + folder.string() + texts.modify_the_file),
+              json(texts.clean + texts.guidance + folder.string() + texts.modify_the_file));
+    EXPECT_EQ(page("return document.querySelector('.timeline-no-commits')?.innerText.trim() ?? null;"), json(texts.no_commits));
+    EXPECT_TRUE(save_screenshot("main", "timeline-no-commits-" + texts.language + ".png"));
+
+    for (const auto* message : {"plan", "walls", "roof"}) commit_file(message);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(app_bodies.set_commit_mark(folder.string(), hash_of("walls"), "green"));
+    ASSERT_EQ(page("location.reload(); return null;"), json());
+    wait_for_page("main");
     ASSERT_EQ(eventually("return messages().length;", 3), 3);
     EXPECT_EQ(eventually("return working().classList.contains('clean') && working().innerText.trim();", texts.clean),
               json(texts.clean));

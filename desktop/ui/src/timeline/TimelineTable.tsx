@@ -1,5 +1,5 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import type { MarkName } from "../commits/markColours";
 import { groupChanges, type RecordsMap } from "../commits/groupChanges";
@@ -25,7 +25,7 @@ interface TimelineTableProps {
   recordsMap: RecordsMap;
   checkNeedCommit: () => Promise<void>;
   /** The table body, for the view to tell clicks inside it from clicks beside it. */
-  bodyRef: React.RefObject<HTMLDivElement | null>;
+  bodyRef: RefObject<HTMLDivElement | null>;
 }
 
 /**

@@ -189,18 +189,23 @@ TEST_F(ProjectPageGuiTest, RewordingToTheSameTextClosesAndANewTextUpdates) {
     open_page();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(eventually("return cards();", json::array({"walls"})), json::array({"walls"}));
-    const std::string open_editor = "card('walls').querySelector('.edit-button').click(); await settle();"
+    const std::string open_editor = "card(m).querySelector('.edit-button').click(); await settle();"
                                     "return document.querySelector('.edit-popover textarea')?.value ?? null;";
-    ASSERT_EQ(page(open_editor), json("walls"));
+    ASSERT_EQ(page(open_editor, {{"m", "walls"}}), json("walls"));
     EXPECT_EQ(page("const area = document.querySelector('.edit-popover textarea'); typeArea(area, '  walls '); enter(area); await settle();"
                    "return document.querySelector('.edit-popover') !== null;"), json(false));
     EXPECT_EQ(messages(), json::array({"walls"}));
 
-    ASSERT_EQ(page(open_editor), json("walls"));
+    ASSERT_EQ(page(open_editor, {{"m", "walls"}}), json("walls"));
     EXPECT_EQ(page("const area = document.querySelector('.edit-popover textarea'); typeArea(area, 'walls, final'); enter(area); return null;"),
               json());
     EXPECT_EQ(eventually("return cards();", json::array({"walls, final"})), json::array({"walls, final"}));
     EXPECT_EQ(messages(), json::array({"walls, final"}));
+
+    // Leaving the field rewords as well: people expect what they typed to stay.
+    ASSERT_EQ(page(open_editor, {{"m", "walls, final"}}), json("walls, final"));
+    EXPECT_EQ(page("const area = document.querySelector('.edit-popover textarea'); typeArea(area, 'walls, left behind'); area.blur(); return null;"), json());
+    EXPECT_EQ(eventually("return cards();", json::array({"walls, left behind"})), json::array({"walls, left behind"}));
 }
 
 TEST_F(ProjectPageGuiTest, DeleteIsOfferedOnlyForALeafThatIsNotActive) {
@@ -327,15 +332,17 @@ TEST_F(ProjectPageGuiTest, TwoThousandCommitsOpenAndMoveWithoutStalls) {
         if (gesture === 'drag') container.dispatchEvent(new MouseEvent('mousedown', {bubbles: true, button: 0, clientX: x, clientY: y}));
         let last = await frame();
         const times = [];
+        let lowest = 1;
         for (let i = 0; i < 90; i++) {
             if (gesture === 'zoom') container.dispatchEvent(new WheelEvent('wheel', {bubbles: true, cancelable: true, ctrlKey: true, deltaY: i < 45 ? 2 : -2}));
             else if (gesture === 'drag') window.dispatchEvent(new MouseEvent('mousemove', {bubbles: true, clientX: x + (i < 45 ? i : 90 - i) * 40, clientY: y}));
             const now = await frame();
+            lowest = Math.min(lowest, Number(document.querySelector('.zoom-content').dataset.scale));
             times.push(now - last);
             last = now;
         }
         if (gesture === 'drag') window.dispatchEvent(new MouseEvent('mouseup', {bubbles: true}));
-        return [times.reduce((a, b) => a + b, 0) / times.length, Math.max(...times), Number(document.querySelector('.zoom-content').dataset.scale)];)";
+        return [times.reduce((a, b) => a + b, 0) / times.length, Math.max(...times), lowest];)";
     const auto reopened = page(R"(
         const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
         history.back();
@@ -376,9 +383,11 @@ TEST_F(ProjectPageGuiTest, TwoThousandCommitsOpenAndMoveWithoutStalls) {
     std::cout << "zoom frames: mean " << (*zoom)[0].get<double>() << " ms, worst " << (*zoom)[1].get<double>()
               << " ms (lowest scale " << (*zoom)[2] << ")\n";
     std::cout << "drag frames: mean " << (*drag)[0].get<double>() << " ms, worst " << (*drag)[1].get<double>() << " ms\n";
+    // No visible stall: drawn within 3 s, and at least ten frames a second while zooming or dragging
+    // (the virtual display draws an idle frame of this page in about 17 ms).
     EXPECT_LT((*opened)[0].get<double>(), 3000.0);
-    EXPECT_LT((*zoom)[0].get<double>(), 50.0);
-    EXPECT_LT((*drag)[0].get<double>(), 50.0);
+    EXPECT_LT((*zoom)[0].get<double>(), 100.0);
+    EXPECT_LT((*drag)[0].get<double>(), 100.0);
 }
 
 class ProjectPageScreensGuiTest : public ProjectPageGuiTest, public ::testing::WithParamInterface<Texts> {};

@@ -12,6 +12,7 @@ import { openFolder } from "../commits/openFolder";
 import { useChangeMarkAction, useEditCommitAction, useSwitchCommitAction } from "../commits/useCommitActions";
 import type { MarkedCommit } from "../records/records";
 import { Hint } from "../ui/Hint";
+import { LazyHint } from "../ui/LazyHint";
 import { formatCardTime } from "./formatCardTime";
 
 export const SWITCHING_ANIMATION = "/assets/loading-31887277.gif";
@@ -42,11 +43,11 @@ function SwitchButton({ commit, needCommit, onShowCreateBox }: Pick<CommitCardPr
     if (needCommit) onShowCreateBox();
   };
   return (
-    <Hint content={t("Switch to this commit")} delay={700}>
+    <LazyHint content={t("Switch to this commit")} delay={700}>
       <button className="icon-button card-action switch-button" aria-label={t("Switch to this commit")} type="button" onClick={(event) => void click(event)}>
         {switching ? <img src={SWITCHING_ANIMATION} width={16} height={16} alt="" /> : <CircleDot size={14} />}
       </button>
-    </Hint>
+    </LazyHint>
   );
 }
 
@@ -135,9 +136,9 @@ export const CommitCard = memo(function CommitCard(props: CommitCardProps) {
               )}
             </div>
             <div className="commit-card-bottom">
-              <Hint content={<span className="card-message-tooltip">{message}</span>} delay={500}>
+              <LazyHint content={<span className="card-message-tooltip">{message}</span>} delay={500}>
                 <span className="commit-card-message">{message}</span>
-              </Hint>
+              </LazyHint>
               <MessageEditButton commit={commit} needCommit={needCommit} onShowCreateBox={onShowCreateBox} />
               <MarkPicker mark={commit.mark?.name ?? null} hideEmpty onChange={(mark) => void changeMark(commit, mark)} />
             </div>

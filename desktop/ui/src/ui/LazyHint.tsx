@@ -1,29 +1,19 @@
-import { cloneElement, useState, type FocusEvent, type PointerEvent, type ReactElement } from "react";
+import { cloneElement, useState, type ReactElement } from "react";
 import { Hint, type HintSide } from "./Hint";
 
-type Trigger = ReactElement<{ onPointerEnter?: (event: PointerEvent) => void; onFocus?: (event: FocusEvent) => void }>;
+type Hoverable = ReactElement<{ onPointerEnter?: () => void; onFocus?: () => void }>;
 
 /**
- * A `Hint` set up at the first hover or focus of its element: a long list
- * draws many of them at every scroll, and most are never pointed at.
+ * A tooltip that is set up at the first hover or focus of its element: a view
+ * that draws many elements with tooltips (the logic map's cards) pays for
+ * the ones people point at only.
  */
-export function LazyHint({ content, children, delay, side }: { content: string; children: Trigger; delay?: number; side?: HintSide }) {
+export function LazyHint({ content, children, delay, side }: { content: React.ReactNode; children: Hoverable; delay?: number; side?: HintSide }) {
   const [armed, setArmed] = useState(false);
-  if (armed) {
-    return (
-      <Hint content={content} delay={delay} side={side}>
-        {children}
-      </Hint>
-    );
-  }
-  return cloneElement(children, {
-    onPointerEnter: (event: PointerEvent) => {
-      setArmed(true);
-      children.props.onPointerEnter?.(event);
-    },
-    onFocus: (event: FocusEvent) => {
-      setArmed(true);
-      children.props.onFocus?.(event);
-    },
-  });
+  if (!armed) return cloneElement(children, { onPointerEnter: () => setArmed(true), onFocus: () => setArmed(true) });
+  return (
+    <Hint content={content} delay={delay} side={side}>
+      {children}
+    </Hint>
+  );
 }

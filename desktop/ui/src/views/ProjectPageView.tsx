@@ -11,8 +11,8 @@ import { ProjectPageContext } from "../project/projectPageContext";
 import { updateSelectecdCommits } from "../state/commitsTableSlice";
 import { resetData } from "../state/projectSlice";
 import { useAppDispatch, useAppSelector } from "../state/store";
-import { TimelineView } from "../timeline/TimelineView";
 import { useOpenProject } from "../state/useOpenProject";
+import { TimelineView } from "../timeline/TimelineView";
 
 /**
  * A project's page: opens the project, follows its folder's changes and shows

@@ -104,6 +104,25 @@ describe("the timeline's rows", () => {
   });
 });
 
+describe("the message cell", () => {
+  it("shows a message that does not fit whole, line breaks kept, in a tooltip; one that fits has none", async () => {
+    const long = "roof\nwith the second layer of tiles, the gutters and the chimney flashing\n";
+    await timeline({ commits: [commit("c", { message: long }), ...history.slice(1)], active: "b" });
+    const text = (hash: string) => cell(hash, "message").querySelector<HTMLElement>(".timeline-message-text")!;
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(603);
+    vi.spyOn(HTMLElement.prototype, "scrollWidth", "get").mockImplementation(function (this: HTMLElement) {
+      return this.textContent === long ? 1200 : 100;
+    });
+    fireEvent.pointerEnter(text("b"));
+    expect(text("b")).not.toHaveAttribute("data-state");
+    fireEvent.pointerEnter(text("c"));
+    fireEvent.focus(text("c"));
+    const whole = await screen.findByRole("tooltip");
+    expect(whole.textContent).toBe(long);
+    expect(document.querySelector(".timeline-message-whole")).toHaveTextContent(/^roof with the second layer/);
+  });
+});
+
 describe("the row actions", () => {
   it("the active commit opens its folder, a split commit leads to the logic map and stays chosen, others offer Delete", async () => {
     const { shell, store } = await timeline();

@@ -1,9 +1,10 @@
-import { memo } from "react";
+import { memo, useDeferredValue } from "react";
 import { useTranslation } from "react-i18next";
 import { MarkPicker } from "../commits/MarkPicker";
 import { useChangeMarkAction } from "../commits/useCommitActions";
 import type { MarkedCommit } from "../records/records";
 import { formatCommitTime } from "./commitTime";
+import { MarkStandIn } from "./ControlStandIns";
 import { GraphMark } from "./GraphMark";
 import { MessageCell } from "./MessageCell";
 import { RowActions } from "./RowActions";
@@ -25,6 +26,8 @@ export const CommitRow = memo(function CommitRow(props: CommitRowProps) {
   const { commit, active, selected, childCount, needCommit, folder, onReword, onSelect } = props;
   const { i18n } = useTranslation();
   const changeMark = useChangeMarkAction("timeline");
+  // Drawn first with stand-ins for the popover controls, which follow in the background.
+  const controlsReady = useDeferredValue(true, false);
   return (
     <div
       className="timeline-row timeline-commit-row commit-hover-host"
@@ -49,13 +52,17 @@ export const CommitRow = memo(function CommitRow(props: CommitRowProps) {
         <MessageCell message={commit.message} onReword={(message) => onReword(commit.hash, message)} />
       </div>
       <div className="timeline-cell" role="cell" data-column="mark" data-value={commit.mark?.name ?? ""}>
-        <MarkPicker mark={commit.mark?.name ?? null} hideEmpty onChange={(mark) => void changeMark(commit, mark)} />
+        {controlsReady ? (
+          <MarkPicker mark={commit.mark?.name ?? null} hideEmpty onChange={(mark) => void changeMark(commit, mark)} />
+        ) : (
+          <MarkStandIn mark={commit.mark?.name ?? null} />
+        )}
       </div>
       <div className="timeline-cell" role="cell" data-column="time">
         {formatCommitTime(commit.time, i18n.language)}
       </div>
       <div className="timeline-cell" role="cell" data-column="row-actions">
-        <RowActions commit={commit} active={active} childCount={childCount} folder={folder} />
+        <RowActions commit={commit} active={active} childCount={childCount} folder={folder} menuReady={controlsReady} />
       </div>
     </div>
   );

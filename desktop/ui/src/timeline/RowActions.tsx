@@ -8,12 +8,15 @@ import type { Commit } from "../records/records";
 import { changeViewType } from "../state/commitsTableSlice";
 import { useAppDispatch } from "../state/store";
 import { LazyHint } from "../ui/LazyHint";
+import { MenuStandIn } from "./ControlStandIns";
 
 interface RowActionsProps {
   commit: Commit;
   active: boolean;
   childCount: number;
   folder: string;
+  /** False while the row is first drawn: the menu is a stand-in until then. */
+  menuReady: boolean;
 }
 
 /**
@@ -21,7 +24,7 @@ interface RowActionsProps {
  * commit where history splits leads to the logic map, where the branches can
  * be seen; any other can be deleted from its menu.
  */
-export function RowActions({ commit, active, childCount, folder }: RowActionsProps) {
+export function RowActions({ commit, active, childCount, folder, menuReady }: RowActionsProps) {
   const { t } = useTranslation();
   const dispatch = useAppDispatch();
   const [deleting, setDeleting] = useState(false);
@@ -54,6 +57,7 @@ export function RowActions({ commit, active, childCount, folder }: RowActionsPro
       </LazyHint>
     );
   }
+  if (!menuReady) return <MenuStandIn />;
   return (
     <>
       <DropdownMenu.Root>

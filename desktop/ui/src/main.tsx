@@ -12,6 +12,7 @@ import "./styles/signin.css";
 import "./styles/commits.css";
 import "./styles/logicmap.css";
 import "./styles/mini.css";
+import "./styles/timeline.css";
 
 async function start(): Promise<void> {
   // The language and the platform are known before the first view is drawn.

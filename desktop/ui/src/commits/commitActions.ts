@@ -97,6 +97,8 @@ export interface EditRequest {
   newMessage: string;
   needCommit: boolean;
   windowKind: WindowKind;
+  /** Runs after a failure of the reword itself has been shown (the timeline adds its toast). */
+  onFailure?: (failure: unknown) => void;
 }
 
 /**
@@ -104,7 +106,7 @@ export interface EditRequest {
  * changes or is locked. Answers whether the commit was reworded; a failure
  * shows its text as an error message.
  */
-export async function editCommit({ directory, commitHash, newMessage, needCommit, windowKind }: EditRequest): Promise<boolean> {
+export async function editCommit({ directory, commitHash, newMessage, needCommit, windowKind, onFailure }: EditRequest): Promise<boolean> {
   if (needCommit) {
     showRefusal(windowKind, CHANGES_REFUSAL);
     return false;
@@ -118,6 +120,7 @@ export async function editCommit({ directory, commitHash, newMessage, needCommit
     return true;
   } catch (failure) {
     reportFailure(failure);
+    onFailure?.(failure);
     return false;
   }
 }

@@ -68,19 +68,22 @@ export function useSwitchCommitAction(windowKind: WindowKind, needCommit: boolea
   return { switching, switchCommitAction };
 }
 
-/** `editCommitAction(hash, message)` rewords a commit and answers whether it did. */
-export function useEditCommitAction(windowKind: WindowKind, needCommit: boolean) {
+/**
+ * `editCommitAction(hash, message)` rewords a commit and answers whether it
+ * did; `onFailure` runs after a failed reword (not after a refusal).
+ */
+export function useEditCommitAction(windowKind: WindowKind, needCommit: boolean, onFailure?: (failure: unknown) => void) {
   const store = useAppStore();
   const { reloadCommits, reloadActiveCommit } = useCommitReloads();
   const editCommitAction = useCallback(
     async (commitHash: string, newMessage: string): Promise<boolean> => {
       const project = store.getState().project.currentProject;
       if (!project) return false;
-      const edited = await editCommit({ directory: project.location, commitHash, newMessage, needCommit, windowKind });
+      const edited = await editCommit({ directory: project.location, commitHash, newMessage, needCommit, windowKind, onFailure });
       if (edited) await Promise.all([reloadActiveCommit(), reloadCommits()]);
       return edited;
     },
-    [store, needCommit, windowKind, reloadCommits, reloadActiveCommit],
+    [store, needCommit, windowKind, reloadCommits, reloadActiveCommit, onFailure],
   );
   return { editCommitAction };
 }

@@ -1,9 +1,9 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { OctagonX, PencilLine, SquarePlus } from "lucide-react";
 import { useRef } from "react";
 import { useTranslation } from "react-i18next";
 import type { DiffMeta } from "../records/records";
 import { PathText } from "../projects/PathText";
+import { ChangeStatusIcon } from "../ui/ChangeStatusIcon";
 import { Hint } from "../ui/Hint";
 import type { FileRow } from "./compareCommits";
 import { CommitTitle } from "./CommitTitle";
@@ -14,13 +14,6 @@ const ROW_ESTIMATE = 56.5;
 const ROWS_BEYOND_VIEW = 20;
 // Firefox reports row heights that make a measured list jump while it scrolls.
 const measuresRows = typeof navigator === "undefined" || !navigator.userAgent.includes("Firefox");
-
-function StatusIcon({ status }: { status: FileRow["status"] }) {
-  if (status === "Added") return <SquarePlus className="status-icon added" size={16} aria-label="Added" />;
-  if (status === "Deleted") return <OctagonX className="status-icon deleted" size={16} aria-label="Deleted" />;
-  if (status === "Modified") return <PencilLine className="status-icon modified" size={16} aria-label="Modified" />;
-  return null;
-}
 
 function SideCell({ side }: { side: DiffMeta | null }) {
   if (!side) return <div className="compare-cell">/</div>;
@@ -36,7 +29,7 @@ function NameCell({ row }: { row: FileRow }) {
   return (
     <div className="compare-cell compare-name-cell">
       <div className="compare-name">
-        <StatusIcon status={row.status} />
+        <ChangeStatusIcon status={row.status} />
         <Hint content={row.name} small>
           <span className="compare-name-text">{row.name}</span>
         </Hint>

@@ -8,11 +8,11 @@ import { useFolderChangeState } from "../frame/folderChangeState";
 import { LogicMapView } from "../logicmap/LogicMapView";
 import { showMessage } from "../notify/notifications";
 import { ProjectPageContext } from "../project/projectPageContext";
-import { TimelineSlot } from "../project/TimelineSlot";
 import { updateSelectecdCommits } from "../state/commitsTableSlice";
 import { resetData } from "../state/projectSlice";
 import { useAppDispatch, useAppSelector } from "../state/store";
 import { useOpenProject } from "../state/useOpenProject";
+import { TimelineView } from "../timeline/TimelineView";
 
 /**
  * A project's page: opens the project, follows its folder's changes and shows
@@ -47,7 +47,7 @@ export function ProjectPageView() {
   );
   return (
     <ProjectPageContext.Provider value={pageState}>
-      <div className="view project-page-view">{viewType === "timeline" ? <TimelineSlot /> : <LogicMapView />}</div>
+      <div className="view project-page-view">{viewType === "timeline" ? <TimelineView /> : <LogicMapView />}</div>
     </ProjectPageContext.Provider>
   );
 }

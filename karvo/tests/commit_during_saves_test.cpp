@@ -86,38 +86,49 @@ TEST(CommitDuringSaves, ASaveOfTheSameSizeAfterTheFileWasReadShowsAsModifiedAndI
 }
 
 TEST(CommitDuringSaves, AFileThatKeepsChangingWhileReadFailsTheCommitAsADirtyFolderAndRecordsNothing) {
-    test::TestRepository t;
-    t.write("steady.txt", "steady");
-    auto first = create_commit(t.repo(), "first", "tester");
-    ASSERT_TRUE(first);
-    const auto active_before = test::read_file(paths::active_commit_path(t.repo()));
-    const auto index_before = test::read_file(paths::index_path(t.repo()));
+    // A loaded machine can leave the writer unscheduled for all three reads, and then the commit
+    // rightly succeeds; so the scenario runs in fresh repositories until the writer kept up once.
+    // Without the re-read rule every attempt succeeds and the test fails.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        test::TestRepository t;
+        t.write("steady.txt", "steady");
+        auto first = create_commit(t.repo(), "first", "tester");
+        ASSERT_TRUE(first);
+        const auto active_before = test::read_file(paths::active_commit_path(t.repo()));
+        const auto index_before = test::read_file(paths::index_path(t.repo()));
 
-    // Rewritten without pause for the whole commit, each write with a time of its own, so that
-    // every read of it overlaps a change.
-    t.write("busy.bin", std::string(8 << 20, 'x'));
-    std::atomic<bool> stop{false};
-    std::thread writer([&] {
-        const int fd = ::open((t / "busy.bin").c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        for (long n = 1; !stop; ++n) {
-            const char byte = static_cast<char>('a' + n % 26);
-            (void)::pwrite(fd, &byte, 1, (n * 4099) % (8 << 20));
-            const struct timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000 + n / 1'000'000'000, n % 1'000'000'000}};
-            ::futimens(fd, times);
-        }
-        ::close(fd);
-    });
-    auto refused = create_commit(t.repo(), "busy", "tester");
-    stop = true;
-    writer.join();
+        // Rewritten without pause for the whole commit, each write with a time of its own, so that
+        // every read of it overlaps a change.
+        t.write("busy.bin", std::string(8 << 20, 'x'));
+        std::atomic<bool> stop{false};
+        std::atomic<long> writes{0};
+        std::thread writer([&] {
+            const int fd = ::open((t / "busy.bin").c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            for (long n = 1; !stop; ++n) {
+                const char byte = static_cast<char>('a' + n % 26);
+                (void)::pwrite(fd, &byte, 1, (n * 4099) % (8 << 20));
+                const struct timespec times[2] = {{0, UTIME_OMIT},
+                                                  {1'700'000'000 + n / 1'000'000'000, n % 1'000'000'000}};
+                ::futimens(fd, times);
+                writes = n;
+            }
+            ::close(fd);
+        });
+        while (writes < 100) std::this_thread::yield();
+        auto refused = create_commit(t.repo(), "busy", "tester");
+        stop = true;
+        writer.join();
 
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().error_case(), ErrorCase::WorkdirIsDirty);
-    EXPECT_EQ(refused.error().display(), "work directory is dirty");
-    EXPECT_EQ(get_commits(t.repo())->size(), 1u);
-    EXPECT_EQ(test::read_file(paths::active_commit_path(t.repo())), active_before);
-    EXPECT_EQ(test::read_file(paths::index_path(t.repo())), index_before);
+        if (refused) continue;
+        EXPECT_EQ(refused.error().error_case(), ErrorCase::WorkdirIsDirty);
+        EXPECT_EQ(refused.error().display(), "work directory is dirty");
+        EXPECT_EQ(get_commits(t.repo())->size(), 1u);
+        EXPECT_EQ(test::read_file(paths::active_commit_path(t.repo())), active_before);
+        EXPECT_EQ(test::read_file(paths::index_path(t.repo())), index_before);
+        return;
+    }
+    FAIL() << "a file rewritten during every read was committed in each of 5 attempts";
 }
 
 TEST(CommitDuringSaves, AnAuthorWithALineFeedIsRefusedBeforeAnythingIsStored) {

@@ -1,4 +1,0 @@
-/** Holds a route's place until its view is built. */
-export function EmptyView() {
-  return <div className="view" />;
-}

@@ -314,12 +314,17 @@ TEST_F(MiniWindowGuiTest, ClicksBesideWhatTheSmallWindowsDrawReachTheWindowsBelo
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(enter_mini_mode(true));
     // The frame inside the page's 10-pixel margin; without a compositing manager nothing else shows.
-    ASSERT_TRUE(wait_until([&] { return shape("mini", ShapeInput).size() == 1; }));
+    // Until the page has drawn and reported its frame the whole window is one rectangle, so wait
+    // for the frame's own rectangle rather than for any single one.
+    ASSERT_EQ(eventually("return document.querySelector('.mini-frame') !== null;", true), true);
     const json frame = page(R"(
         const box = document.querySelector('.mini-frame').getBoundingClientRect();
         return [box.left, box.top, box.width, box.height];)").value_or(json());
     EXPECT_EQ(frame, json::array({10, 10, 280, 680}));
-    EXPECT_EQ(shape("mini", ShapeInput), (std::vector<std::array<int, 4>>{{10, 10, 280, 680}}));
+    const std::vector<std::array<int, 4>> drawn{{10, 10, 280, 680}};
+    EXPECT_TRUE(wait_until([&] { return shape("mini", ShapeInput) == drawn; }));
+    EXPECT_EQ(shape("mini", ShapeInput), drawn);
+    EXPECT_TRUE(wait_until([&] { return shape("mini", ShapeBounding) == drawn; }));
     EXPECT_EQ(shape("mini", ShapeBounding), shape("mini", ShapeInput));
 
     ASSERT_NO_FATAL_FAILURE(enter_mini_mode(false));
@@ -333,6 +338,7 @@ TEST_F(MiniWindowGuiTest, ClicksBesideWhatTheSmallWindowsDrawReachTheWindowsBelo
         const auto rects = shape("entry", ShapeInput);
         return rects.size() == 1 ? json(rects[0]) : json();
     };
+    ASSERT_EQ(eventually("return document.querySelector('.entry-strip') !== null;", true), true);
     ASSERT_TRUE(wait_until([&] { return strip_shape() == strip(); })) << strip() << " " << strip_shape();
     const json collapsed = strip();
     EXPECT_LT(collapsed[3].get<int>(), 140) << "the collapsed strip leaves part of the window undrawn";

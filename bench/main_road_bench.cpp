@@ -1,6 +1,7 @@
 // The library's main road against git on the same generated trees: first commit, status of an
 // unchanged tree, commit of changed files, switch between two commits; and the status check's peak
-// memory.
+// memory, and the memory of this one process running all of them, as the application's long-lived
+// process does.
 //   main_road_bench [small_files] [large_files] [changed_files]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -57,6 +58,12 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     karvo::env::set("CONFIG_DIR", (scratch / "config.toml").string());
     const auto source = scratch / "source";
     auto files = bench::generate_tree(source, shape);
+    const double resident_before = bench::resident_mb();
+    bench::reset_peak_resident();
+    const auto memory = [&](const char* after) {
+        std::printf("# resident after %s: %.1f MB (%.1f MB before the operations)\n", after, bench::resident_mb(),
+                    resident_before);
+    };
     const std::string karvo_tree = (scratch / "karvo").string();
     const std::string git_tree = (scratch / "git").string();
     const std::string git = "cd '" + git_tree + "' && GIT_DIR='" + (scratch / "git.git").string() +
@@ -96,13 +103,18 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
                                           "cp -a '" + source.string() + "' '" + (scratch / "copy").string() + "'");
     bench::report(label + ": first commit", karvo_first, "git add+commit", git_first);
     bench::report(label + ": first commit", karvo_first, "cp -a", cp);
+    memory("first commit");
 
     const double karvo_status = bench::time_best(5, nullptr, [&] { (void)karvo::need_commit(repo); });
     const double git_status = bench::time_command(5, "", git + "status --porcelain");
     bench::report(label + ": status, unchanged", karvo_status, "git status", git_status);
+    memory("status");
     std::printf("# status peak memory: %.1f MB\n", status_peak_kib(repo) / 1024.0);
 
-    if (changed == 0 || files.size() < changed) return;
+    const auto peak = [&] {
+        std::printf("# peak resident of this process over the operations: %.1f MB\n", bench::peak_resident_mb());
+    };
+    if (changed == 0 || files.size() < changed) return peak();
     // The same files changed on both sides.
     std::vector<std::filesystem::path> karvo_files, git_files;
     for (const auto& f : files) {
@@ -123,6 +135,7 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     bench::run(git + "tag second");
     bench::report(label + ": commit of " + std::to_string(changed) + " changed files", karvo_commit,
                   "git add+commit", git_commit);
+    memory("commit");
 
     const double karvo_switch = bench::time_best(
         3, [&] { if (!karvo::switch_commit(repo, second)) std::exit(1); },
@@ -131,6 +144,8 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
         bench::time_command(3, git + "checkout -q second", git + "checkout -q second~1");
     bench::report(label + ": switch across " + std::to_string(changed) + " files", karvo_switch, "git checkout",
                   git_switch);
+    memory("switch");
+    peak();
     std::filesystem::remove_all(scratch);
 }
 

@@ -66,8 +66,10 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     };
     const std::string karvo_tree = (scratch / "karvo").string();
     const std::string git_tree = (scratch / "git").string();
+    // No automatic gc: after a large commit git starts one in the background, which would share the
+    // cores with the next measurement and write into the folder the next round removes.
     const std::string git = "cd '" + git_tree + "' && GIT_DIR='" + (scratch / "git.git").string() +
-                            "' GIT_WORK_TREE=. git -c user.name=b -c user.email=b@b ";
+                            "' GIT_WORK_TREE=. git -c user.name=b -c user.email=b@b -c gc.auto=0 ";
 
     if (const char* loops = std::getenv("PROFILE_STATUS_LOOPS")) {
         // For a profiler: one commit, then nothing but status checks.

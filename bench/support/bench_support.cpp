@@ -66,7 +66,7 @@ double time_best(int repeat, const std::function<void()>& prepare, const std::fu
 }
 
 void run(const std::string& command) {
-    const std::string full = "{ " + command + " ; } >/dev/null 2>&1";
+    const std::string full = "{ " + command + " ; } >/dev/null";
     if (std::system(full.c_str()) != 0) {
         std::fprintf(stderr, "command failed: %s\n", command.c_str());
         std::exit(2);

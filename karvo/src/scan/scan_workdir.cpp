@@ -52,6 +52,7 @@ struct Found {
     std::string detail;  // the relative path of a link or other entry, the error text, or the id
     std::string name;
     bool has_id = false;
+    FileStamp stamp{};  // with an id from the index: the metadata that matched its entry
 };
 
 struct Listing {
@@ -110,8 +111,9 @@ public:
                 }
                 if (f.kind == Found::Kind::Racy) racy.push_back(f.key);
                 std::optional<std::string> id;
-                if (f.has_id) id = std::move(f.detail);
-                map.blobs.insert_or_assign(std::move(f.key), ObjectRecord{std::move(f.name), std::move(id)});
+                std::optional<FileStamp> stamp;
+                if (f.has_id) id = std::move(f.detail), stamp = f.stamp;
+                map.blobs.insert_or_assign(std::move(f.key), ObjectRecord{std::move(f.name), std::move(id), stamp});
             }
         }
         if (auto checked = check_unrecordable(unrecordable); !checked) return std::unexpected(std::move(checked.error()));
@@ -157,19 +159,23 @@ private:
                 have_stat = true;
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
             }
-            std::string relative = top ? std::string(name) : relative_folder + "/" + std::string(name);
             if (type == DT_LNK || (type != DT_DIR && type != DT_REG)) {
+                std::string relative = top ? std::string(name) : relative_folder + "/" + std::string(name);
                 listing.entries.push_back(
                     {type == DT_LNK ? Found::Kind::Link : Found::Kind::Other, {}, std::move(relative), {}, false});
                 continue;
             }
             TreePath key = tree_child_path(listing.folder, name);
+            // The key ends with the relative path (the folder's key ends with the folder's): a view
+            // of it saves making that text once per file.
+            const std::size_t relative_size = (top ? 0 : relative_folder.size() + 1) + name.size();
+            const std::string_view relative = std::string_view(key).substr(key.size() - relative_size);
             if (!storable_name(name)) {
                 listing.entries.push_back({Found::Kind::BadName, std::move(key), {}, {}, false});
                 continue;
             }
             if (type == DT_DIR) {
-                tasks.run([this, &tasks, key, relative] { list(tasks, key, relative); });
+                tasks.run([this, &tasks, key, relative = std::string(relative)] { list(tasks, key, relative); });
                 listing.entries.push_back({Found::Kind::Folder, std::move(key), {}, std::string(name), false});
                 continue;
             }
@@ -190,6 +196,7 @@ private:
                     } else {
                         file.detail = id_to_hex(found->second.hash);
                         file.has_id = true;
+                        file.stamp = FileStamp{static_cast<std::uint64_t>(st.st_size), st.st_mtim};
                     }
                 }
             }

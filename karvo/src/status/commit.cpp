@@ -81,7 +81,7 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     auto lock = acquire_lock(lock_path(repo, kCommitLock));
     if (!lock) return std::unexpected(std::move(lock.error()));
 
-    auto status = workdir_status(repo);
+    auto status = workdir_changes(repo);
     if (!status) return std::unexpected(std::move(status.error()));
     if (!has_changes(status->status).changed) {
         KARVO_INFO(kTarget, "workdir is clean, no need to commit");

@@ -9,6 +9,7 @@
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"
 #include "karvo/migration.hpp"
+#include "karvo/object_store.hpp"
 #include "karvo/open.hpp"
 #include "karvo/scan.hpp"
 #include "karvo/status.hpp"
@@ -40,4 +41,8 @@ int main(int argc, char** argv) {
     time("diff_tree_maps", [&] { (void)karvo::diff_tree_maps(scan, committed); });
     time("filter_ignored", [&] { (void)karvo::filter_ignored(*repo, status); });
     time("has_changes", [&] { (void)karvo::has_changes(status); });
+    time("diff_tree_map_changes", [&] { (void)karvo::diff_tree_map_changes(scan, committed); });
+    time("rebuild_index", [&] { (void)karvo::rebuild_index(*repo, committed); });
+    time("load_ignore_rules", [&] { (void)karvo::load_ignore_rules(*repo); });
+    time("flush_objects (nothing new)", [&] { (void)karvo::flush_objects(tree / ".karvo" / "objects"); });
 }

@@ -66,10 +66,11 @@ public:
     Scanner(const Repository& repo, const IndexMap& index, std::int64_t index_second, bool hash_every_file)
         : repo_(repo), index_(index), index_second_(index_second), hash_every_file_(hash_every_file) {}
 
-    Result<TreeMap> run() {
+    Result<TreeMap> run(const std::function<void()>& meanwhile) {
         const TreePath root = repo_.workdir.string();
         oneapi::tbb::task_group tasks;
         list(tasks, root, "");
+        if (meanwhile) meanwhile();
         tasks.wait();
 
         TreeMap map;
@@ -247,19 +248,21 @@ private:
 
 }  // namespace
 
-Result<TreeMap> scan_workdir(const Repository& repo) {
+Result<TreeMap> scan_workdir(const Repository& repo) { return scan_workdir(repo, nullptr); }
+
+Result<TreeMap> scan_workdir(const Repository& repo, const std::function<void()>& meanwhile) {
     auto index = read_index_file(repo);
     if (!index) {
         // The index only saves reading unchanged files again; a damaged or missing one must not
         // block the project. The next commit or switch writes a new one.
         KARVO_WARN(kIndexTarget, "index dropped, every file is hashed: {}", index.error().diagnostic());
-        return Scanner(repo, IndexMap{}, INT64_MIN, true).run();
+        return Scanner(repo, IndexMap{}, INT64_MIN, true).run(meanwhile);
     }
     struct ::stat index_stat{};
     const std::int64_t index_second =
         ::stat(paths::index_path(repo).c_str(), &index_stat) == 0 ? modification_second(index_stat) : INT64_MIN;
     const IndexMap lookup = entries_to_map(std::move(index->entries));
-    return Scanner(repo, lookup, index_second, false).run();
+    return Scanner(repo, lookup, index_second, false).run(meanwhile);
 }
 
 bool entry_unchanged(const Entry& entry, const std::filesystem::path& workdir) {

@@ -41,14 +41,19 @@ template <typename Compare>
 Result<WorkdirStatus> scan_and_compare(const Repository& repo, Compare compare) {
     KARVO_SPAN(span, "karvo::karvo_lib::commit", "workdir_status", {});
     KARVO_TRACE(kTarget, "start workdir_status");
-    auto scan = scan_workdir(repo);
+    // The active commit's tree is read while the pool lists the folders.
+    Result<std::string> active = fail(ErrorCase::Unknown);
+    std::optional<Result<TreeMap>> committed;
+    auto scan = scan_workdir(repo, [&] {
+        active = get_active_commit(repo);
+        if (active) committed = read_commit_tree(repo, *active);
+    });
     if (!scan) return std::unexpected(std::move(scan.error()));
 
     StatusMap status;
-    if (auto active = get_active_commit(repo)) {
-        auto committed = read_commit_tree(repo, *active);
-        if (!committed) return std::unexpected(std::move(committed.error()));
-        status = compare(*scan, *committed);
+    if (active) {
+        if (!*committed) return std::unexpected(std::move(committed->error()));
+        status = compare(*scan, **committed);
     } else {
         KARVO_INFO(kTarget, "no active commit, return all files as added");
         const TreePath root = repo.workdir.string();

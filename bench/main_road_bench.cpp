@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,9 +61,13 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     auto files = bench::generate_tree(source, shape);
     const double resident_before = bench::resident_mb();
     bench::reset_peak_resident();
+    double peak_so_far = 0;
     const auto memory = [&](const char* after) {
-        std::printf("# resident after %s: %.1f MB (%.1f MB before the operations)\n", after, bench::resident_mb(),
-                    resident_before);
+        const double peak = bench::peak_resident_mb();
+        std::printf("# resident after %s: %.1f MB (%.1f MB before the operations; peak of this step %.1f MB)\n",
+                    after, bench::resident_mb(), resident_before, peak);
+        peak_so_far = std::max(peak_so_far, peak);
+        bench::reset_peak_resident();
     };
     const std::string karvo_tree = (scratch / "karvo").string();
     const std::string git_tree = (scratch / "git").string();
@@ -114,7 +119,8 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     std::printf("# status peak memory: %.1f MB\n", status_peak_kib(repo) / 1024.0);
 
     const auto peak = [&] {
-        std::printf("# peak resident of this process over the operations: %.1f MB\n", bench::peak_resident_mb());
+        std::printf("# peak resident of this process over the operations: %.1f MB\n",
+                    std::max(peak_so_far, bench::peak_resident_mb()));
     };
     if (changed == 0 || files.size() < changed) return peak();
     // The same files changed on both sides.

@@ -262,6 +262,7 @@ Result<TreeMap> scan_workdir(const Repository& repo, const std::function<void()>
     const std::int64_t index_second =
         ::stat(paths::index_path(repo).c_str(), &index_stat) == 0 ? modification_second(index_stat) : INT64_MIN;
     const IndexMap lookup = entries_to_map(std::move(index->entries));
+    std::vector<Entry>().swap(index->entries);  // emptied by the move, but still holding its room
     return Scanner(repo, lookup, index_second, false).run(meanwhile);
 }
 

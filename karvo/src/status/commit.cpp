@@ -87,23 +87,28 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
         KARVO_INFO(kTarget, "workdir is clean, no need to commit");
         return fail(ErrorCase::WorkdirIsClean);
     }
-    // Taken over as paths rather than copied: a first commit lists every file of the folder.
-    std::vector<std::filesystem::path> changed;
-    {
-        std::vector<TreePath> paths = collect_changed_files(status->status);
-        changed.reserve(paths.size());
-        for (TreePath& path : paths) changed.emplace_back(std::move(path));
-    }
-    KARVO_DEBUG(kTarget, "{} blobs to add", changed.size());
-
     const auto objects = paths::objects_dir(repo);
-    const auto hashed = hash_files(changed, kBlob, true, objects);
-    KARVO_TRACE(kTarget, "blobs hashed");
-
     TreeMap& scan = status->workdir;
-    KARVO_TRACE(kTarget, "updating blobs hash in workdir_map");
-    if (auto s = apply_hashes(scan, changed, hashed); !s) return std::unexpected(std::move(s.error()));
-    KARVO_TRACE(kTarget, "blobs hash updated");
+    {
+        // Taken over as paths rather than copied: a first commit lists every file of the folder.
+        // The lists and the status die with this block, before the trees and the index are built:
+        // a long-lived process should not hold every path several times at its peak.
+        std::vector<std::filesystem::path> changed;
+        {
+            std::vector<TreePath> paths = collect_changed_files(status->status);
+            changed.reserve(paths.size());
+            for (TreePath& path : paths) changed.emplace_back(std::move(path));
+        }
+        StatusMap().swap(status->status);
+        KARVO_DEBUG(kTarget, "{} blobs to add", changed.size());
+
+        const auto hashed = hash_files(changed, kBlob, true, objects);
+        KARVO_TRACE(kTarget, "blobs hashed");
+
+        KARVO_TRACE(kTarget, "updating blobs hash in workdir_map");
+        if (auto s = apply_hashes(scan, changed, hashed); !s) return std::unexpected(std::move(s.error()));
+        KARVO_TRACE(kTarget, "blobs hash updated");
+    }
 
     KARVO_TRACE(kTarget, "recalculating all trees hash");
     if (auto s = write_trees(scan, objects); !s) return std::unexpected(std::move(s.error()));

@@ -136,6 +136,7 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     // flushed first: the commit waits for its own objects to reach the disk, not for this benchmark's
     // copies of the tree, which a user's folder would not have waiting.
     bench::run("sync && sleep 1");
+    bench::reset_peak_resident();  // the lists of changed files above are the benchmark's own
     const auto start = std::chrono::steady_clock::now();
     const std::string second = commit_or_die(repo, "second");
     const double karvo_commit = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -132,6 +132,10 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     }
     bench::modify_files(karvo_files, changed, 7);
     bench::modify_files(git_files, changed, 7);
+    // The benchmark's own lists would otherwise count in the process's memory from here on.
+    std::vector<std::filesystem::path>().swap(karvo_files);
+    std::vector<std::filesystem::path>().swap(git_files);
+    std::vector<std::filesystem::path>().swap(files);
     // The index's second passes, as it would between a save and a commit. The copies made above are
     // flushed first: the commit waits for its own objects to reach the disk, not for this benchmark's
     // copies of the tree, which a user's folder would not have waiting.

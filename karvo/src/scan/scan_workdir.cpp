@@ -170,17 +170,19 @@ private:
             // The key ends with the relative path (the folder's key ends with the folder's): a view
             // of it saves making that text once per file.
             const std::size_t relative_size = (top ? 0 : relative_folder.size() + 1) + name.size();
-            const std::string_view relative = std::string_view(key).substr(key.size() - relative_size);
             if (!storable_name(name)) {
                 listing.entries.push_back({Found::Kind::BadName, std::move(key), {}, {}, false});
                 continue;
             }
             if (type == DT_DIR) {
-                tasks.run([this, &tasks, key, relative = std::string(relative)] { list(tasks, key, relative); });
+                std::string relative = key.substr(key.size() - relative_size);
+                tasks.run([this, &tasks, key, relative = std::move(relative)] { list(tasks, key, relative); });
                 listing.entries.push_back({Found::Kind::Folder, std::move(key), {}, std::string(name), false});
                 continue;
             }
             Found file{Found::Kind::File, std::move(key), {}, std::string(name), false};
+            // A view of the key where it lives now (a short text does not move with its string).
+            const std::string_view relative = std::string_view(file.key).substr(file.key.size() - relative_size);
             if (hash_every_file_) {
                 file.kind = Found::Kind::Racy;
             } else if (auto found = index_.find(relative); found != index_.end()) {

@@ -1,11 +1,13 @@
 // The library's main road against git on the same generated trees: first commit, status of an
 // unchanged tree, commit of changed files, switch between two commits; and the status check's peak
-// memory.
+// memory, and the memory of this one process running all of them, as the application's long-lived
+// process does.
 //   main_road_bench [small_files] [large_files] [changed_files]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -57,10 +59,22 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     karvo::env::set("CONFIG_DIR", (scratch / "config.toml").string());
     const auto source = scratch / "source";
     auto files = bench::generate_tree(source, shape);
+    const double resident_before = bench::resident_mb();
+    bench::reset_peak_resident();
+    double peak_so_far = 0;
+    const auto memory = [&](const char* after) {
+        const double peak = bench::peak_resident_mb();
+        std::printf("# resident after %s: %.1f MB (%.1f MB before the operations; peak of this step %.1f MB)\n",
+                    after, bench::resident_mb(), resident_before, peak);
+        peak_so_far = std::max(peak_so_far, peak);
+        bench::reset_peak_resident();
+    };
     const std::string karvo_tree = (scratch / "karvo").string();
     const std::string git_tree = (scratch / "git").string();
+    // No automatic gc: after a large commit git starts one in the background, which would share the
+    // cores with the next measurement and write into the folder the next round removes.
     const std::string git = "cd '" + git_tree + "' && GIT_DIR='" + (scratch / "git.git").string() +
-                            "' GIT_WORK_TREE=. git -c user.name=b -c user.email=b@b ";
+                            "' GIT_WORK_TREE=. git -c user.name=b -c user.email=b@b -c gc.auto=0 ";
 
     if (const char* loops = std::getenv("PROFILE_STATUS_LOOPS")) {
         // For a profiler: one commit, then nothing but status checks.
@@ -96,13 +110,19 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
                                           "cp -a '" + source.string() + "' '" + (scratch / "copy").string() + "'");
     bench::report(label + ": first commit", karvo_first, "git add+commit", git_first);
     bench::report(label + ": first commit", karvo_first, "cp -a", cp);
+    memory("first commit");
 
     const double karvo_status = bench::time_best(5, nullptr, [&] { (void)karvo::need_commit(repo); });
     const double git_status = bench::time_command(5, "", git + "status --porcelain");
     bench::report(label + ": status, unchanged", karvo_status, "git status", git_status);
+    memory("status");
     std::printf("# status peak memory: %.1f MB\n", status_peak_kib(repo) / 1024.0);
 
-    if (changed == 0 || files.size() < changed) return;
+    const auto peak = [&] {
+        std::printf("# peak resident of this process over the operations: %.1f MB\n",
+                    std::max(peak_so_far, bench::peak_resident_mb()));
+    };
+    if (changed == 0 || files.size() < changed) return peak();
     // The same files changed on both sides.
     std::vector<std::filesystem::path> karvo_files, git_files;
     for (const auto& f : files) {
@@ -112,10 +132,15 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     }
     bench::modify_files(karvo_files, changed, 7);
     bench::modify_files(git_files, changed, 7);
+    // The benchmark's own lists would otherwise count in the process's memory from here on.
+    std::vector<std::filesystem::path>().swap(karvo_files);
+    std::vector<std::filesystem::path>().swap(git_files);
+    std::vector<std::filesystem::path>().swap(files);
     // The index's second passes, as it would between a save and a commit. The copies made above are
     // flushed first: the commit waits for its own objects to reach the disk, not for this benchmark's
     // copies of the tree, which a user's folder would not have waiting.
     bench::run("sync && sleep 1");
+    bench::reset_peak_resident();  // the lists of changed files above are the benchmark's own
     const auto start = std::chrono::steady_clock::now();
     const std::string second = commit_or_die(repo, "second");
     const double karvo_commit = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -123,6 +148,7 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     bench::run(git + "tag second");
     bench::report(label + ": commit of " + std::to_string(changed) + " changed files", karvo_commit,
                   "git add+commit", git_commit);
+    memory("commit");
 
     const double karvo_switch = bench::time_best(
         3, [&] { if (!karvo::switch_commit(repo, second)) std::exit(1); },
@@ -131,6 +157,8 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
         bench::time_command(3, git + "checkout -q second", git + "checkout -q second~1");
     bench::report(label + ": switch across " + std::to_string(changed) + " files", karvo_switch, "git checkout",
                   git_switch);
+    memory("switch");
+    peak();
     std::filesystem::remove_all(scratch);
 }
 

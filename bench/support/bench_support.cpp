@@ -9,6 +9,9 @@
 #include <random>
 #include <thread>
 
+#include <sched.h>
+#include <unistd.h>
+
 namespace bench {
 
 namespace {
@@ -63,7 +66,7 @@ double time_best(int repeat, const std::function<void()>& prepare, const std::fu
 }
 
 void run(const std::string& command) {
-    const std::string full = "{ " + command + " ; } >/dev/null 2>&1";
+    const std::string full = "{ " + command + " ; } >/dev/null";
     if (std::system(full.c_str()) != 0) {
         std::fprintf(stderr, "command failed: %s\n", command.c_str());
         std::exit(2);
@@ -98,13 +101,37 @@ std::filesystem::path scratch_dir(const std::string& name) {
 void report(const std::string& name, double karvo_seconds, const std::string& peer, double peer_seconds) {
     static bool header = false;
     if (!header) {
-        std::printf("# cores: %u\n", std::thread::hardware_concurrency());
+        // The cores this process may run on (a taskset narrows them), not the machine's count.
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        const unsigned cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                                   ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                                   : std::thread::hardware_concurrency();
+        std::printf("# cores: %u\n", cores);
         std::printf("%-44s %10s %-22s %10s %8s\n", "benchmark", "karvo_s", "peer", "peer_s", "ratio");
         header = true;
     }
     std::printf("%-44s %10.3f %-22s %10.3f %8.2f\n", name.c_str(), karvo_seconds, peer.c_str(), peer_seconds,
                 karvo_seconds / peer_seconds);
     std::fflush(stdout);
+}
+
+double resident_mb() {
+    std::ifstream statm("/proc/self/statm");
+    long total = 0, resident = 0;
+    statm >> total >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void reset_peak_resident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double peak_resident_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    }
+    return 0;
 }
 
 }  // namespace bench

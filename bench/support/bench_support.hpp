@@ -37,4 +37,9 @@ std::filesystem::path scratch_dir(const std::string& name);
 // Prints "name  karvo  peer  ratio" with a header on the first call; also the core count once.
 void report(const std::string& name, double karvo_seconds, const std::string& peer, double peer_seconds);
 
+// This process's resident memory now, and its peak since the last reset_peak_resident, in MB.
+double resident_mb();
+void reset_peak_resident();
+double peak_resident_mb();
+
 }  // namespace bench

@@ -43,14 +43,15 @@ TEST(DiffStatus, NamesRoundTripAndNothingElseReads) {
     for (std::string_view bad : {"", "added", "Unchanged ", "Renamed"}) EXPECT_FALSE(diff_status_from_name(bad)) << bad;
 }
 
-TEST(DiffTreeMaps, ClassifiesEveryPathOfEitherSide) {
-    struct Case {
-        std::string what;
-        std::vector<Item> first;
-        std::vector<Item> second;
-        StatusMap expected;
-    };
-    const std::vector<Case> cases = {
+struct ClassificationCase {
+    std::string what;
+    std::vector<Item> first;
+    std::vector<Item> second;
+    StatusMap expected;
+};
+
+std::vector<ClassificationCase> classification_cases() {
+    return {
         {"equal ids, the root included, are unchanged",
          {{"/w", true, kIdA}, {"/w/f", false, kIdB}},
          {{"/w", true, kIdA}, {"/w/f", false, kIdB}},
@@ -72,9 +73,32 @@ TEST(DiffTreeMaps, ClassifiesEveryPathOfEitherSide) {
          {{"/w/x", false, kIdA}},
          {{"/w/x", true, kIdA}},
          {{"/w/x", DiffStatus::Added}}},
+        {"folders on one side only are added or deleted; on both, modified by their ids",
+         {{"/w", true, std::nullopt}, {"/w/new", true, std::nullopt}, {"/w/same", true, kIdA}},
+         {{"/w", true, kIdA}, {"/w/old", true, kIdA}, {"/w/same", true, kIdA}},
+         {{"/w", DiffStatus::Modified}, {"/w/new", DiffStatus::Added}, {"/w/old", DiffStatus::Deleted},
+          {"/w/same", DiffStatus::Unchanged}}},
     };
-    for (const auto& c : cases) {
+}
+
+TEST(DiffTreeMaps, ClassifiesEveryPathOfEitherSide) {
+    for (const auto& c : classification_cases()) {
         EXPECT_EQ(diff_tree_maps(map_of(c.first), map_of(c.second)), c.expected) << c.what;
+    }
+}
+
+// The status check's shortcut must agree with the full classification on everything it keeps.
+TEST(DiffTreeMaps, ChangesAreTheClassificationWithoutUnchangedPathsOrFoldersOfBothSides) {
+    for (const auto& c : classification_cases()) {
+        const TreeMap first = map_of(c.first);
+        const TreeMap second = map_of(c.second);
+        StatusMap expected;
+        for (const auto& [path, status] : c.expected) {
+            const bool folder_of_both = first.trees.contains(path) && second.trees.contains(path) &&
+                                        !first.blobs.contains(path) && !second.blobs.contains(path);
+            if (status != DiffStatus::Unchanged && !folder_of_both) expected.emplace(path, status);
+        }
+        EXPECT_EQ(diff_tree_map_changes(first, second), expected) << c.what;
     }
 }
 

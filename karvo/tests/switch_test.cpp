@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <set>
 
 #include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
+#include "karvo/index.hpp"
 #include "karvo/lock.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
@@ -34,6 +36,49 @@ protected:
 
     test::TestRepository t;
 };
+
+// Every file entry of the index must carry the size and the exact time the file has on disk, also
+// where they were taken over from the scan rather than looked up again; a wrong one makes the next
+// status hash the file again, or trust an id that no longer belongs to it.
+void expect_index_describes_the_disk(const test::TestRepository& t, const std::string& when) {
+    auto index = read_index_file(t.repo());
+    ASSERT_TRUE(index) << when;
+    std::size_t files = 0;
+    for (const Entry& entry : index->entries) {
+        if (entry.is_dir) continue;
+        ++files;
+        struct ::stat st{};
+        ASSERT_EQ(::stat((t / entry.path).c_str(), &st), 0) << when << ": " << entry.path;
+        EXPECT_EQ(entry.size, static_cast<std::uint64_t>(st.st_size)) << when << ": " << entry.path;
+        const auto on_disk = std::chrono::sys_seconds(std::chrono::seconds(st.st_mtim.tv_sec)) +
+                             std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+        EXPECT_EQ(entry.mtime, on_disk) << when << ": " << entry.path;
+    }
+    EXPECT_EQ(files, 6u) << when;
+}
+
+TEST_F(SwitchTest, TheIndexAfterACommitAndASwitchDescribesEveryFileAsItIsOnDisk) {
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "dir" + std::to_string(i % 2) + "/f" + std::to_string(i) + ".txt";
+        t.write(name, std::string(10 + i, static_cast<char>('a' + i)));
+        // Distinct old times with nanoseconds, well before the index's second.
+        const struct ::timespec times[2] = {{1'700'000'000 + i, 100'000'000 + i}, {1'700'000'000 + i, 100'000'000 + i}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (t / name).c_str(), times, 0), 0);
+    }
+    const std::string first = commit_ok();
+    expect_index_describes_the_disk(t, "first commit");
+
+    t.write("dir0/f0.txt", "changed, and longer than before");
+    t.write("dir1/f1.txt", "changed too");
+    const std::string second = commit_ok();
+    expect_index_describes_the_disk(t, "second commit");  // four files reused from the scan
+
+    switch_ok(first);
+    expect_index_describes_the_disk(t, "switch back");  // two written, four left as they were
+    EXPECT_FALSE(need_commit(t.repo())->changed);
+    switch_ok(second);
+    expect_index_describes_the_disk(t, "switch forward");
+}
 
 TEST_F(SwitchTest, ARoundTripRestoresExactBytesFoldersAndEmptyFolders) {
     std::string binary(70000, '\0');

@@ -93,6 +93,23 @@ TEST(WriteTrees, TextsFollowPathOrderAndTheLineFeedRule) {
         {"subfolders before files whatever the names",
          [](ScannedFolder& f) { f.add_file("a", kIdA); f.add_folder("z"); },
          "tree " + empty_tree + " z\nblob " + kIdA + " a"},
+        {"recorded files are taken as the disk has them when the text is built, links followed",
+         [](ScannedFolder& f) {
+             f.add_file("gone", kIdA);
+             f.add_file("link to a file", kIdB);
+             f.add_file("dangling link", kIdC);
+             f.add_file("now a folder", kIdA);
+             f.add_file("kept", kIdC);
+             fs::remove(f.key("gone"));
+             write_file(f.objects().parent_path() / "outside", "outside");
+             fs::remove(f.key("link to a file"));
+             fs::create_symlink(f.objects().parent_path() / "outside", f.key("link to a file"));
+             fs::remove(f.key("dangling link"));
+             fs::create_symlink(f.objects().parent_path() / "missing", f.key("dangling link"));
+             fs::remove(f.key("now a folder"));
+             fs::create_directories(f.key("now a folder"));
+         },
+         "blob " + kIdC + " kept\nblob " + kIdB + " link to a file"},
         {"an entry without id leaves a final line feed",
          [](ScannedFolder& f) { f.add_file("a", kIdA); f.add_file("b", std::nullopt); },
          "blob " + kIdA + " a\n"},

@@ -50,6 +50,12 @@ using DiffMap = PathMap<DiffEntry>;
 // a path that is a folder on one side and a file on the other takes the file's status. Never fails.
 StatusMap diff_tree_maps(const TreeMap& first, const TreeMap& second);
 
+// diff_tree_maps without its Unchanged paths, and without the folders that both sides have (their
+// status only tells whether both carry the same id, and what changed inside them is listed on its
+// own): what a status check or a commit looks at. A clean tree then costs a lookup per path and
+// no map entry.
+StatusMap diff_tree_map_changes(const TreeMap& first, const TreeMap& second);
+
 // The same statuses, each with the DiffMeta of every side that has the path. Never fails: a side
 // whose object file is missing only loses its DiffMeta.
 DiffMap diff_tree_maps_with_meta(const TreeMap& first, const TreeMap& second,

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "karvo/error.hpp"
+#include "karvo/file_stamp.hpp"
 
 namespace karvo {
 
@@ -37,13 +38,6 @@ std::string id_to_hex(const ObjectId& id);
 
 // "kind SP length LF".
 std::string object_header(std::string_view kind, std::uint64_t length);
-
-// The size and modification time a file had while its bytes were read: the metadata that belongs
-// to the id made from them.
-struct FileStamp {
-    std::uint64_t size = 0;
-    struct ::timespec mtime{};
-};
 
 struct HashedObject {
     ObjectId id;

@@ -4,6 +4,7 @@
 // unchanged files are never read again.
 
 #include <filesystem>
+#include <functional>
 
 #include "karvo/error.hpp"
 #include "karvo/index.hpp"
@@ -20,6 +21,12 @@ namespace karvo {
 // directly in the work directory are not entered. Folders that cannot be listed are logged and
 // left out.
 Result<TreeMap> scan_workdir(const Repository& repo);
+
+// The same scan, running `meanwhile` on the calling thread while the folders are listed on the
+// pool, so that work which must stay on the calling thread (it logs) overlaps the listing. Its log
+// lines come after the index's and before the scan's other lines; it runs even when the scan then
+// fails.
+Result<TreeMap> scan_workdir(const Repository& repo, const std::function<void()>& meanwhile);
 
 // Whether the file of an index entry still has the entry's size and modification second.
 bool entry_unchanged(const Entry& entry, const std::filesystem::path& workdir);

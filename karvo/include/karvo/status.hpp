@@ -21,6 +21,10 @@ struct WorkdirStatus {
 // directory itself is `Added`.
 Result<WorkdirStatus> workdir_status(const Repository& repo);
 
+// workdir_status without its Unchanged paths (ignored ones included): all that need_commit and
+// commit look at, without an entry per path of a clean tree.
+Result<WorkdirStatus> workdir_changes(const Repository& repo);
+
 // Whether the entry is shown to the user.
 bool changed_file_filter(const TreePath& path, DiffStatus status);
 

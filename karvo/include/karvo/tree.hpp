@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "karvo/error.hpp"
+#include "karvo/file_stamp.hpp"
 
 namespace karvo {
 
@@ -18,7 +19,11 @@ namespace karvo {
 struct ObjectRecord {
     std::string name;                 // the last component of the item's path (UTF-8)
     std::optional<std::string> hash;  // the id as 64 lower-case hex digits; absent until computed
-    bool operator==(const ObjectRecord&) const = default;
+    // A work file's size and time as read together with `hash` (by the scan, or by the commit that
+    // hashed it), so that the index can be written without looking at the file again. Not part of
+    // the record's identity.
+    std::optional<FileStamp> stamp{};
+    bool operator==(const ObjectRecord& other) const { return name == other.name && hash == other.hash; }
 };
 
 // A full path in a folder map: the root folder exactly as the caller gave it, joined with the names

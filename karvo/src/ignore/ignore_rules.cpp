@@ -18,13 +18,20 @@ bool any_matches(const std::vector<GlobPattern>& patterns, std::u32string_view t
                        [&](const GlobPattern& pattern) { return pattern.matches(text); });
 }
 
+DiffStatus& status_of(DiffStatus& status) { return status; }
+DiffStatus& status_of(DiffEntry& entry) { return entry.status; }
+
 template <typename Map, typename MarkUnchanged>
 Map mark_ignored(const Repository& repo, Map map, MarkUnchanged mark_unchanged) {
-    const IgnoreRules rules = load_ignore_rules(repo);
-    // The rules are read only and each entry is marked by the one task that owns it.
+    // The rules are read only and each entry is marked by the one task that owns it. An entry that
+    // is Unchanged already stays so either way: in a clean tree no rule needs matching at all.
     std::vector<typename Map::value_type*> entries;
     entries.reserve(map.size());
-    for (auto& entry : map) entries.push_back(&entry);
+    for (auto& entry : map) {
+        if (status_of(entry.second) != DiffStatus::Unchanged) entries.push_back(&entry);
+    }
+    if (entries.empty()) return map;
+    const IgnoreRules rules = load_ignore_rules(repo);
     oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, entries.size(), 512),
                               [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                                   for (std::size_t i = range.begin(); i != range.end(); ++i) {

@@ -89,9 +89,14 @@ std::vector<Outcome> work_out(const Repository& repo, const std::vector<const Re
         out.below_workdir = below.has_value();
         if (!below) return;
         const bool is_dir = i < folder_count;
-        const auto stamp = is_dir ? stamps.end() : stamps.find(path);
-        out.entry = make_entry(repo, path, std::string(*below), *record.hash, is_dir,
-                               stamp == stamps.end() ? nullptr : &stamp->second);
+        // The metadata read with the id, where the caller has it, spares two file look-ups: the
+        // one that hashed the file this time, else the one the scan compared with the old entry.
+        const FileStamp* stamp = nullptr;
+        if (!is_dir) {
+            if (const auto hashed = stamps.find(path); hashed != stamps.end()) stamp = &hashed->second;
+            else if (record.stamp) stamp = &*record.stamp;
+        }
+        out.entry = make_entry(repo, path, std::string(*below), *record.hash, is_dir, stamp);
         if (!out.entry) {
             // A file or folder removed since the map was made (by a switch running beside a commit,
             // or by the user) is simply left out: the commit it belongs to is already recorded, and

@@ -45,6 +45,33 @@ StatusMap diff_tree_maps(const TreeMap& first, const TreeMap& second) {
     return out;
 }
 
+StatusMap diff_tree_map_changes(const TreeMap& first, const TreeMap& second) {
+    StatusMap out;
+    const auto keep_changed = [&out](const TreePath& path, DiffStatus status) {
+        if (status != DiffStatus::Unchanged) out.insert_or_assign(path, status);
+    };
+    // Files first; a folder pass that came second would overwrite them, so a path that is also a
+    // file on either side is left to the file comparison, as in diff_tree_maps.
+    for (const auto& [path, record] : first.blobs) {
+        const auto other = second.blobs.find(path);
+        keep_changed(path, other == second.blobs.end() ? DiffStatus::Added : status_of_both(record, other->second));
+    }
+    for (const auto& [path, record] : second.blobs) {
+        if (!first.blobs.contains(path)) keep_changed(path, DiffStatus::Deleted);
+    }
+    const auto is_file_somewhere = [&](const TreePath& path) {
+        return first.blobs.contains(path) || second.blobs.contains(path);
+    };
+    for (const auto& [path, record] : first.trees) {
+        if (is_file_somewhere(path) || second.trees.contains(path)) continue;
+        keep_changed(path, DiffStatus::Added);
+    }
+    for (const auto& [path, record] : second.trees) {
+        if (!first.trees.contains(path) && !is_file_somewhere(path)) keep_changed(path, DiffStatus::Deleted);
+    }
+    return out;
+}
+
 DiffMap diff_tree_maps_with_meta(const TreeMap& first, const TreeMap& second,
                                  const std::filesystem::path& objects_dir) {
     DiffMap out;

@@ -1,9 +1,14 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/hash/hash.h>
 
 #include "karvo/logging.hpp"
 #include "karvo/object_store.hpp"
@@ -24,12 +29,20 @@ DiskKind kind_of(const struct stat& st) {
     return DiskKind::Other;
 }
 
-// Asks what each child of one folder is on disk right now, links followed. Children are looked up
-// relative to the open folder, which spares the kernel walking the whole path for each of them.
+// Asks what each child of one folder is on disk right now, links followed. The folder is listed
+// once, and the kind the listing gives answers for folders and regular files; only links (and file
+// systems that give no kind) cost a look-up of their own, relative to the open folder. A folder
+// that cannot be listed is asked child by child.
 class FolderProbe {
 public:
     explicit FolderProbe(const TreePath& folder)
-        : folder_(folder), fd_(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+        : folder_(folder), fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) {
+            fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            return;
+        }
+        list();
+    }
     FolderProbe(const FolderProbe&) = delete;
     FolderProbe& operator=(const FolderProbe&) = delete;
     ~FolderProbe() {
@@ -37,15 +50,40 @@ public:
     }
 
     DiskKind kind(const TreePath& child) const {
-        struct stat st {};
         // The name is the end of the child's text, so it is terminated like the text.
         const std::string_view name = name_below_folder(child);
+        if (listed_ && !name.empty()) {
+            const auto found = types_.find(name);
+            if (found == types_.end()) return DiskKind::Other;  // not in the folder now
+            if (found->second == DT_DIR) return DiskKind::Folder;
+            if (found->second == DT_REG) return DiskKind::RegularFile;
+        }
+        struct stat st {};
         const int result =
             fd_ >= 0 && !name.empty() ? ::fstatat(fd_, name.data(), &st, 0) : ::stat(child.c_str(), &st);
         return result == 0 ? kind_of(st) : DiskKind::Other;
     }
 
 private:
+    void list() {
+        const int list_fd = ::dup(fd_);  // closedir closes this one
+        DIR* dir = list_fd >= 0 ? ::fdopendir(list_fd) : nullptr;
+        if (dir == nullptr) {
+            if (list_fd >= 0) ::close(list_fd);
+            return;
+        }
+        for (;;) {
+            errno = 0;
+            const dirent* d = ::readdir(dir);
+            if (d == nullptr) {
+                listed_ = errno == 0;
+                break;
+            }
+            types_.emplace(d->d_name, d->d_type);
+        }
+        ::closedir(dir);
+    }
+
     // The child's name when its path is this folder joined with one plain name; empty otherwise.
     std::string_view name_below_folder(std::string_view child) const {
         if (!child.starts_with(folder_)) return {};
@@ -60,6 +98,13 @@ private:
 
     std::string_view folder_;
     int fd_;
+    bool listed_ = false;
+    // Looked up by std::string_view without making a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept { return absl::Hash<std::string_view>{}(name); }
+    };
+    absl::flat_hash_map<std::string, unsigned char, NameHash, std::equal_to<>> types_;  // name -> d_type
 };
 
 bool path_less(const TreePath* a, const TreePath* b) { return tree_path_less(*a, *b); }

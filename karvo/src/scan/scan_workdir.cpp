@@ -52,6 +52,7 @@ struct Found {
     std::string detail;  // the relative path of a link or other entry, the error text, or the id
     std::string name;
     bool has_id = false;
+    FileStamp stamp{};  // with an id from the index: the metadata that matched its entry
 };
 
 struct Listing {
@@ -65,10 +66,11 @@ public:
     Scanner(const Repository& repo, const IndexMap& index, std::int64_t index_second, bool hash_every_file)
         : repo_(repo), index_(index), index_second_(index_second), hash_every_file_(hash_every_file) {}
 
-    Result<TreeMap> run() {
+    Result<TreeMap> run(const std::function<void()>& meanwhile) {
         const TreePath root = repo_.workdir.string();
         oneapi::tbb::task_group tasks;
         list(tasks, root, "");
+        if (meanwhile) meanwhile();
         tasks.wait();
 
         TreeMap map;
@@ -110,8 +112,9 @@ public:
                 }
                 if (f.kind == Found::Kind::Racy) racy.push_back(f.key);
                 std::optional<std::string> id;
-                if (f.has_id) id = std::move(f.detail);
-                map.blobs.insert_or_assign(std::move(f.key), ObjectRecord{std::move(f.name), std::move(id)});
+                std::optional<FileStamp> stamp;
+                if (f.has_id) id = std::move(f.detail), stamp = f.stamp;
+                map.blobs.insert_or_assign(std::move(f.key), ObjectRecord{std::move(f.name), std::move(id), stamp});
             }
         }
         if (auto checked = check_unrecordable(unrecordable); !checked) return std::unexpected(std::move(checked.error()));
@@ -157,23 +160,29 @@ private:
                 have_stat = true;
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
             }
-            std::string relative = top ? std::string(name) : relative_folder + "/" + std::string(name);
             if (type == DT_LNK || (type != DT_DIR && type != DT_REG)) {
+                std::string relative = top ? std::string(name) : relative_folder + "/" + std::string(name);
                 listing.entries.push_back(
                     {type == DT_LNK ? Found::Kind::Link : Found::Kind::Other, {}, std::move(relative), {}, false});
                 continue;
             }
             TreePath key = tree_child_path(listing.folder, name);
+            // The key ends with the relative path (the folder's key ends with the folder's): a view
+            // of it saves making that text once per file.
+            const std::size_t relative_size = (top ? 0 : relative_folder.size() + 1) + name.size();
             if (!storable_name(name)) {
                 listing.entries.push_back({Found::Kind::BadName, std::move(key), {}, {}, false});
                 continue;
             }
             if (type == DT_DIR) {
-                tasks.run([this, &tasks, key, relative] { list(tasks, key, relative); });
+                std::string relative = key.substr(key.size() - relative_size);
+                tasks.run([this, &tasks, key, relative = std::move(relative)] { list(tasks, key, relative); });
                 listing.entries.push_back({Found::Kind::Folder, std::move(key), {}, std::string(name), false});
                 continue;
             }
             Found file{Found::Kind::File, std::move(key), {}, std::string(name), false};
+            // A view of the key where it lives now (a short text does not move with its string).
+            const std::string_view relative = std::string_view(file.key).substr(file.key.size() - relative_size);
             if (hash_every_file_) {
                 file.kind = Found::Kind::Racy;
             } else if (auto found = index_.find(relative); found != index_.end()) {
@@ -190,6 +199,7 @@ private:
                     } else {
                         file.detail = id_to_hex(found->second.hash);
                         file.has_id = true;
+                        file.stamp = FileStamp{static_cast<std::uint64_t>(st.st_size), st.st_mtim};
                     }
                 }
             }
@@ -239,19 +249,22 @@ private:
 
 }  // namespace
 
-Result<TreeMap> scan_workdir(const Repository& repo) {
+Result<TreeMap> scan_workdir(const Repository& repo) { return scan_workdir(repo, nullptr); }
+
+Result<TreeMap> scan_workdir(const Repository& repo, const std::function<void()>& meanwhile) {
     auto index = read_index_file(repo);
     if (!index) {
         // The index only saves reading unchanged files again; a damaged or missing one must not
         // block the project. The next commit or switch writes a new one.
         KARVO_WARN(kIndexTarget, "index dropped, every file is hashed: {}", index.error().diagnostic());
-        return Scanner(repo, IndexMap{}, INT64_MIN, true).run();
+        return Scanner(repo, IndexMap{}, INT64_MIN, true).run(meanwhile);
     }
     struct ::stat index_stat{};
     const std::int64_t index_second =
         ::stat(paths::index_path(repo).c_str(), &index_stat) == 0 ? modification_second(index_stat) : INT64_MIN;
     const IndexMap lookup = entries_to_map(std::move(index->entries));
-    return Scanner(repo, lookup, index_second, false).run();
+    std::vector<Entry>().swap(index->entries);  // emptied by the move, but still holding its room
+    return Scanner(repo, lookup, index_second, false).run(meanwhile);
 }
 
 bool entry_unchanged(const Entry& entry, const std::filesystem::path& workdir) {

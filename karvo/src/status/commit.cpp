@@ -51,14 +51,14 @@ std::string new_leaf_name(const Repository& repo) {
 // (`InsufficientPermissions` with its path when it cannot be opened, else the store's error, a
 // full disk for one), unless it vanished since the scan: then it is simply not part of this commit. A file that kept
 // changing while it was read fails it as a folder that is still being changed.
-Status apply_hashes(TreeMap& scan, const std::vector<TreePath>& changed,
-                    const std::vector<Result<HashedObject>>& hashed, PathMap<FileStamp>& stamps) {
+Status apply_hashes(TreeMap& scan, const std::vector<std::filesystem::path>& changed,
+                    const std::vector<Result<HashedObject>>& hashed) {
     for (std::size_t i = 0; i < changed.size(); ++i) {
-        const TreePath& path = changed[i];
+        const TreePath& path = changed[i].native();
         if (hashed[i]) {
             if (auto record = scan.blobs.find(path); record != scan.blobs.end()) {
                 record->second.hash = id_to_hex(hashed[i]->id);
-                stamps.emplace(path, hashed[i]->stamp);
+                record->second.stamp = hashed[i]->stamp;
             }
             continue;
         }
@@ -95,25 +95,34 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     auto lock = acquire_lock(lock_path(repo, kCommitLock));
     if (!lock) return std::unexpected(std::move(lock.error()));
 
-    auto status = workdir_status(repo);
+    auto status = workdir_changes(repo);
     if (!status) return std::unexpected(std::move(status.error()));
     if (!has_changes(status->status).changed) {
         KARVO_INFO(kTarget, "workdir is clean, no need to commit");
         return fail(ErrorCase::WorkdirIsClean);
     }
-    const std::vector<TreePath> changed = collect_changed_files(status->status);
-    KARVO_DEBUG(kTarget, "{} blobs to add", changed.size());
-
     const auto objects = paths::objects_dir(repo);
-    const std::vector<std::filesystem::path> to_hash(changed.begin(), changed.end());
-    const auto hashed = hash_files(to_hash, kBlob, true, objects);
-    KARVO_TRACE(kTarget, "blobs hashed");
-
     TreeMap& scan = status->workdir;
-    KARVO_TRACE(kTarget, "updating blobs hash in workdir_map");
-    PathMap<FileStamp> stamps;
-    if (auto s = apply_hashes(scan, changed, hashed, stamps); !s) return std::unexpected(std::move(s.error()));
-    KARVO_TRACE(kTarget, "blobs hash updated");
+    {
+        // Taken over as paths rather than copied: a first commit lists every file of the folder.
+        // The lists and the status die with this block, before the trees and the index are built:
+        // a long-lived process should not hold every path several times at its peak.
+        std::vector<std::filesystem::path> changed;
+        {
+            std::vector<TreePath> paths = collect_changed_files(status->status);
+            changed.reserve(paths.size());
+            for (TreePath& path : paths) changed.emplace_back(std::move(path));
+        }
+        StatusMap().swap(status->status);
+        KARVO_DEBUG(kTarget, "{} blobs to add", changed.size());
+
+        const auto hashed = hash_files(changed, kBlob, true, objects);
+        KARVO_TRACE(kTarget, "blobs hashed");
+
+        KARVO_TRACE(kTarget, "updating blobs hash in workdir_map");
+        if (auto s = apply_hashes(scan, changed, hashed); !s) return std::unexpected(std::move(s.error()));
+        KARVO_TRACE(kTarget, "blobs hash updated");
+    }
 
     KARVO_TRACE(kTarget, "recalculating all trees hash");
     if (auto s = write_trees(scan, objects); !s) return std::unexpected(std::move(s.error()));
@@ -168,7 +177,7 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     }
     if (auto s = set_head(repo, head_name); !s) return std::unexpected(std::move(s.error()));
     if (auto s = write_active_commit(repo, written->hash); !s) return std::unexpected(std::move(s.error()));
-    if (auto index = rebuild_index(repo, scan, stamps); !index) return std::unexpected(std::move(index.error()));
+    if (auto index = rebuild_index(repo, scan); !index) return std::unexpected(std::move(index.error()));
     return written->hash;
 }
 

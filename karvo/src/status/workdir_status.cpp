@@ -35,17 +35,25 @@ std::string_view last_name(const TreePath& path) {
 }
 }  // namespace
 
-Result<WorkdirStatus> workdir_status(const Repository& repo) {
+namespace {
+// The scan compared with the active commit's tree by `compare` (diff_tree_maps or its changes only).
+template <typename Compare>
+Result<WorkdirStatus> scan_and_compare(const Repository& repo, Compare compare) {
     KARVO_SPAN(span, "karvo::karvo_lib::commit", "workdir_status", {});
     KARVO_TRACE(kTarget, "start workdir_status");
-    auto scan = scan_workdir(repo);
+    // The active commit's tree is read while the pool lists the folders.
+    Result<std::string> active = fail(ErrorCase::Unknown);
+    std::optional<Result<TreeMap>> committed;
+    auto scan = scan_workdir(repo, [&] {
+        active = get_active_commit(repo);
+        if (active) committed = read_commit_tree(repo, *active);
+    });
     if (!scan) return std::unexpected(std::move(scan.error()));
 
     StatusMap status;
-    if (auto active = get_active_commit(repo)) {
-        auto committed = read_commit_tree(repo, *active);
-        if (!committed) return std::unexpected(std::move(committed.error()));
-        status = diff_tree_maps(*scan, *committed);
+    if (active) {
+        if (!*committed) return std::unexpected(std::move(committed->error()));
+        status = compare(*scan, **committed);
     } else {
         KARVO_INFO(kTarget, "no active commit, return all files as added");
         const TreePath root = repo.workdir.string();
@@ -58,6 +66,13 @@ Result<WorkdirStatus> workdir_status(const Repository& repo) {
     status = filter_ignored(repo, std::move(status));
     KARVO_TRACE(kTarget, "end workdir_status");
     return WorkdirStatus{std::move(status), std::move(*scan)};
+}
+}  // namespace
+
+Result<WorkdirStatus> workdir_status(const Repository& repo) { return scan_and_compare(repo, diff_tree_maps); }
+
+Result<WorkdirStatus> workdir_changes(const Repository& repo) {
+    return scan_and_compare(repo, diff_tree_map_changes);
 }
 
 bool changed_file_filter(const TreePath& path, DiffStatus status) {
@@ -88,7 +103,8 @@ Result<Changes> need_commit(const Repository& repo) {
         KARVO_WARN(kTarget, "Switching commit...");
         return Changes{};
     }
-    auto status = workdir_status(repo);
+    // The debug line shows every path, Unchanged ones too; without it the changes are enough.
+    auto status = log::enabled(log::Level::Debug, kTarget) ? workdir_status(repo) : workdir_changes(repo);
     if (!status) return std::unexpected(std::move(status.error()));
     KARVO_DEBUG(kTarget, "workdir_status: {}", status_map_diagnostic(status->status));
     Changes changes = has_changes(status->status);

@@ -87,6 +87,17 @@ Status write_files(const switching::SwitchPlan& plan, const TreeMap& target, con
     return {};
 }
 
+// Files the switch left as they were keep the size and time the scan read with their ids, so the
+// index is written without looking at them again; written files are looked at anew.
+void keep_scan_stamps(TreeMap& target, const TreeMap& scan, const switching::SwitchPlan& plan) {
+    PathSet written(plan.writes.begin(), plan.writes.end());
+    for (auto& [path, record] : target.blobs) {
+        const auto seen = scan.blobs.find(path);
+        if (seen == scan.blobs.end() || !seen->second.stamp || seen->second.hash != record.hash) continue;
+        if (!written.contains(path)) record.stamp = seen->second.stamp;
+    }
+}
+
 // The target as the index describes it afterwards: without the files that were not written.
 const TreeMap& as_written(const TreeMap& target, const switching::SwitchPlan& plan, std::optional<TreeMap>& copy) {
     if (plan.never_written.empty()) return target;
@@ -123,6 +134,7 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
     if (auto written = write_files(plan, *target, paths::objects_dir(repo)); !written) return written;
 
     if (auto s = write_active_commit(repo, commit_hash); !s) return s;
+    keep_scan_stamps(*target, *scan, plan);
     std::optional<TreeMap> copy;
     if (auto index = rebuild_index(repo, as_written(*target, plan, copy)); !index) return fail(std::move(index.error()));
     return {};

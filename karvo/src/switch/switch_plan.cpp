@@ -157,7 +157,8 @@ SwitchPlan make_plan(const Repository& repo, const TreeMap& target, const TreeMa
     const std::string_view workdir = repo.workdir.native();
     IgnoredOnTheWay ignored(repo, rules);
     SwitchPlan plan;
-    for (const auto& [path, status] : diff_tree_maps(target, scan)) {
+    // Paths alike on both sides, and folders on both, need nothing from the switch.
+    for (const auto& [path, status] : diff_tree_map_changes(target, scan)) {
         if (path_text::equal(path, workdir)) continue;
         switch (status) {
             case DiffStatus::Deleted:

@@ -33,12 +33,12 @@ Result<Commit> Commit::hash_object(std::string tree, std::vector<std::string> pa
     }
     auto input = HashInput::from_bytes(commit_text::build(tree, parents, time, author, message));
     auto id = hash_input(input, kCommit);
-    if (!id) return fail(std::move(id.error()));
+    if (!id) return pass_error(id);
     std::string hash = id_to_hex(*id);
     if (write) {
         auto file = object_path(objects_dir, hash);
-        if (!file) return fail(std::move(file.error()));
-        if (auto written = write_object(input, *file); !written) return fail(std::move(written.error()));
+        if (!file) return pass_error(file);
+        if (auto written = write_object(input, *file); !written) return pass_error(written);
     }
     return Commit{std::move(tree), std::move(parents), std::move(author), time, std::move(message), std::move(hash)};
 }

@@ -16,7 +16,7 @@ Result<RawCommit> read_commit_object(const std::filesystem::path& objects_dir, s
         // Only after a failure ask why: a file whose metadata cannot be read is no commit at all,
         // one that exists but cannot be read is a damaged store. The common case costs no stat.
         if (!can_read_metadata(*file)) return fail(ErrorCase::CommitNotFound, std::string(id));
-        return fail(std::move(content.error()));
+        return pass_error(content);
     }
     if (!text::is_valid_utf8(*content)) {
         return fail(KarvoError::io(IoError::custom("InvalidData", "stream did not contain valid UTF-8")));

@@ -86,7 +86,7 @@ Result<ObjectId> hash_input(HashInput& input, std::string_view kind) {
                 total += n;
                 return Status{};
             });
-            if (!status) return std::unexpected(std::move(status.error()));
+            if (!status) return pass_error(status);
             if (total != static_cast<std::uint64_t>(end)) return std::unexpected(detail::changed_while_read());
             return hasher.finish();
         }
@@ -100,7 +100,7 @@ Result<ObjectId> hash_input(HashInput& input, std::string_view kind) {
                                                total += n;
                                                return Status{};
                                            });
-            if (!status) return std::unexpected(std::move(status.error()));
+            if (!status) return pass_error(status);
             if (total != input.length_) return std::unexpected(detail::changed_while_read());
             return hasher.finish();
         }

@@ -43,7 +43,7 @@ public:
         auto named = file_io::open_file(named_path_, O_WRONLY | O_CREAT | O_EXCL, mode_);
         if (!named) {
             named_path_.clear();
-            return std::unexpected(std::move(named.error()));
+            return pass_error(named);
         }
         fd_ = std::move(*named);
         return {};
@@ -157,7 +157,7 @@ Result<HashedObject> store_regular_file(int fd, const struct stat& st, bool larg
             if (auto s = still_as_read(fd, st); !s) return s;
             const ObjectId id = hasher.finish();
             auto file = object_path(objects_dir, id_to_hex(id));
-            if (!file) return std::unexpected(std::move(file.error()));
+            if (!file) return pass_error(file);
             if (auto s = store_bytes(data, n, *file, source_mode(st)); !s) return s;
             result = HashedObject{id, std::move(*file), stamp};
             return {};
@@ -167,29 +167,29 @@ Result<HashedObject> store_regular_file(int fd, const struct stat& st, bool larg
             if (total != length) return std::unexpected(detail::changed_while_read());
             return store(data, n);
         });
-        if (!status) return std::unexpected(std::move(status.error()));
+        if (!status) return pass_error(status);
         if (total != length) return std::unexpected(detail::changed_while_read());
         if (length == 0) {
-            if (auto s = store("", 0); !s) return std::unexpected(std::move(s.error()));
+            if (auto s = store("", 0); !s) return pass_error(s);
         }
         return result;
     }
 
     TempObjectFile temp(objects_dir, source_mode(st));
-    if (auto s = create_temp(temp, objects_dir); !s) return std::unexpected(std::move(s.error()));
+    if (auto s = create_temp(temp, objects_dir); !s) return pass_error(s);
     std::uint64_t total = 0;
     auto status = detail::read_all(fd, header.size(), detail::kBlockSize, [&](const char* data, std::size_t n) -> Status {
         feed(data, n);
         total += n;
         return file_io::write_all(temp.fd(), std::string_view(data, n));
     });
-    if (!status) return std::unexpected(std::move(status.error()));
+    if (!status) return pass_error(status);
     if (total != length) return std::unexpected(detail::changed_while_read());
-    if (auto s = still_as_read(fd, st); !s) return std::unexpected(std::move(s.error()));
+    if (auto s = still_as_read(fd, st); !s) return pass_error(s);
     const ObjectId id = hasher.finish();
     auto file = object_path(objects_dir, id_to_hex(id));
-    if (!file) return std::unexpected(std::move(file.error()));
-    if (auto s = temp.commit(*file); !s) return std::unexpected(std::move(s.error()));
+    if (!file) return pass_error(file);
+    if (auto s = temp.commit(*file); !s) return pass_error(s);
     return HashedObject{id, std::move(*file), stamp};
 }
 
@@ -201,16 +201,16 @@ constexpr int kReadAttempts = 3;
 Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_view kind, bool write,
                                  const std::filesystem::path& objects_dir) {
     auto input = open_input(path);
-    if (!input) return std::unexpected(std::move(input.error()));
+    if (!input) return pass_error(input);
     struct stat st{};
     if (::fstat(input->fd_, &st) != 0) return fail_io(errno);
     if (!write || !S_ISREG(st.st_mode)) {
         auto id = hash_input(*input, kind);
-        if (!id) return std::unexpected(std::move(id.error()));
+        if (!id) return pass_error(id);
         auto file = object_path(objects_dir, id_to_hex(*id));
-        if (!file) return std::unexpected(std::move(file.error()));
+        if (!file) return pass_error(file);
         if (write) {
-            if (auto s = write_object(*input, *file); !s) return std::unexpected(std::move(s.error()));
+            if (auto s = write_object(*input, *file); !s) return pass_error(s);
         }
         return HashedObject{*id, std::move(*file), FileStamp{static_cast<std::uint64_t>(st.st_size), st.st_mtim}};
     }

@@ -27,15 +27,15 @@ struct PendingFolder {
 
 Result<TreeEntries> parse_tree_object(const std::filesystem::path& object_file) {
     auto text = read_file_utf8(object_file);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return pass_error(text);
     return tree_text::parse(*text);
 }
 
 Result<TreeEntries> read_tree_object(const std::filesystem::path& objects_dir, std::string_view id) {
     auto object_file = object_path(objects_dir, id);
-    if (!object_file) return std::unexpected(std::move(object_file.error()));
+    if (!object_file) return pass_error(object_file);
     auto content = read_object(*object_file, id, kTree);
-    if (!content) return std::unexpected(std::move(content.error()));
+    if (!content) return pass_error(content);
     if (!text::is_valid_utf8(*content)) {
         return fail(KarvoError::io(IoError::custom("InvalidData", "stream did not contain valid UTF-8")));
     }
@@ -61,7 +61,7 @@ Status read_tree(const std::filesystem::path& objects_dir, const std::filesystem
             return fail(ErrorCase::FailedToParseObjectRecord);
         }
         auto entries = read_tree_object(objects_dir, folder_id);
-        if (!entries) return std::unexpected(std::move(entries.error()));
+        if (!entries) return pass_error(entries);
         children[path].reserve(entries->trees.size() + entries->blobs.size());
         ids_on_stack.insert(folder_id);
         stack.push_back(PendingFolder{std::move(path), std::move(name), std::move(folder_id),

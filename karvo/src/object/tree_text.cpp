@@ -42,10 +42,10 @@ Result<std::string> build(std::span<const ObjectRecord* const> subfolders,
         return {};
     };
     for (const ObjectRecord* record : subfolders) {
-        if (auto s = add(kTreeKind, *record); !s) return std::unexpected(std::move(s.error()));
+        if (auto s = add(kTreeKind, *record); !s) return pass_error(s);
     }
     for (const ObjectRecord* record : files) {
-        if (auto s = add(kBlobKind, *record); !s) return std::unexpected(std::move(s.error()));
+        if (auto s = add(kBlobKind, *record); !s) return pass_error(s);
     }
     return out;
 }

@@ -113,11 +113,11 @@ bool path_less(const TreePath* a, const TreePath* b) { return tree_path_less(*a,
 Result<std::string> store_tree_text(std::string text, const std::filesystem::path& objects_dir) {
     HashInput input = HashInput::from_bytes(std::move(text));
     auto id = hash_input(input, kTree);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return pass_error(id);
     std::string id_text = id_to_hex(*id);
     auto object_file = object_path(objects_dir, id_text);
-    if (!object_file) return std::unexpected(std::move(object_file.error()));
-    if (auto written = write_object(input, *object_file); !written) return std::unexpected(std::move(written.error()));
+    if (!object_file) return pass_error(object_file);
+    if (auto written = write_object(input, *object_file); !written) return pass_error(written);
     return id_text;
 }
 
@@ -165,10 +165,10 @@ Status write_trees(TreeMap& tree_map, const std::filesystem::path& objects_dir) 
         auto text = tree_text::build(subfolders, files);
         if (!text) {
             KARVO_ERROR(kLogTarget, "a name in {} cannot be stored in a tree", text::quoted(*folder));
-            return std::unexpected(std::move(text.error()));
+            return pass_error(text);
         }
         auto id = store_tree_text(std::move(*text), objects_dir);
-        if (!id) return std::unexpected(std::move(id.error()));
+        if (!id) return pass_error(id);
         tree_map.trees.find(*folder)->second.hash = std::move(*id);
     }
     return {};

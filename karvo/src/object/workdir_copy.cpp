@@ -45,10 +45,10 @@ Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path&
     KARVO_TRACE(kLogTarget, "write_to_workdir on {}", target.string());
     if (!record.hash) return {};
     auto object_file = object_path(objects_dir, *record.hash);
-    if (!object_file) return std::unexpected(std::move(object_file.error()));
+    if (!object_file) return pass_error(object_file);
 
     auto opened = file_io::open_file(*object_file, O_RDONLY);
-    if (!opened) return std::unexpected(std::move(opened.error()));
+    if (!opened) return pass_error(opened);
     const file_io::OwnedFd source = std::move(*opened);
     struct stat source_stat {};
     if (::fstat(source.get(), &source_stat) != 0) return fail_io(errno);
@@ -66,7 +66,7 @@ Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path&
     // user file where a whole one was.
     const std::filesystem::path temp = target.parent_path() / unique_temp_name(paths::kWorkdirTempPrefix);
     auto created = file_io::open_file(temp, O_WRONLY | O_CREAT | O_EXCL, mode);
-    if (!created) return std::unexpected(std::move(created.error()));
+    if (!created) return pass_error(created);
     file_io::OwnedFd copy = std::move(*created);
     auto abandon = [&](int code) {
         ::unlink(temp.c_str());

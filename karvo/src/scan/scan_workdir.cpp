@@ -117,7 +117,7 @@ public:
                 map.blobs.insert_or_assign(std::move(f.key), ObjectRecord{std::move(f.name), std::move(id), stamp});
             }
         }
-        if (auto checked = check_unrecordable(unrecordable); !checked) return std::unexpected(std::move(checked.error()));
+        if (auto checked = check_unrecordable(unrecordable); !checked) return pass_error(checked);
         settle_racy_files(map, racy);
         return map;
     }

@@ -93,10 +93,10 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
         return fail(ErrorCase::InvalidCommitObject);
     }
     auto lock = acquire_lock(lock_path(repo, kCommitLock));
-    if (!lock) return std::unexpected(std::move(lock.error()));
+    if (!lock) return pass_error(lock);
 
     auto status = workdir_changes(repo);
-    if (!status) return std::unexpected(std::move(status.error()));
+    if (!status) return pass_error(status);
     if (!has_changes(status->status).changed) {
         KARVO_INFO(kTarget, "workdir is clean, no need to commit");
         return fail(ErrorCase::WorkdirIsClean);
@@ -120,12 +120,12 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
         KARVO_TRACE(kTarget, "blobs hashed");
 
         KARVO_TRACE(kTarget, "updating blobs hash in workdir_map");
-        if (auto s = apply_hashes(scan, changed, hashed); !s) return std::unexpected(std::move(s.error()));
+        if (auto s = apply_hashes(scan, changed, hashed); !s) return pass_error(s);
         KARVO_TRACE(kTarget, "blobs hash updated");
     }
 
     KARVO_TRACE(kTarget, "recalculating all trees hash");
-    if (auto s = write_trees(scan, objects); !s) return std::unexpected(std::move(s.error()));
+    if (auto s = write_trees(scan, objects); !s) return pass_error(s);
     KARVO_TRACE(kTarget, "trees hash recalculated");
 
     const auto root = scan.trees.find(repo.workdir.string());
@@ -145,7 +145,7 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
         // a parent found now stays until the commit is written.
         if (auto parent = read_commit_object(objects, *active); !parent) {
             KARVO_ERROR(kTarget, "the active commit is no longer stored: {}", text::quoted(*active));
-            return std::unexpected(std::move(parent.error()));
+            return pass_error(parent);
         }
         parents.push_back(*active);
     }
@@ -154,7 +154,7 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
     auto written = Commit::hash_object(*root->second.hash, parents, CommitTime(now.time_since_epoch()), author,
                                        message, objects, true);
-    if (!written) return std::unexpected(std::move(written.error()));
+    if (!written) return pass_error(written);
     KARVO_DEBUG(kTarget, "new commit hashed: {}", written->hash);
 
     std::string head_name;
@@ -166,18 +166,18 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     } else {
         KARVO_INFO(kTarget, "not detached head, update local head");
         auto head = get_head(repo);
-        if (!head) return std::unexpected(std::move(head.error()));
+        if (!head) return pass_error(head);
         head_name = std::move(*head);
     }
     KARVO_DEBUG(kTarget, "head_ref: {}", head_name);
 
-    if (auto s = flush_objects(objects); !s) return std::unexpected(std::move(s.error()));
+    if (auto s = flush_objects(objects); !s) return pass_error(s);
     if (auto s = update_reference(repo, RefType::LocalHead, head_name, written->hash); !s) {
-        return std::unexpected(std::move(s.error()));
+        return pass_error(s);
     }
-    if (auto s = set_head(repo, head_name); !s) return std::unexpected(std::move(s.error()));
-    if (auto s = write_active_commit(repo, written->hash); !s) return std::unexpected(std::move(s.error()));
-    if (auto index = rebuild_index(repo, scan); !index) return std::unexpected(std::move(index.error()));
+    if (auto s = set_head(repo, head_name); !s) return pass_error(s);
+    if (auto s = write_active_commit(repo, written->hash); !s) return pass_error(s);
+    if (auto index = rebuild_index(repo, scan); !index) return pass_error(index);
     return written->hash;
 }
 

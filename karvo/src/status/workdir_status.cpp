@@ -48,7 +48,7 @@ Result<WorkdirStatus> scan_and_compare(const Repository& repo, Compare compare) 
         active = get_active_commit(repo);
         if (active) committed = read_commit_tree(repo, *active);
     });
-    if (!scan) return std::unexpected(std::move(scan.error()));
+    if (!scan) return pass_error(scan);
 
     StatusMap status;
     if (active) {
@@ -105,7 +105,7 @@ Result<Changes> need_commit(const Repository& repo) {
     }
     // The debug line shows every path, Unchanged ones too; without it the changes are enough.
     auto status = log::enabled(log::Level::Debug, kTarget) ? workdir_status(repo) : workdir_changes(repo);
-    if (!status) return std::unexpected(std::move(status.error()));
+    if (!status) return pass_error(status);
     KARVO_DEBUG(kTarget, "workdir_status: {}", status_map_diagnostic(status->status));
     Changes changes = has_changes(status->status);
     KARVO_DEBUG(kTarget, "need_commit: {}", changes.changed ? "true" : "false");

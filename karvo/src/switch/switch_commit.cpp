@@ -113,12 +113,12 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
     auto lock = acquire_lock(lock_path(repo, kSwitchLock));
     if (!lock) {
         KARVO_WARN(kTarget, "Failed to acquire lock, skip switching, err: {}", lock.error().display());
-        return fail(std::move(lock.error()));
+        return pass_error(lock);
     }
     auto scan = scan_workdir(repo);
-    if (!scan) return fail(std::move(scan.error()));
+    if (!scan) return pass_error(scan);
     auto target = read_commit_tree(repo, commit_hash);
-    if (!target) return fail(std::move(target.error()));
+    if (!target) return pass_error(target);
 
     const auto plan = switching::make_plan(repo, *target, *scan, load_ignore_rules(repo));
     if (auto checked = switching::check_plan(repo, plan, *target); !checked) {
@@ -136,7 +136,7 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
     if (auto s = write_active_commit(repo, commit_hash); !s) return s;
     keep_scan_stamps(*target, *scan, plan);
     std::optional<TreeMap> copy;
-    if (auto index = rebuild_index(repo, as_written(*target, plan, copy)); !index) return fail(std::move(index.error()));
+    if (auto index = rebuild_index(repo, as_written(*target, plan, copy)); !index) return pass_error(index);
     return {};
 }
 

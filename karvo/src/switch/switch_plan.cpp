@@ -211,7 +211,7 @@ Status check_plan(const Repository& repo, const SwitchPlan& plan, const TreeMap&
         const auto& record = target.blobs.at(path);
         if (!record.hash) return fail(ErrorCase::ObjectHashIsNone);
         auto object = object_path(objects, *record.hash);
-        if (!object) return fail(std::move(object.error()));
+        if (!object) return pass_error(object);
         struct ::stat st{};
         if (::stat(object->c_str(), &st) != 0) return fail_io(errno);
     }

@@ -4,17 +4,9 @@ import * as usage from "../analytics/usageEvents";
 import { loadPlatform } from "../shell/platform";
 import { answerRepository } from "../test/fakeRepository";
 import { installFakeShell, settle } from "../test/fakeShell";
-import { commit } from "../test/records";
+import { branchedHistory as history, commit } from "../test/records";
 import { renderApp } from "../test/renderApp";
 
-// root ─ a ─ b (active)
-//          └ c
-const history = [
-  commit("c", { parents: ["a"], time: "2024-05-01T13:00:00Z", message: "roof, second try\n" }),
-  commit("b", { parents: ["a"], time: "2024-05-01T12:00:00Z", message: "roof\n" }),
-  commit("a", { parents: ["root"], time: "2024-05-01T11:00:00Z", message: "walls\n" }),
-  commit("root", { time: "2024-05-01T10:00:00Z", message: "plan\n" }),
-];
 
 // jsdom lays nothing out: the map's container is given the size of a window's.
 beforeEach(() => {

@@ -36,3 +36,11 @@ export function deferred<T>() {
 export function diffMeta(size: number, overrides: Partial<DiffMeta> = {}): DiffMeta {
   return { is_dir: false, mtime: "2024-05-01T10:00:00Z", object_path: `/objects/${size}`, size, ...overrides };
 }
+
+/** A branched history the project page's views draw: root ─ a ─ b (the active one), and c from a. */
+export const branchedHistory: Commit[] = [
+  commit("c", { parents: ["a"], time: "2024-05-01T13:00:00Z", message: "roof, second try\n" }),
+  commit("b", { parents: ["a"], time: "2024-05-01T12:00:00Z", message: "roof\n" }),
+  commit("a", { parents: ["root"], time: "2024-05-01T11:00:00Z", message: "walls\n" }),
+  commit("root", { time: "2024-05-01T10:00:00Z", message: "plan\n" }),
+];

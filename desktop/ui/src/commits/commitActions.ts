@@ -38,7 +38,7 @@ export function showRefusal(windowKind: WindowKind, key: string, placement: "tit
 
 /** Whether a commit or a switch holds the folder's lock right now. */
 export async function folderIsLocked(directory: string): Promise<boolean> {
-  return (await invokeCommand<boolean>("get_lock_status", { directory })) === true;
+  return (await invokeCommand("get_lock_status", { directory })) === true;
 }
 
 /** Records the folder as a new commit with the message as typed. Rejects with the failure. */

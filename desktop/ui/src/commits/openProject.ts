@@ -13,7 +13,7 @@ export const PROJECT_ACCESS_ERROR = "Project access error: the folder may have b
 export async function openProject(projectId: string, onFailure: (failure: unknown) => void): Promise<void> {
   let project: Project;
   try {
-    project = await invokeCommand<Project>("get_project", { id: projectId });
+    project = await invokeCommand("get_project", { id: projectId });
     await invokeCommand("open_repository", { directory: project.location });
   } catch (failure) {
     console.error("opening the project failed", failure);

@@ -23,7 +23,7 @@ export function useTrackChanges(folder: string | undefined) {
   const checkNeedCommit = useCallback(async () => {
     if (!folder) return;
     try {
-      const [changed, records] = await invokeCommand<[boolean, RecordsMap]>("need_commit", { directory: folder });
+      const [changed, records] = await invokeCommand("need_commit", { directory: folder });
       if (currentFolder.current !== folder) return;
       setNeedCommit(changed === true);
       setRecordsMap(records ?? {});

@@ -1,4 +1,4 @@
-import type { DiffAnswer, DiffMeta, DiffStatus } from "../records/records";
+import type { DiffMeta, DiffStatus } from "../records/records";
 import { systemPaths } from "../projects/projectPaths";
 import { invokeCommand } from "../shell/commands";
 
@@ -25,7 +25,7 @@ const byName = new Intl.Collator("zh-Hans-CN");
  * sorted by name. Rejects with the command's failure text.
  */
 export async function compareCommits(directory: string, sourceHash: string, targetHash: string): Promise<FileRow[]> {
-  const answer = await invokeCommand<DiffAnswer>("diff_commits", { directory, sourceCommit: sourceHash, targetCommit: targetHash });
+  const answer = await invokeCommand("diff_commits", { directory, sourceCommit: sourceHash, targetCommit: targetHash });
   console.log("origin diff result", answer);
   // The names come from pure path rules: a bridge call per row would not hold 50,000 rows.
   const { basename } = systemPaths();

@@ -55,7 +55,7 @@ export async function requestCreateProject(folder: string): Promise<void> {
 /** The folder shown by the foreground file-manager window, "" when none or on any failure. */
 export async function getActiveFolder(): Promise<string> {
   try {
-    const folder = await invokeCommand<string>("get_active_folder");
+    const folder = await invokeCommand("get_active_folder");
     const parent = await parentFolder(folder);
     const name = await lastComponent(folder);
     return parent ? await joinPaths(parent, name) : name;

@@ -3,7 +3,6 @@ import { TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { reportFailure, showToast } from "../notify/notifications";
-import type { Project } from "../records/records";
 import { invokeCommand } from "../shell/commands";
 import { AppEvent, emitToAll } from "../shell/events";
 import { removeProject } from "./projectActions";
@@ -32,7 +31,7 @@ export function RemoveProjectDialog({ open, onOpenChange, projectId, title, desc
     onOpenChange(false);
     await navigate("/");
     try {
-      if (onlyWhileMissing && (await invokeCommand<Project>("get_project", { id: projectId })).location_existing) {
+      if (onlyWhileMissing && (await invokeCommand("get_project", { id: projectId })).location_existing) {
         console.error("the missing project's folder is back; it stays linked", projectId);
         await emitToAll(AppEvent.refreshProjects);
         return;

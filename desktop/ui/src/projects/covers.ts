@@ -6,7 +6,7 @@ import { systemPaths } from "./projectPaths";
 export const DEFAULT_COVER = "/assets/default_cover-711983dc.svg";
 
 export async function coversFolder(): Promise<string> {
-  return invokeCommand<string>("get_project_covers_folder");
+  return invokeCommand("get_project_covers_folder");
 }
 
 export function coverFile(folder: string, id: string): string {

@@ -17,6 +17,6 @@ export function sortProjects(projects: readonly Project[], key: SortKey, reverse
 }
 
 export async function loadProjects(key: SortKey, reverse: boolean): Promise<Project[]> {
-  const projects = await invokeCommand<Project[] | null>("get_projects");
+  const projects = await invokeCommand("get_projects");
   return sortProjects(projects ?? [], key, reverse);
 }

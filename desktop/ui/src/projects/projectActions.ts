@@ -20,7 +20,7 @@ export async function removeProject(id: string): Promise<void> {
  */
 export async function dropReplacedRecord(oldId: string, newId: string, keepCover: boolean): Promise<void> {
   if (oldId === newId) return;
-  const old = await invokeCommand<Project>("get_project", { id: oldId });
+  const old = await invokeCommand("get_project", { id: oldId });
   if (old.location_existing) {
     console.error("the replaced project's folder exists again; its record stays", old.location);
     return;
@@ -44,7 +44,7 @@ function samePath(a: string, b: string): boolean {
  */
 export async function renameProject(id: string, name: string, renameFolder: boolean): Promise<string> {
   if (renameFolder) {
-    const project = await invokeCommand<Project>("get_project", { id });
+    const project = await invokeCommand("get_project", { id });
     const paths = systemPaths();
     const renamed = paths.join(paths.dirname(project.location), name);
     if (!samePath(renamed, project.location)) return moveProject(project, renamed, name);
@@ -57,7 +57,7 @@ async function moveProject(project: Project, renamed: string, name: string): Pro
   await renameProjectDir(project.location, renamed);
   let newId: string;
   try {
-    newId = await invokeCommand<string>("initialize_repository", { directory: renamed, name });
+    newId = await invokeCommand("initialize_repository", { directory: renamed, name });
   } catch (failure) {
     await renameProjectDir(renamed, project.location).catch((error) => console.error("renaming the folder back failed", error));
     throw failure;
@@ -71,7 +71,7 @@ async function moveProject(project: Project, renamed: string, name: string): Pro
  * applies the ignored file types of the settings to it.
  */
 export async function linkProject(folder: string, name: string): Promise<string> {
-  const id = await invokeCommand<string>("initialize_repository", { directory: folder, name: name === "" ? undefined : name });
+  const id = await invokeCommand("initialize_repository", { directory: folder, name: name === "" ? undefined : name });
   const fileTypes = (await getSetting("ignored_file_types")) ?? [];
   await invokeCommand("update_ignore", { directories: [folder], fileTypes });
   return id;

@@ -13,7 +13,7 @@ export function DiagnoseSection() {
 
   useEffect(() => {
     let live = true;
-    invokeCommand<string>("get_log_level").then(
+    invokeCommand("get_log_level").then(
       (answer) => live && setLevel(typeof answer === "string" ? answer : ""),
       (error) => {
         console.error("get_log_level failed", error);
@@ -41,7 +41,7 @@ export function DiagnoseSection() {
 
   // The user removes log files in the file manager: nothing here deletes files.
   const openLogFolder = () => {
-    invokeCommand<string>("get_log_dir")
+    invokeCommand("get_log_dir")
       .then((path) => invokeCommand("open", { path }))
       .catch(logsNotFound);
   };

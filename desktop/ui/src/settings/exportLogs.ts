@@ -16,7 +16,7 @@ export function logExportStamp(date: Date): string {
  * undefined when the user cancels; rejects when a step fails.
  */
 export async function exportLogs(now: Date = new Date()): Promise<string | undefined> {
-  const logDir = await invokeCommand<string>("get_log_dir");
+  const logDir = await invokeCommand("get_log_dir");
   const downloads = (await callNative("plugin:path|download_dir")) as string;
   const target = (await callNative("plugin:dialog|save", { title: "", defaultPath: `${downloads}/logs-${logExportStamp(now)}` })) as string | null;
   if (!target) return undefined;

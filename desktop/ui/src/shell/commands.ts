@@ -1,4 +1,7 @@
 import { callNative } from "./bridge";
+import type { CommandAnswer, CommandCallArgs, CommandName } from "./commandMap";
+
+export type { CommandAnswer, CommandArgs, CommandMap, CommandName } from "./commandMap";
 
 /**
  * Calls one of the application's own commands with its named arguments.
@@ -6,6 +9,7 @@ import { callNative } from "./bridge";
  * answer, which for these commands is one text. Arguments given as undefined
  * are left out.
  */
-export function invokeCommand<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-  return callNative(command, args) as Promise<T>;
+export function invokeCommand<C extends CommandName>(command: C, ...args: CommandCallArgs<C>): Promise<CommandAnswer<C>> {
+  const [named] = args;
+  return callNative(command, named ?? {}) as Promise<CommandAnswer<C>>;
 }

@@ -1,6 +1,6 @@
 import { createAsyncThunk, createSlice } from "@reduxjs/toolkit";
 import pLimit from "p-limit";
-import type { Commit, Mark, MarkedCommit, Project } from "../records/records";
+import type { MarkedCommit, Project } from "../records/records";
 import { invokeCommand } from "../shell/commands";
 
 export interface ProjectState {
@@ -35,11 +35,11 @@ export const setCurrentProjectCommits = createAsyncThunk(
   "project/setCurrentProjectCommits",
   async (project: Project): Promise<MarkedCommit[]> => {
     const directory = project.location;
-    const commits = (await invokeCommand<Commit[] | null>("get_commits", { directory })) ?? [];
+    const commits = (await invokeCommand("get_commits", { directory })) ?? [];
     const limit = pLimit(MARK_LOOKUP_CONCURRENCY);
     const marks = await Promise.all(
       commits.map((commit) =>
-        limit(() => invokeCommand<Mark | null>("get_commit_mark", { directory, commitHash: commit.hash })),
+        limit(() => invokeCommand("get_commit_mark", { directory, commitHash: commit.hash })),
       ),
     );
     return commits.map((commit, i) => ({ ...commit, mark: marks[i] ?? null }));
@@ -49,7 +49,7 @@ export const setCurrentProjectCommits = createAsyncThunk(
 export const setActiveCommit = createAsyncThunk(
   "project/setActiveCommit",
   async (project: Project): Promise<string> =>
-    invokeCommand<string>("get_active_commit", { directory: project.location }),
+    invokeCommand("get_active_commit", { directory: project.location }),
 );
 
 /**
@@ -62,7 +62,7 @@ export const setCurrentProject = createAsyncThunk<Project | null, string | null 
     if (!id) return null;
     const current = getState().project.currentProject;
     if (current && current.id === id) return current;
-    const project = await invokeCommand<Project>("get_project", { id });
+    const project = await invokeCommand("get_project", { id });
     void dispatch(setCurrentProjectCommits(project));
     void dispatch(setActiveCommit(project));
     return project;

@@ -1,7 +1,7 @@
 import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import * as usage from "../analytics/usageEvents";
 import { currentNotifications } from "../notify/notifications";
-import { CommandFailure, installFakeShell, type FakeShell } from "../test/fakeShell";
+import { FailureReply, installFakeShell, type FakeShell } from "../test/fakeShell";
 import { commit } from "../test/records";
 import { englishTexts } from "../test/renderApp";
 import { changeCommitMark, deleteCommit, editCommit, switchCommit, type WindowKind } from "./commitActions";
@@ -70,7 +70,7 @@ describe("switchCommit", () => {
 
   it("a failed switch ends the switching state and shows its text", async () => {
     shell.on("switch_commit", () => {
-      throw new CommandFailure("Permission denied (os error 13)");
+      throw new FailureReply("Permission denied (os error 13)");
     });
     expect(await run("main", false)).toEqual({ switched: false, switching: [true, false] });
     expect(notices().message).toMatchObject({ kind: "error", text: "Permission denied (os error 13)" });
@@ -94,7 +94,7 @@ describe("editCommit", () => {
     expect(await edit(false)).toBe(true);
     expect(shell.callsOf("edit_commit")).toEqual([{ directory, commitHash: "b", newMessage: " new words " }]);
     shell.on("edit_commit", () => {
-      throw new CommandFailure("commit not found");
+      throw new FailureReply("commit not found");
     });
     expect(await edit(false)).toBe(false);
     expect(notices().message).toMatchObject({ kind: "error", text: "commit not found" });
@@ -122,7 +122,7 @@ describe("deleteCommit", () => {
   it("keeps a failure to the console", async () => {
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
     shell.on("delete_commit", () => {
-      throw new CommandFailure("failed to collect garbage");
+      throw new FailureReply("failed to collect garbage");
     });
     const before = currentNotifications();
     expect(await deleteCommit({ directory, commitHash: "b", activeCommit: "c", viewerType: "logicMap" })).toBe(false);

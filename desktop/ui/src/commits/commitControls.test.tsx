@@ -4,7 +4,7 @@ import type { ReactNode } from "react";
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import * as usage from "../analytics/usageEvents";
 import { currentNotifications } from "../notify/notifications";
-import { CommandFailure, installFakeShell, settle, SETTINGS_PATH } from "../test/fakeShell";
+import { FailureReply, installFakeShell, settle, SETTINGS_PATH } from "../test/fakeShell";
 import { englishTexts } from "../test/renderApp";
 import { CommitButton } from "./CommitButton";
 import { DemoDialog } from "./DemoDialog";
@@ -43,7 +43,7 @@ describe("CommitButton", () => {
 
   it("a blank Enter creates nothing; a failure says so and skips the action after a commit", async () => {
     const { shell, onCommitted } = commitButton(() => {
-      throw new CommandFailure("workdir is clean");
+      throw new FailureReply("workdir is clean");
     });
     vi.spyOn(console, "error").mockImplementation(() => {});
     fireEvent.click(screen.getByRole("button", { name: "Commit" }));

@@ -2,7 +2,7 @@ import { act, fireEvent, screen, within } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { DiffAnswer } from "../records/records";
 import { loadPlatform } from "../shell/platform";
-import { CommandFailure, installFakeShell, settle } from "../test/fakeShell";
+import { FailureReply, installFakeShell, settle } from "../test/fakeShell";
 import { commit, deferred, diffMeta, project } from "../test/records";
 import { renderApp } from "../test/renderApp";
 
@@ -116,7 +116,7 @@ describe("the comparison window", () => {
   });
 
   it.each<[string, () => unknown]>([
-    ["a failing comparison", () => { throw new CommandFailure("object not found"); }],
+    ["a failing comparison", () => { throw new FailureReply("object not found"); }],
     ["two commits with the same files", () => ({ "/home/u/alpha": ["Unchanged", folder, folder], "/home/u/alpha/a.txt": ["Unchanged", diffMeta(1), diffMeta(1)] })],
   ])("%s leaves only the placeholder row", async (_, diff) => {
     vi.spyOn(console, "log").mockImplementation(() => {});

@@ -1,9 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { DiffAnswer } from "../records/records";
 import { loadPlatform } from "../shell/platform";
-import { CommandFailure, installFakeShell, type FakeShell } from "../test/fakeShell";
+import { FailureReply, installFakeShell, type FakeShell } from "../test/fakeShell";
 import { diffMeta } from "../test/records";
 import { compareCommits } from "./compareCommits";
+import { CommandFailure } from "../shell/commandFailure";
 
 const folder = diffMeta(0, { is_dir: true });
 
@@ -91,8 +92,8 @@ describe("compareCommits", () => {
 
   it("rejects with the command's failure text", async () => {
     shell.on("diff_commits", () => {
-      throw new CommandFailure("object not found");
+      throw new FailureReply("object not found");
     });
-    await expect(compareCommits("/p", "src", "tgt")).rejects.toBe("object not found");
+    await expect(compareCommits("/p", "src", "tgt")).rejects.toEqual(new CommandFailure("diff_commits", "object not found"));
   });
 });

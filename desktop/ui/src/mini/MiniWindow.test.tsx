@@ -5,7 +5,7 @@ import { currentNotifications } from "../notify/notifications";
 import type { Project } from "../records/records";
 import { loadPlatform } from "../shell/platform";
 import { answerPaths } from "../test/fakePaths";
-import { CommandFailure, installFakeShell, SETTINGS_PATH } from "../test/fakeShell";
+import { FailureReply, installFakeShell, SETTINGS_PATH } from "../test/fakeShell";
 import { renderApp } from "../test/renderApp";
 import { commit, project } from "../test/records";
 
@@ -34,7 +34,7 @@ async function miniWindow(options: { projects?: Project[]; folder?: string; stor
   shell.on("get_projects", () => world.projects);
   shell.on("get_project", ({ id }) => {
     const found = world.projects.find((candidate) => candidate.id === id);
-    if (!found) throw new CommandFailure("project not found");
+    if (!found) throw new FailureReply("project not found");
     return found;
   });
   shell.on("open_repository", () => null);
@@ -114,7 +114,7 @@ describe("the mini window without a project", () => {
   it("reports a failed creation and keeps the folder's result line", async () => {
     const { shell } = await miniWindow({ folder: "/home/me/letters" });
     shell.on("initialize_repository", () => {
-      throw new CommandFailure("App data directory not found");
+      throw new FailureReply("App data directory not found");
     });
     fireEvent.click(document.getElementById("mini-create-project-button")!);
     await tick(10);
@@ -147,7 +147,7 @@ describe("the mini window's detected project", () => {
     expect(shell.callsOf("open_repository")).toEqual([{ directory: "/work/office" }]);
     expect(messages()).not.toContainEqual(["error", "Project does not exist"]);
     shell.on("open_repository", () => {
-      throw new CommandFailure("project not found");
+      throw new FailureReply("project not found");
     });
     act(() => shell.deliver("change_router", "drawings"));
     await tick(10);

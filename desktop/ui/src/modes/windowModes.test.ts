@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
-import { CommandFailure, installFakeShell } from "../test/fakeShell";
+import { FailureReply, installFakeShell } from "../test/fakeShell";
 import { answerPaths } from "../test/fakePaths";
 import { getActiveFolder, requestCreateProject, showCurrentMode, switchToMain, switchToMini } from "./windowModes";
+import { CommandFailure } from "../shell/commandFailure";
 
 describe("switchToMini", () => {
   it("asks for mini mode and closes every comparison window, and only those", async () => {
@@ -26,7 +27,7 @@ describe("switchToMini", () => {
     const shell = installFakeShell();
     vi.spyOn(console, "error").mockImplementation(() => {});
     shell.on("plugin:window|list", () => {
-      throw new CommandFailure("no windows");
+      throw new FailureReply("no windows");
     });
     shell.on("switch_to_mini_mode", () => null);
     await switchToMini(false);
@@ -39,7 +40,7 @@ describe("switchToMini", () => {
     shell.on("switch_to_mini_mode", () => new Promise(() => {}));
     await expect(switchToMini(false)).resolves.toBeUndefined();
     shell.on("switch_to_mini_mode", () => {
-      throw new CommandFailure("window error");
+      throw new FailureReply("window error");
     });
     await expect(switchToMini(false)).resolves.toBeUndefined();
   });
@@ -53,9 +54,9 @@ describe("switchToMain", () => {
     await switchToMain("p1");
     expect(shell.callsOf("switch_to_main_mode")).toStrictEqual([{}, { projectId: "p1" }]);
     shell.on("switch_to_main_mode", () => {
-      throw new CommandFailure("window error");
+      throw new FailureReply("window error");
     });
-    await expect(switchToMain()).rejects.toBe("window error");
+    await expect(switchToMain()).rejects.toEqual(new CommandFailure("switch_to_main_mode", "window error"));
   });
 });
 
@@ -109,9 +110,9 @@ describe("getActiveFolder", () => {
     answerPaths(shell);
     shell.on("get_active_folder", () => "/home/u/docs");
     shell.on("plugin:path|dirname", () => {
-      throw new CommandFailure("path error");
+      throw new FailureReply("path error");
     });
     expect(await getActiveFolder()).toBe("");
-    expect(logged).toHaveBeenCalledWith("getActiveFolder error", "path error");
+    expect(logged).toHaveBeenCalledWith("getActiveFolder error", new CommandFailure("plugin:path|dirname", "path error"));
   });
 });

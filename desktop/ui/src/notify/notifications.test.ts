@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { CommandFailure } from "../shell/commandFailure";
 import { currentNotifications, dismissMessage, dismissToast, reportFailure, showMessage, showToast } from "./notifications";
 
 describe("notifications", () => {
@@ -15,13 +16,17 @@ describe("notifications", () => {
     expect(currentNotifications().toast).toBeNull();
   });
 
-  it("reports a failure text as an error message and anything else only to the console", () => {
+  it("reports a failed call or a failure text as an error message and anything else only to the console", () => {
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
     const before = currentNotifications().messages.length;
+    reportFailure(new CommandFailure("open", "no such folder"));
     reportFailure("project not found");
     reportFailure(new Error("not a text"));
     const messages = currentNotifications().messages.slice(before);
-    expect(messages.map(({ kind, text }) => ({ kind, text }))).toEqual([{ kind: "error", text: "project not found" }]);
+    expect(messages.map(({ kind, text }) => ({ kind, text }))).toEqual([
+      { kind: "error", text: "no such folder" },
+      { kind: "error", text: "project not found" },
+    ]);
     expect(logged).toHaveBeenCalledTimes(1);
     for (const message of messages) dismissMessage(message.id);
   });

@@ -4,6 +4,8 @@
  * an optional description, and a new toast replaces the one shown.
  */
 
+import { CommandFailure } from "../shell/commandFailure";
+
 export const MESSAGE_DURATION_MS = 3000;
 export const TOAST_DURATION_MS = 5000;
 
@@ -84,8 +86,9 @@ export function dismissToast(id: number): void {
   if (current.toast?.id === id) update({ ...current, toast: null });
 }
 
-/** A command failure reaches the user only when it is a text; anything else goes to the console. */
+/** A failed call, or a failure given as a text, reaches the user; anything else goes to the console. */
 export function reportFailure(failure: unknown): void {
-  if (typeof failure === "string") showMessage("error", failure);
+  if (failure instanceof CommandFailure) showMessage("error", failure.text);
+  else if (typeof failure === "string") showMessage("error", failure);
   else console.error(failure);
 }

@@ -5,6 +5,7 @@ import { installFakeShell, type FakeShell } from "../test/fakeShell";
 import { project } from "../test/records";
 import { dropReplacedRecord, removeProject, renameProject } from "./projectActions";
 import { renameFailureText } from "./projectFolder";
+import { CommandFailure } from "../shell/commandFailure";
 
 const plans = project("id_home_u_plans", { name: "plans", location: "/home/u/plans" });
 
@@ -44,7 +45,7 @@ describe("renameProject", () => {
 
   it("puts the folder's name back when the new place cannot be registered", async () => {
     registry.failRegistration = "the registry cannot be written";
-    await expect(renameProject(plans.id, "Plans 2024", true)).rejects.toBe("the registry cannot be written");
+    await expect(renameProject(plans.id, "Plans 2024", true)).rejects.toEqual(new CommandFailure("initialize_repository", "the registry cannot be written"));
     expect(shell.callsOf("plugin:project_folder|rename_project_dir")).toEqual([
       { from: "/home/u/plans", to: "/home/u/Plans 2024" },
       { from: "/home/u/Plans 2024", to: "/home/u/plans" },
@@ -56,7 +57,7 @@ describe("renameProject", () => {
 
   it("changes nothing when the folder cannot be renamed", async () => {
     registry.failFolderRename = "project_folder: busy: Device or resource busy (os error 16)";
-    await expect(renameProject(plans.id, "Plans 2024", true)).rejects.toBe(registry.failFolderRename);
+    await expect(renameProject(plans.id, "Plans 2024", true)).rejects.toEqual(new CommandFailure("plugin:project_folder|rename_project_dir", registry.failFolderRename));
     expect(commandOrder()).toEqual(["get_project", "plugin:project_folder|rename_project_dir"]);
     expect(registry.projects).toEqual([expect.objectContaining({ id: plans.id })]);
   });
@@ -91,6 +92,11 @@ describe("removeProject", () => {
 
 describe("renameFailureText", () => {
   const t = (key: string) => `<${key}>`;
+  it("leaves a failure that is no failed call as it is", () => {
+    const error = new Error("no canvas");
+    expect(renameFailureText(error, t)).toBe(error);
+  });
+
   it.each([
     ["project_folder: permission: Permission denied (os error 13)", "<Rename failed: insufficient permission or a folder with that name exists>"],
     ["project_folder: exists: File exists (os error 17)", "<Rename failed: insufficient permission or a folder with that name exists>"],
@@ -99,6 +105,7 @@ describe("renameFailureText", () => {
     ["project_folder: cross_device: Invalid cross-device link (os error 18)", "project_folder: cross_device: Invalid cross-device link (os error 18)"],
     ["the registry cannot be written", "the registry cannot be written"],
   ])("%s", (failure, text) => {
-    expect(renameFailureText(failure, t)).toBe(text);
+    const shown = renameFailureText(new CommandFailure("plugin:project_folder|rename_project_dir", failure), t);
+    expect(shown instanceof CommandFailure ? shown.text : shown).toBe(text);
   });
 });

@@ -1,4 +1,5 @@
 import { callNative } from "../shell/bridge";
+import { CommandFailure } from "../shell/commandFailure";
 
 /** Text shown when the system would not rename a project's folder for a reason the user can fix. */
 export const RENAME_REFUSED_KEY = "Rename failed: insufficient permission or a folder with that name exists";
@@ -11,9 +12,9 @@ const USER_FIXABLE_KINDS = new Set(["permission", "exists", "busy"]);
  * one translated text, other failures pass through unchanged.
  */
 export function renameFailureText(failure: unknown, t: (key: string) => string): unknown {
-  if (typeof failure !== "string") return failure;
-  const kind = /^project_folder: (\w+):/.exec(failure)?.[1];
-  if ((kind && USER_FIXABLE_KINDS.has(kind)) || failure.includes("os error 5")) return t(RENAME_REFUSED_KEY);
+  if (!(failure instanceof CommandFailure)) return failure;
+  const kind = /^project_folder: (\w+):/.exec(failure.text)?.[1];
+  if ((kind && USER_FIXABLE_KINDS.has(kind)) || failure.text.includes("os error 5")) return t(RENAME_REFUSED_KEY);
   return failure;
 }
 

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { currentNotifications } from "../notify/notifications";
 import { loadPlatform } from "../shell/platform";
 import { answerRegistry } from "../test/fakeRegistry";
-import { CommandFailure, installFakeShell, settle, SETTINGS_PATH } from "../test/fakeShell";
+import { FailureReply, installFakeShell, settle, SETTINGS_PATH } from "../test/fakeShell";
 import { project } from "../test/records";
 import { renderApp } from "../test/renderApp";
 
@@ -120,7 +120,7 @@ describe("recording a shortcut", () => {
   it("refuses a key the shortcut service cannot take", async () => {
     const { shell, dialog } = await settingsDialog();
     shell.on("plugin:global-shortcut|is_registered", () => {
-      throw new CommandFailure("global-shortcut: AcceleratorParseError: unknown key ß");
+      throw new FailureReply("global-shortcut: AcceleratorParseError: unknown key ß");
     });
     const field = dialog.getByRole("textbox", { name: "Create Commit" });
     await keyDown(field, "ß", "Minus", { ctrlKey: true });
@@ -184,7 +184,7 @@ describe("the diagnose settings", () => {
   it("shows no level when the level cannot be read, and sets a chosen one", async () => {
     const { shell: opened } = await settingsDialog();
     opened.on("get_log_level", () => {
-      throw new CommandFailure("no settings");
+      throw new FailureReply("no settings");
     });
     fireEvent.click(screen.getByRole("button", { name: "close" }));
     await act(settle);
@@ -206,7 +206,7 @@ describe("the diagnose settings", () => {
     shell.on("plugin:path|download_dir", () => "/home/u/Downloads");
     shell.on("plugin:dialog|save", () => chosen);
     shell.on("copy_dir", () => {
-      if (copyFailure) throw new CommandFailure(copyFailure);
+      if (copyFailure) throw new FailureReply(copyFailure);
       return null;
     });
     fireEvent.click(dialog.getByRole("button", { name: "Export exception log" }));
@@ -231,7 +231,7 @@ describe("the diagnose settings", () => {
     await act(settle);
     expect(shell.callsOf("open")).toEqual([{ path: "/home/u/.local/share/app/logs" }]);
     shell.on("open", () => {
-      throw new CommandFailure("open: not a folder");
+      throw new FailureReply("open: not a folder");
     });
     fireEvent.click(dialog.getByRole("button", { name: "Delete logs" }));
     await act(settle);

@@ -2,6 +2,7 @@ import { X } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { callNative } from "../shell/bridge";
+import { failureText } from "../shell/commandFailure";
 import { followsWindowsRules } from "../shell/platform";
 import { acceleratorOf, isCompleteAccelerator } from "./accelerator";
 import { acceleratorForDisplay } from "./shortcuts";
@@ -21,7 +22,7 @@ async function isSupported(accelerator: string): Promise<boolean> {
     await callNative("plugin:global-shortcut|is_registered", { accelerator });
     return true;
   } catch (failure) {
-    return !String(failure).includes("AcceleratorParseError");
+    return !failureText(failure).includes("AcceleratorParseError");
   }
 }
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { CommandFailure, installFakeShell } from "../test/fakeShell";
+import { FailureReply, installFakeShell } from "../test/fakeShell";
 import { exportLogs, logExportStamp } from "./exportLogs";
+import { CommandFailure } from "../shell/commandFailure";
 
 describe("the log export's date stamp", () => {
   it.each([
@@ -40,8 +41,8 @@ describe("exportLogs", () => {
   it("fails when the copy fails", async () => {
     const shell = logShell("/media/usb/logs");
     shell.on("copy_dir", () => {
-      throw new CommandFailure("copy_dir: no such folder");
+      throw new FailureReply("copy_dir: no such folder");
     });
-    await expect(exportLogs(now)).rejects.toBe("copy_dir: no such folder");
+    await expect(exportLogs(now)).rejects.toEqual(new CommandFailure("copy_dir", "copy_dir: no such folder"));
   });
 });

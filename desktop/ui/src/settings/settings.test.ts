@@ -88,7 +88,7 @@ describe("writing a setting", () => {
     shell.on("plugin:store|save", () => {
       throw new Error("disk full");
     });
-    await expect(setSetting("language", "zh-CN")).rejects.toMatch(/disk full/);
+    await expect(setSetting("language", "zh-CN")).rejects.toMatchObject({ command: "plugin:store|save", text: expect.stringMatching(/disk full/) });
     expect(settingsAnnouncements(shell)).toEqual([]);
   });
 

@@ -1,10 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
-import { CommandFailure, installFakeShell } from "../test/fakeShell";
+import { FailureReply, installFakeShell } from "../test/fakeShell";
 import { callNative, currentWindowLabel, listenNative, NO_BRIDGE } from "./bridge";
+import { CommandFailure } from "./commandFailure";
 
 describe("native calls", () => {
   it("rejects with a clear text when the page runs outside the shell", async () => {
-    await expect(callNative("get_projects")).rejects.toBe(NO_BRIDGE);
+    await expect(callNative("get_projects")).rejects.toEqual(new CommandFailure("get_projects", NO_BRIDGE));
     expect(currentWindowLabel()).toBeUndefined();
   });
 
@@ -30,9 +31,11 @@ describe("native calls", () => {
   it("rejects with the failure text of an err reply", async () => {
     const shell = installFakeShell();
     shell.on("commit", () => {
-      throw new CommandFailure("workdir is clean");
+      throw new FailureReply("workdir is clean");
     });
-    await expect(callNative("commit", { directory: "/d" })).rejects.toBe("workdir is clean");
+    const failure = callNative("commit", { directory: "/d" });
+    await expect(failure).rejects.toBeInstanceOf(CommandFailure);
+    await expect(failure).rejects.toMatchObject({ command: "commit", text: "workdir is clean", message: "workdir is clean" });
   });
 
   it.each([
@@ -41,10 +44,11 @@ describe("native calls", () => {
     ["an empty reply", async () => null, "native call x answered an unexpected reply"],
     ["a text that is no JSON", async () => "{ok", expect.stringMatching(/^native call x failed: .*JSON/)],
     ["JSON text of another shape", async () => "42", "native call x answered an unexpected reply"],
-  ])("turns %s into a failure text", async (_, postMessage, text) => {
+    ["a failure that is no text", async () => ({ err: { code: 5 } }), "native call x answered an unexpected reply"],
+  ])("turns %s into a failed call", async (_, postMessage, text) => {
     installFakeShell();
     window.webkit!.messageHandlers!.tembrivol!.postMessage = postMessage;
-    await expect(callNative("x")).rejects.toEqual(text);
+    await expect(callNative("x")).rejects.toMatchObject({ command: "x", text });
   });
 
   it("knows its window by the label the start-up script set", () => {

@@ -16,9 +16,12 @@
  * Native services (windows, store files, global shortcuts, paths, events to
  * other windows) use the same channel with command names "plugin:<service>|<operation>".
  *
- * Without the native side (tests, a plain browser) every call rejects with
- * NO_BRIDGE; importing this module never throws.
+ * Every failed call rejects with a CommandFailure. Without the native side
+ * (tests, a plain browser) its text is NO_BRIDGE; importing this module never
+ * throws.
  */
+
+import { CommandFailure } from "./commandFailure";
 
 export interface NativeCall {
   cmd: string;
@@ -63,24 +66,29 @@ function withoutUndefined(args: Record<string, unknown>): Record<string, unknown
 
 /**
  * Sends one call and settles with its answer: resolves with the `ok` value
- * (null for none) and rejects with the `err` value. A channel failure or a
- * reply of another shape rejects with a text that says so.
+ * (null for none) and rejects with a CommandFailure carrying the `err` text.
+ * A channel failure, or a reply of another shape (an `err` that is no text
+ * too), rejects with a CommandFailure whose text says so.
  */
 export async function callNative(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
   const handler = nativeHandler();
-  if (!handler) throw NO_BRIDGE;
+  if (!handler) throw new CommandFailure(cmd, NO_BRIDGE);
   let reply: unknown;
   try {
     reply = await handler.postMessage({ cmd, args: withoutUndefined(args) });
     if (typeof reply === "string") reply = JSON.parse(reply);
   } catch (error) {
-    throw `native call ${cmd} failed: ${errorText(error)}`;
+    throw new CommandFailure(cmd, `native call ${cmd} failed: ${errorText(error)}`);
   }
   if (reply !== null && typeof reply === "object") {
-    if ("err" in reply) throw (reply as { err: unknown }).err;
-    if ("ok" in reply) return (reply as { ok: unknown }).ok ?? null;
+    if ("err" in reply) {
+      const failure = (reply as { err: unknown }).err;
+      if (typeof failure === "string") throw new CommandFailure(cmd, failure);
+    } else if ("ok" in reply) {
+      return (reply as { ok: unknown }).ok ?? null;
+    }
   }
-  throw `native call ${cmd} answered an unexpected reply`;
+  throw new CommandFailure(cmd, `native call ${cmd} answered an unexpected reply`);
 }
 
 const listeners = new Map<string, Set<EventHandler>>();

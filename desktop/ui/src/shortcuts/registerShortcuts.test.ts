@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { SHORTCUT_PRESSED_EVENT } from "../shell/globalShortcuts";
 import { loadPlatform } from "../shell/platform";
-import { CommandFailure, installFakeShell, settle, SETTINGS_PATH } from "../test/fakeShell";
+import { FailureReply, installFakeShell, settle, SETTINGS_PATH } from "../test/fakeShell";
 import { registerShortcuts } from "./registerShortcuts";
 
 async function entryWindowWith(shortcuts?: Record<string, string>) {
@@ -41,7 +41,7 @@ describe("registerShortcuts", () => {
     const shell = await entryWindowWith();
     vi.spyOn(console, "error").mockImplementation(() => {});
     shell.on("plugin:global-shortcut|register", ({ accelerator }) => {
-      if (accelerator === "Ctrl+Shift+S") throw new CommandFailure("HotKey already registered");
+      if (accelerator === "Ctrl+Shift+S") throw new FailureReply("HotKey already registered");
       return null;
     });
     await registerShortcuts();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Commit, Mark, MarkedCommit, Project } from "../records/records";
-import { CommandFailure, installFakeShell, settle } from "../test/fakeShell";
+import { FailureReply, installFakeShell, settle } from "../test/fakeShell";
 import { commit, deferred, project } from "../test/records";
 import { resetData, setActiveCommit, setCurrentProject, setCurrentProjectCommits } from "./projectSlice";
 import { createAppStore } from "./store";
@@ -16,7 +16,7 @@ function shellWithProjects(
   const byLocation = (directory: unknown) => history[String(directory)];
   shell.on("get_project", ({ id }) => {
     const found = projects.find((candidate) => candidate.id === id);
-    if (!found) throw new CommandFailure("project not found");
+    if (!found) throw new FailureReply("project not found");
     return found;
   });
   shell.on("get_commits", ({ directory }) => byLocation(directory).commits);
@@ -135,7 +135,7 @@ describe("project/setCurrentProject", () => {
     await store.dispatch(setCurrentProject("alpha"));
     await settle();
     shell.on("get_commit_mark", () => {
-      throw new CommandFailure("io error");
+      throw new FailureReply("io error");
     });
     const reload = await store.dispatch(setCurrentProjectCommits(alpha));
     expect(reload.meta.requestStatus).toBe("rejected");

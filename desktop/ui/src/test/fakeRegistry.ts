@@ -1,5 +1,5 @@
 import type { Project } from "../records/records";
-import { CommandFailure, type FakeShell } from "./fakeShell";
+import { FailureReply, type FakeShell } from "./fakeShell";
 
 /**
  * The project commands and the file services the project list needs, over
@@ -36,7 +36,7 @@ export function answerRegistry(shell: FakeShell, projects: Project[], folders: s
   };
   const find = (id: unknown) => {
     const project = registry.projects.find((candidate) => candidate.id === id);
-    if (!project) throw new CommandFailure("No such file or directory (os error 2)");
+    if (!project) throw new FailureReply("No such file or directory (os error 2)");
     return project;
   };
   const withExistence = (project: Project) => ({ ...project, location_existing: registry.folders.has(project.location) });
@@ -55,7 +55,7 @@ export function answerRegistry(shell: FakeShell, projects: Project[], folders: s
     return null;
   });
   shell.on("initialize_repository", ({ directory, name }) => {
-    if (registry.failRegistration) throw new CommandFailure(registry.failRegistration);
+    if (registry.failRegistration) throw new FailureReply(registry.failRegistration);
     const location = String(directory);
     const id = idOf(location);
     registry.projects = registry.projects.filter((project) => project.id !== id);
@@ -65,23 +65,23 @@ export function answerRegistry(shell: FakeShell, projects: Project[], folders: s
   });
   shell.on("plugin:dialog|open", () => registry.chooseFolder);
   shell.on("plugin:project_folder|rename_project_dir", ({ from, to }) => {
-    if (registry.failFolderRename) throw new CommandFailure(registry.failFolderRename);
-    if (!registry.folders.has(String(from))) throw new CommandFailure("project_folder: not_found: no folder");
-    if (registry.folders.has(String(to))) throw new CommandFailure("project_folder: exists: File exists (os error 17)");
+    if (registry.failFolderRename) throw new FailureReply(registry.failFolderRename);
+    if (!registry.folders.has(String(from))) throw new FailureReply("project_folder: not_found: no folder");
+    if (registry.folders.has(String(to))) throw new FailureReply("project_folder: exists: File exists (os error 17)");
     registry.folders.delete(String(from));
     registry.folders.add(String(to));
     return null;
   });
   const coverName = (path: unknown) => {
     const text = String(path);
-    if (!text.startsWith(`${COVERS}/`)) throw new CommandFailure(`path not allowed: ${text}`);
+    if (!text.startsWith(`${COVERS}/`)) throw new FailureReply(`path not allowed: ${text}`);
     return baseName(text);
   };
   shell.on("plugin:fs|exists", ({ path }) => registry.covers.has(coverName(path)));
   shell.on("plugin:fs|remove", ({ path }) => registry.covers.delete(coverName(path)));
   shell.on("plugin:fs|rename", ({ from, to }) => {
     const data = registry.covers.get(coverName(from));
-    if (data === undefined || registry.covers.has(coverName(to))) throw new CommandFailure("fs: cannot rename");
+    if (data === undefined || registry.covers.has(coverName(to))) throw new FailureReply("fs: cannot rename");
     registry.covers.delete(coverName(from));
     registry.covers.set(coverName(to), data);
     return null;

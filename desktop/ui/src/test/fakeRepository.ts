@@ -1,7 +1,7 @@
 import type { Commit, Mark, Project } from "../records/records";
 import type { RecordsMap } from "../commits/groupChanges";
 import { WATCH_EVENT } from "../shell/folderWatch";
-import { CommandFailure, type FakeShell } from "./fakeShell";
+import { FailureReply, type FakeShell } from "./fakeShell";
 import { commit as commitRecord, project as projectRecord } from "./records";
 
 /**
@@ -42,15 +42,15 @@ export function answerRepository(shell: FakeShell, options: { id?: string; commi
     },
   };
   const inFolder = (directory: unknown) => {
-    if (directory !== project.location) throw new CommandFailure(`not a repository: ${String(directory)}`);
+    if (directory !== project.location) throw new FailureReply(`not a repository: ${String(directory)}`);
   };
   const find = (hash: unknown) => {
     const found = repository.commits.find((candidate) => candidate.hash === hash);
-    if (!found) throw new CommandFailure("commit not found");
+    if (!found) throw new FailureReply("commit not found");
     return found;
   };
   shell.on("get_project", ({ id }) => {
-    if (id !== project.id) throw new CommandFailure("No such file or directory (os error 2)");
+    if (id !== project.id) throw new FailureReply("No such file or directory (os error 2)");
     return project;
   });
   shell.on("open_repository", ({ directory }) => inFolder(directory));
@@ -65,7 +65,7 @@ export function answerRepository(shell: FakeShell, options: { id?: string; commi
   });
   shell.on("commit", ({ directory, message }) => {
     inFolder(directory);
-    if (Object.keys(repository.changes).length === 0) throw new CommandFailure("workdir is clean");
+    if (Object.keys(repository.changes).length === 0) throw new FailureReply("workdir is clean");
     clock += 60_000;
     const hash = `c${repository.commits.length + 1}`;
     repository.commits.unshift(

@@ -9,7 +9,8 @@ import type { NativeCall } from "../shell/bridge";
 type Answer = unknown | Promise<unknown>;
 export type CommandHandler = (args: Record<string, unknown>) => Answer;
 
-export class CommandFailure {
+/** Thrown by a handler to answer the call with `{err: text}`. */
+export class FailureReply {
   constructor(readonly text: unknown) {}
 }
 
@@ -88,7 +89,7 @@ export function installFakeShell(options: { platform?: string; label?: string; z
             const value = await handler(call.args);
             return { ok: value === undefined ? null : value };
           } catch (error) {
-            if (error instanceof CommandFailure) return { err: error.text };
+            if (error instanceof FailureReply) return { err: error.text };
             throw error;
           }
         },

@@ -5,9 +5,10 @@ import { currentNotifications } from "../notify/notifications";
 import type { Commit } from "../records/records";
 import { loadPlatform } from "../shell/platform";
 import { answerRepository } from "../test/fakeRepository";
-import { CommandFailure, installFakeShell, settle } from "../test/fakeShell";
+import { FailureReply, installFakeShell, settle } from "../test/fakeShell";
 import { branchedHistory as history, commit } from "../test/records";
 import { renderApp } from "../test/renderApp";
+import { CommandFailure } from "../shell/commandFailure";
 
 
 // jsdom lays nothing out: elements are given a window's size so that the lists draw rows.
@@ -170,7 +171,7 @@ describe("the row actions", () => {
   it("a failed reword shows the toast that names it, with the failure", async () => {
     const { shell } = await timeline();
     shell.on("edit_commit", () => {
-      throw new CommandFailure("permission denied to touch remote ref");
+      throw new FailureReply("permission denied to touch remote ref");
     });
     fireEvent.click(within(cell("a", "message")).getByRole("button", { name: "Edit" }));
     const field = within(cell("a", "message")).getByRole("textbox") as HTMLInputElement;
@@ -253,14 +254,14 @@ describe("the working row", () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     const { shell } = await timeline({ commits: history, active: "b", changes });
     shell.on("commit", () => {
-      throw new CommandFailure("lock file already exists /work/alpha/.karvo/COMMIT.lock");
+      throw new FailureReply("lock file already exists /work/alpha/.karvo/COMMIT.lock");
     });
     const before = shell.callsOf("need_commit").length;
     const noticesBefore = currentNotifications();
     fireEvent.change(workingInput(), { target: { value: "blocked" } });
     fireEvent.keyDown(workingInput(), { key: "Enter" });
     await act(settle);
-    expect(error).toHaveBeenCalledWith("Failed to create commit", "lock file already exists /work/alpha/.karvo/COMMIT.lock");
+    expect(error).toHaveBeenCalledWith("Failed to create commit", new CommandFailure("commit", "lock file already exists /work/alpha/.karvo/COMMIT.lock"));
     expect(currentNotifications()).toBe(noticesBefore);
     expect(shell.callsOf("need_commit").length).toBe(before + 1);
     expect(workingInput()).toBeInTheDocument();

@@ -2,6 +2,7 @@ import i18n from "i18next";
 import { useCallback } from "react";
 import { useEditCommitAction } from "../commits/useCommitActions";
 import { showToast } from "../notify/notifications";
+import { failureText } from "../shell/commandFailure";
 
 export const EDIT_FAILED_TITLE = "Failed to edit commit";
 
@@ -12,7 +13,7 @@ export const EDIT_FAILED_TITLE = "Failed to edit commit";
  */
 export function useTimelineReword(needCommit: boolean) {
   const toastFailure = useCallback((failure: unknown) => {
-    showToast({ title: i18n.t(EDIT_FAILED_TITLE), description: String(failure), destructive: true });
+    showToast({ title: i18n.t(EDIT_FAILED_TITLE), description: failureText(failure), destructive: true });
   }, []);
   const { editCommitAction } = useEditCommitAction("main", needCommit, toastFailure);
   return editCommitAction;

@@ -2,6 +2,7 @@ import * as Dialog from "@radix-ui/react-dialog";
 import { TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import type { Commit } from "../records/records";
+import { selectActiveCommit, selectCurrentProject } from "../state/projectSlice";
 import { useAppStore } from "../state/store";
 import { DialogCloseButton } from "../ui/DialogCloseButton";
 import { deleteCommit, type ProjectViewerType } from "./commitActions";
@@ -26,7 +27,9 @@ export function DeleteCommitDialog({ commit, viewerType, open, onOpenChange }: D
   const { reloadCommits, reloadActiveCommit } = useCommitReloads();
   const confirm = async () => {
     onOpenChange(false);
-    const { currentProject, activeCommit } = store.getState().project;
+    const state = store.getState();
+    const currentProject = selectCurrentProject(state);
+    const activeCommit = selectActiveCommit(state);
     if (!currentProject) return;
     const deleted = await deleteCommit({ directory: currentProject.location, commitHash: commit.hash, activeCommit, viewerType });
     if (deleted) await Promise.all([reloadCommits(), reloadActiveCommit()]);

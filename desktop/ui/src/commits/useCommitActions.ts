@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState } from "react";
 import { captureUsageEvent } from "../analytics/usageEvents";
 import type { Commit } from "../records/records";
-import { setActiveCommit, setCurrentProjectCommits } from "../state/projectSlice";
+import { selectActiveCommit, selectCurrentFolder, selectCurrentProject, setActiveCommit, setCurrentProjectCommits } from "../state/projectSlice";
 import { useAppDispatch, useAppSelector, useAppStore } from "../state/store";
 import { changeCommitMark, editCommit, switchCommit, type ProjectViewerType, type WindowKind } from "./commitActions";
 import type { MarkName } from "./markColours";
@@ -22,11 +22,11 @@ export function useCommitReloads() {
   const dispatch = useAppDispatch();
   const store = useAppStore();
   const reloadCommits = useCallback(async () => {
-    const project = store.getState().project.currentProject;
+    const project = selectCurrentProject(store.getState());
     if (project) await dispatch(setCurrentProjectCommits(project));
   }, [dispatch, store]);
   const reloadActiveCommit = useCallback(async () => {
-    const project = store.getState().project.currentProject;
+    const project = selectCurrentProject(store.getState());
     if (project) await dispatch(setActiveCommit(project));
   }, [dispatch, store]);
   return { reloadCommits, reloadActiveCommit };
@@ -45,7 +45,9 @@ export function useSwitchCommitAction(windowKind: WindowKind, needCommit: boolea
   const running = useRef(false);
   const switchCommitAction = useCallback(
     async (commit: Commit): Promise<boolean> => {
-      const { currentProject, activeCommit } = store.getState().project;
+      const state = store.getState();
+      const currentProject = selectCurrentProject(state);
+      const activeCommit = selectActiveCommit(state);
       if (!currentProject || commit.hash === activeCommit || running.current) return false;
       running.current = true;
       let switched = false;
@@ -77,7 +79,7 @@ export function useEditCommitAction(windowKind: WindowKind, needCommit: boolean,
   const { reloadCommits, reloadActiveCommit } = useCommitReloads();
   const editCommitAction = useCallback(
     async (commitHash: string, newMessage: string): Promise<boolean> => {
-      const project = store.getState().project.currentProject;
+      const project = selectCurrentProject(store.getState());
       if (!project) return false;
       const edited = await editCommit({ directory: project.location, commitHash, newMessage, needCommit, windowKind, onFailure });
       if (edited) await Promise.all([reloadActiveCommit(), reloadCommits()]);
@@ -94,7 +96,7 @@ export function useChangeMarkAction(viewerType: ProjectViewerType) {
   const { reloadCommits } = useCommitReloads();
   return useCallback(
     async (commit: Commit, mark: MarkName | null) => {
-      const project = store.getState().project.currentProject;
+      const project = selectCurrentProject(store.getState());
       if (!project) return;
       await changeCommitMark(project.location, commit.hash, mark);
       await reloadCommits();
@@ -106,5 +108,5 @@ export function useChangeMarkAction(viewerType: ProjectViewerType) {
 
 /** The open project's location, "" while none is open. */
 export function useProjectFolder(): string {
-  return useAppSelector((state) => state.project.currentProject?.location ?? "");
+  return useAppSelector(selectCurrentFolder);
 }

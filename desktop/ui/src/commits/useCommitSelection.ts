@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import { captureUsageEvent } from "../analytics/usageEvents";
 import type { Commit } from "../records/records";
 import { callNative } from "../shell/bridge";
-import { updateSelectecdCommits } from "../state/commitsTableSlice";
+import { selectSelectedCommits, updateSelectecdCommits } from "../state/commitsTableSlice";
 import { useAppDispatch, useAppSelector } from "../state/store";
 import type { ProjectViewerType } from "./commitActions";
 
@@ -37,7 +37,7 @@ export function useCommitSelection() {
 export function useCompareOnSecondCommit(projectId: string | undefined, viewerType: ProjectViewerType) {
   const { t } = useTranslation();
   const dispatch = useAppDispatch();
-  const selected = useAppSelector((state) => state.commitsTable.selectecdCommits);
+  const selected = useAppSelector(selectSelectedCommits);
   useEffect(() => {
     if (!projectId || selected.length !== 2) return;
     const [source, target] = selected;

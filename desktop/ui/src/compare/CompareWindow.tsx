@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from "react";
 import { useSearchParams } from "react-router";
 import { currentWindowLabel } from "../shell/bridge";
 import { closeWindow } from "../shell/windows";
-import { setCurrentProject } from "../state/projectSlice";
+import { selectCommits, selectCurrentProject, setCurrentProject } from "../state/projectSlice";
 import { useAppDispatch, useAppSelector } from "../state/store";
 import { compareCommits, type FileRow } from "./compareCommits";
 import { CompareHeader } from "./CompareHeader";
@@ -53,8 +53,8 @@ export function CompareWindow() {
   }, [dispatch, projectId]);
   useEscapeCloses();
 
-  const project = useAppSelector((state) => state.project.currentProject);
-  const commits = useAppSelector((state) => state.project.commits);
+  const project = useAppSelector(selectCurrentProject);
+  const commits = useAppSelector(selectCommits);
   const source = commits.find((commit) => commit.hash === params.get("source"));
   const target = commits.find((commit) => commit.hash === params.get("target"));
   const { rows, loading } = useComparison(project?.location, source?.hash, target?.hash);

@@ -13,6 +13,8 @@ import { useAppSelector } from "../state/store";
 import { Hint } from "../ui/Hint";
 import { CREATE_PROJECT_BUTTON_ID } from "./useCreateProjectRequests";
 import { useProjectPageId } from "./useProjectPageMatch";
+import { selectProjects } from "../state/projectListSlice";
+import { selectCurrentProject } from "../state/projectSlice";
 
 function OpenProjectBar({ project }: { project: Project }) {
   const { t } = useTranslation();
@@ -39,7 +41,7 @@ function OpenProjectBar({ project }: { project: Project }) {
 function ProjectListHeading() {
   const { t } = useTranslation();
   const shortcuts = useSetting("shortcuts");
-  const projects = useAppSelector((state) => state.projectList.projects);
+  const projects = useAppSelector(selectProjects);
   const listIsEmpty = projects.length === 0;
   const linked = useMemo(() => projects.map((project) => project.location), [projects]);
   const onCreated = useProjectCreated();
@@ -78,7 +80,7 @@ function ProjectListHeading() {
 
 /** The centre of the title bar: the open project, or the project list's heading. */
 export function ProjectBar() {
-  const project = useAppSelector((state) => state.project.currentProject);
+  const project = useAppSelector(selectCurrentProject);
   const onProjectPage = useProjectPageId() !== undefined;
   return onProjectPage && project ? <OpenProjectBar project={project} /> : <ProjectListHeading />;
 }

@@ -6,12 +6,13 @@ import { RemoveProjectDialog } from "../projects/RemoveProjectDialog";
 import { RenameProjectDialog } from "../projects/RenameProjectDialog";
 import { useAppSelector } from "../state/store";
 import { useProjectPageId } from "./useProjectPageMatch";
+import { selectCurrentProject } from "../state/projectSlice";
 
 /** The open project's menu: rename it, or delete it with its history. */
 export function ProjectMenu() {
   const { t } = useTranslation();
   const projectId = useProjectPageId();
-  const project = useAppSelector((state) => state.project.currentProject);
+  const project = useAppSelector(selectCurrentProject);
   const [dialog, setDialog] = useState<"rename" | "remove" | null>(null);
   if (!projectId) return null;
   const close = (open: boolean) => {

@@ -5,6 +5,7 @@ import { followsWindowsRules } from "../shell/platform";
 import { useAppSelector } from "../state/store";
 import { useFolderChangeState } from "./folderChangeState";
 import { useProjectPageId } from "./useProjectPageMatch";
+import { selectOneCommitSelected } from "../state/commitsTableSlice";
 
 function FolderState() {
   const { t } = useTranslation();
@@ -39,7 +40,7 @@ function CompareHint() {
 /** The main window's bottom line: folder state or the create shortcut, and the comparison hint. */
 export function StatusBar() {
   const onProjectPage = useProjectPageId() !== undefined;
-  const oneCommitSelected = useAppSelector((state) => state.commitsTable.selectecdCommits.length === 1);
+  const oneCommitSelected = useAppSelector(selectOneCommitSelected);
   return (
     <footer className="status-bar">
       <div className="status-column">{onProjectPage ? <FolderState /> : <CreateProjectHint />}</div>

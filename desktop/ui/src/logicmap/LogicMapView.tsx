@@ -15,6 +15,8 @@ import { ancestorsOf, graphRecords, isPlaceholder, PLACEHOLDER_HASH } from "./gr
 import { useGraphGestures } from "./useGraphGestures";
 import { useMinHeight } from "./useMinHeight";
 import { visibleParts, visibleRect } from "./visibleNodes";
+import { selectActiveCommit, selectCommits } from "../state/projectSlice";
+import { selectSelectedCommits } from "../state/commitsTableSlice";
 
 export const GRAPH_CONTAINER_ID = "relationship-graph-container";
 
@@ -66,9 +68,9 @@ function useViewport(container: React.RefObject<HTMLElement | null>): [Viewport,
  */
 export function LogicMapView() {
   const { folder, needCommit } = useProjectPage();
-  const commits = useAppSelector((state) => state.project.commits);
-  const activeCommit = useAppSelector((state) => state.project.activeCommit);
-  const selected = useAppSelector((state) => state.commitsTable.selectecdCommits);
+  const commits = useAppSelector(selectCommits);
+  const activeCommit = useAppSelector(selectActiveCommit);
+  const selected = useAppSelector(selectSelectedCommits);
   const { selectCommit, clearSelection } = useCommitSelection();
   const container = useRef<HTMLDivElement>(null);
   const minHeight = useMinHeight(container);

@@ -11,13 +11,14 @@ import { AppEvent, listenEvent } from "../shell/events";
 import { useAppSelector } from "../state/store";
 import { useOpenProject } from "../state/useOpenProject";
 import { MiniCommitCard } from "./MiniCommitCard";
+import { selectActiveCommit, selectCommits } from "../state/projectSlice";
 
 /** The detected project in the mini window: its folder, the commit control and its commits. */
 export function MiniProjectView({ project }: { project: Project }) {
   const { t } = useTranslation();
   useOpenProject(project.id);
-  const commits = useAppSelector((state) => state.project.commits);
-  const activeCommit = useAppSelector((state) => state.project.activeCommit);
+  const commits = useAppSelector(selectCommits);
+  const activeCommit = useAppSelector(selectActiveCommit);
   const folder = project.location;
   const { needCommit, checkNeedCommit } = useTrackChanges(folder);
   const { reloadCommits, reloadActiveCommit } = useCommitReloads();

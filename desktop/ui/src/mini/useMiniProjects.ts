@@ -1,6 +1,6 @@
 import { useEffect } from "react";
 import { AppEvent, listenEvent } from "../shell/events";
-import { updateProjects } from "../state/projectListSlice";
+import { selectProjects, selectSortInfo, updateProjects } from "../state/projectListSlice";
 import { useAppDispatch, useAppSelector, useAppStore } from "../state/store";
 
 /**
@@ -10,10 +10,10 @@ import { useAppDispatch, useAppSelector, useAppStore } from "../state/store";
 export function useMiniProjects() {
   const dispatch = useAppDispatch();
   const store = useAppStore();
-  const projects = useAppSelector((state) => state.projectList.projects);
+  const projects = useAppSelector(selectProjects);
   useEffect(() => {
-    const reload = () => void dispatch(updateProjects(store.getState().projectList.sortInfo));
-    if (store.getState().projectList.projects.length === 0) reload();
+    const reload = () => void dispatch(updateProjects(selectSortInfo(store.getState())));
+    if (selectProjects(store.getState()).length === 0) reload();
     return listenEvent(AppEvent.refreshProjects, reload);
   }, [dispatch, store]);
   return projects;

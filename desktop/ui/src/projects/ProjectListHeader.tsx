@@ -1,6 +1,6 @@
 import { ArrowDown } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { updateSortInfo } from "../state/projectListSlice";
+import { selectSortInfo, updateSortInfo } from "../state/projectListSlice";
 import { useAppDispatch, useAppSelector } from "../state/store";
 import type { SortKey } from "../storage/webStorage";
 
@@ -8,7 +8,7 @@ import type { SortKey } from "../storage/webStorage";
 export function ProjectListHeader() {
   const { t } = useTranslation();
   const dispatch = useAppDispatch();
-  const { sortKey, sortReverse } = useAppSelector((state) => state.projectList.sortInfo);
+  const { sortKey, sortReverse } = useAppSelector(selectSortInfo);
   const sortBy = (key: SortKey) =>
     void dispatch(updateSortInfo(key === sortKey ? { sortKey, sortReverse: !sortReverse } : { sortKey: key, sortReverse: false }));
   const column = (key: SortKey, label: string, className: string) => (

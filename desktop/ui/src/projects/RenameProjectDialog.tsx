@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { reportFailure, showMessage, showToast } from "../notify/notifications";
 import type { Project } from "../records/records";
-import { updateProjects } from "../state/projectListSlice";
+import { selectSortInfo, updateProjects } from "../state/projectListSlice";
 import { resetData, setCurrentProject } from "../state/projectSlice";
 import { useAppDispatch, useAppSelector } from "../state/store";
 import { isComposing } from "../ui/keyboard";
@@ -27,7 +27,7 @@ function RenameProjectForm({ project, close }: { project: Project; close: () => 
   const { t } = useTranslation();
   const navigate = useNavigate();
   const dispatch = useAppDispatch();
-  const sortInfo = useAppSelector((state) => state.projectList.sortInfo);
+  const sortInfo = useAppSelector(selectSortInfo);
   const paths = systemPaths();
   const [name, setName] = useState(project.name);
   const [sync, setSync] = useSyncFolderName();

@@ -1,6 +1,6 @@
 import { useTranslation } from "react-i18next";
 import { showToast } from "../notify/notifications";
-import { updateProjects } from "../state/projectListSlice";
+import { selectSortInfo, updateProjects } from "../state/projectListSlice";
 import { useAppDispatch, useAppStore } from "../state/store";
 
 /** What follows a successful creation from the list or the title bar: the list reloads and says so. */
@@ -9,7 +9,7 @@ export function useProjectCreated(): () => void {
   const dispatch = useAppDispatch();
   const store = useAppStore();
   return () => {
-    void dispatch(updateProjects(store.getState().projectList.sortInfo));
+    void dispatch(updateProjects(selectSortInfo(store.getState())));
     showToast({ title: t("Create project successful") });
   };
 }

@@ -7,6 +7,7 @@ import { useAppSelector } from "../state/store";
 import { isComposing } from "../ui/keyboard";
 import { checkIgnoredType, MAX_IGNORED_TYPE_LENGTH, withoutType } from "./ignoredTypes";
 import { getSetting, setSetting } from "./settings";
+import { selectProjects } from "../state/projectListSlice";
 
 /**
  * The user's ignored file types. Every change is stored and sent to all
@@ -17,7 +18,7 @@ export function IgnoredTypesEditor() {
   const { t } = useTranslation();
   const [types, setTypes] = useState<string[]>([]);
   const [typed, setTyped] = useState("");
-  const projects = useAppSelector((state) => state.projectList.projects);
+  const projects = useAppSelector(selectProjects);
 
   useEffect(() => {
     let live = true;

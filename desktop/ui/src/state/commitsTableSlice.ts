@@ -46,3 +46,9 @@ export function changeViewType(viewType: ProjectViewType) {
   writeProjectViewType(viewType);
   return commitsTableSlice.actions.viewTypeChanged(viewType);
 }
+
+type CommitsTableRoot = { commitsTable: CommitsTableState };
+/** The selected commits in the order the user picked them. */
+export const selectSelectedCommits = (state: CommitsTableRoot) => state.commitsTable.selectecdCommits;
+export const selectOneCommitSelected = (state: CommitsTableRoot) => state.commitsTable.selectecdCommits.length === 1;
+export const selectProjectViewType = (state: CommitsTableRoot) => state.commitsTable.projectViewType;

@@ -68,3 +68,7 @@ const projectListSlice = createSlice({
 });
 
 export const projectListReducer = projectListSlice.reducer;
+
+type ProjectListRoot = { projectList: ProjectListState };
+export const selectProjects = (state: ProjectListRoot) => state.projectList.projects;
+export const selectSortInfo = (state: ProjectListRoot) => state.projectList.sortInfo;

@@ -107,3 +107,10 @@ const projectSlice = createSlice({
 
 export const { resetData } = projectSlice.actions;
 export const projectReducer = projectSlice.reducer;
+
+// Selectors take only the part of the state they read, so this file needs nothing from the store.
+export const selectCurrentProject = (state: ThunkState) => state.project.currentProject;
+/** The open project's folder, "" while none is open. */
+export const selectCurrentFolder = (state: ThunkState) => state.project.currentProject?.location ?? "";
+export const selectCommits = (state: ThunkState) => state.project.commits;
+export const selectActiveCommit = (state: ThunkState) => state.project.activeCommit;

@@ -1,5 +1,5 @@
 import { useCallback, useEffect } from "react";
-import { setActiveCommit, setCurrentProject, setCurrentProjectCommits } from "./projectSlice";
+import { selectCurrentProject, setActiveCommit, setCurrentProject, setCurrentProjectCommits } from "./projectSlice";
 import { useAppDispatch, useAppSelector } from "./store";
 
 /**
@@ -8,7 +8,7 @@ import { useAppDispatch, useAppSelector } from "./store";
  */
 export function useOpenProject(projectId: string | undefined) {
   const dispatch = useAppDispatch();
-  const project = useAppSelector((state) => state.project.currentProject);
+  const project = useAppSelector(selectCurrentProject);
 
   useEffect(() => {
     void dispatch(setCurrentProject(projectId));

@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import type { MarkName } from "../commits/markColours";
 import { groupChanges, type RecordsMap } from "../commits/groupChanges";
 import type { MarkedCommit } from "../records/records";
-import { updateSelectecdCommits } from "../state/commitsTableSlice";
+import { selectSelectedCommits, updateSelectecdCommits } from "../state/commitsTableSlice";
 import { useAppDispatch, useAppSelector } from "../state/store";
 import { countChildren } from "./childCounts";
 import { checkedCommitRow } from "./commitRow";
@@ -14,6 +14,7 @@ import { TimelineHeader } from "./TimelineHeader";
 import { useTimelineReword } from "./useTimelineReword";
 import { useWorkingRowCommit } from "./useWorkingRowCommit";
 import { WorkingRow } from "./WorkingRow";
+import { selectActiveCommit, selectCommits } from "../state/projectSlice";
 
 export const ROW_HEIGHT = 52;
 export const WORKING_ROW_HEIGHT = 56;
@@ -35,9 +36,9 @@ interface TimelineTableProps {
 export function TimelineTable({ folder, needCommit, recordsMap, checkNeedCommit, bodyRef }: TimelineTableProps) {
   const { t } = useTranslation();
   const dispatch = useAppDispatch();
-  const commits = useAppSelector((state) => state.project.commits);
-  const activeCommit = useAppSelector((state) => state.project.activeCommit);
-  const selected = useAppSelector((state) => state.commitsTable.selectecdCommits);
+  const commits = useAppSelector(selectCommits);
+  const activeCommit = useAppSelector(selectActiveCommit);
+  const selected = useAppSelector(selectSelectedCommits);
   const [markFilter, setMarkFilter] = useState<MarkName | null>(null);
 
   const changes = useMemo(() => groupChanges(recordsMap), [recordsMap]);

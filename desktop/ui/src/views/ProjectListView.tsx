@@ -11,7 +11,7 @@ import { useProjectCreated } from "../projects/useProjectCreated";
 import { useSetting } from "../settings/useSetting";
 import { invokeCommand } from "../shell/commands";
 import { AppEvent, listenEvent } from "../shell/events";
-import { updateProjects } from "../state/projectListSlice";
+import { selectProjects, selectSortInfo, updateProjects } from "../state/projectListSlice";
 import { useAppDispatch, useAppSelector, useAppStore } from "../state/store";
 import { Hint } from "../ui/Hint";
 
@@ -44,17 +44,17 @@ function EmptyProjectList({ linked }: { linked: readonly string[] }) {
 export function ProjectListView() {
   const dispatch = useAppDispatch();
   const store = useAppStore();
-  const projects = useAppSelector((state) => state.projectList.projects);
+  const projects = useAppSelector(selectProjects);
   const [loaded, setLoaded] = useState(false);
   const [covers, setCovers] = useState<string>();
   const linked = useMemo(() => projects.map((project) => project.location), [projects]);
-  const reload = useCallback(() => void dispatch(updateProjects(store.getState().projectList.sortInfo)), [dispatch, store]);
+  const reload = useCallback(() => void dispatch(updateProjects(selectSortInfo(store.getState()))), [dispatch, store]);
 
   useEffect(() => {
     consumeSetupArgs().catch((error) => console.error("handling setup arguments failed", error));
     // Old log files go whenever the list is shown; whether that worked does not matter here.
     invokeCommand("cleanup_log_files", { days: LOG_DAYS_KEPT }).catch(() => undefined);
-    void dispatch(updateProjects(store.getState().projectList.sortInfo)).finally(() => setLoaded(true));
+    void dispatch(updateProjects(selectSortInfo(store.getState()))).finally(() => setLoaded(true));
     captureUsageEvent("pageview_projects_list");
     coversFolder().then(setCovers, (error) => console.error("the covers folder is unknown", error));
     return listenEvent(AppEvent.refreshProjects, reload);

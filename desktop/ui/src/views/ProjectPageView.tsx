@@ -8,7 +8,7 @@ import { useFolderChangeState } from "../frame/folderChangeState";
 import { LogicMapView } from "../logicmap/LogicMapView";
 import { showMessage } from "../notify/notifications";
 import { ProjectPageContext } from "../project/projectPageContext";
-import { updateSelectecdCommits } from "../state/commitsTableSlice";
+import { selectProjectViewType, updateSelectecdCommits } from "../state/commitsTableSlice";
 import { resetData } from "../state/projectSlice";
 import { useAppDispatch, useAppSelector } from "../state/store";
 import { useOpenProject } from "../state/useOpenProject";
@@ -22,7 +22,7 @@ export function ProjectPageView() {
   const { projectId } = useParams();
   const dispatch = useAppDispatch();
   const { project } = useOpenProject(projectId);
-  const viewType = useAppSelector((state) => state.commitsTable.projectViewType);
+  const viewType = useAppSelector(selectProjectViewType);
   const folder = project?.id === projectId ? project?.location : undefined;
   const { needCommit, recordsMap, checkNeedCommit } = useTrackChanges(folder);
   const { setNeedCommit } = useFolderChangeState();

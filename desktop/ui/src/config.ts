@@ -15,7 +15,6 @@ export const DEVTOOLS_TRIGGER: string | null = import.meta.env.DEV
   ? (import.meta.env.VITE_DEVTOOLS_TRIGGER ?? "/inspect")
   : (import.meta.env.VITE_DEVTOOLS_TRIGGER ?? null);
 
-
 /**
  * Address of the content server that holds the commit guide animations,
  * without a trailing slash; none unless VITE_CONTENT_BASE is set at build

@@ -94,9 +94,7 @@ describe("the sign-in gate", () => {
   it("tells the user once that the account service cannot be reached", async () => {
     accountService("unreachable");
     await mainWindow("/");
-    expect(currentNotifications().messages.map((message) => message.text)).toContain(
-      "The account service cannot be reached, working offline",
-    );
+    expect(currentNotifications().messages.map((message) => message.text)).toContain("The account service cannot be reached, working offline");
     expect(screen.getByRole("heading", { name: "My Projects" })).toBeInTheDocument();
   });
 

@@ -19,28 +19,29 @@ function analytics(): PostHog | null {
   if (client !== undefined) return client;
   const settings = hostedServices().analytics;
   if (!settings) return (client = null);
-  client = posthog.init(
-    settings.key,
-    {
-      api_host: settings.host,
-      autocapture: false,
-      capture_pageview: false,
-      capture_pageleave: false,
-      capture_heatmaps: false,
-      capture_dead_clicks: false,
-      capture_exceptions: false,
-      disable_session_recording: true,
-      disable_surveys: true,
-      disable_product_tours: true,
-      disable_conversations: true,
-      disable_web_experiments: true,
-      disable_external_dependency_loading: true,
-      advanced_disable_flags: true,
-      persistence: "localStorage",
-      save_referrer: false,
-    },
-    "tembrivol",
-  ) ?? null;
+  client =
+    posthog.init(
+      settings.key,
+      {
+        api_host: settings.host,
+        autocapture: false,
+        capture_pageview: false,
+        capture_pageleave: false,
+        capture_heatmaps: false,
+        capture_dead_clicks: false,
+        capture_exceptions: false,
+        disable_session_recording: true,
+        disable_surveys: true,
+        disable_product_tours: true,
+        disable_conversations: true,
+        disable_web_experiments: true,
+        disable_external_dependency_loading: true,
+        advanced_disable_flags: true,
+        persistence: "localStorage",
+        save_referrer: false,
+      },
+      "tembrivol",
+    ) ?? null;
   return client;
 }
 

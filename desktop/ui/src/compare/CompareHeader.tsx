@@ -20,7 +20,12 @@ interface CompareHeaderProps {
 function ExchangeArrow({ exchanged, loading, onExchange }: Pick<CompareHeaderProps, "exchanged" | "loading" | "onExchange">) {
   if (loading) return <LoaderCircle className="compare-loader" size={18} aria-label="loading" />;
   return (
-    <button type="button" className={["compare-arrow", exchanged ? "exchanged" : ""].filter(Boolean).join(" ")} onClick={onExchange} aria-pressed={exchanged}>
+    <button
+      type="button"
+      className={["compare-arrow", exchanged ? "exchanged" : ""].filter(Boolean).join(" ")}
+      onClick={onExchange}
+      aria-pressed={exchanged}
+    >
       <ArrowRight size={18} />
     </button>
   );
@@ -34,7 +39,11 @@ export function CompareHeader(props: CompareHeaderProps) {
       <ExchangeArrow {...props} />
       {CHANGE_STATUSES.map((status) => (
         <label key={status} className="checkbox-label">
-          <Checkbox.Root className="checkbox" checked={props.visible.has(status)} onCheckedChange={(value) => props.onToggleStatus(status, value === true)}>
+          <Checkbox.Root
+            className="checkbox"
+            checked={props.visible.has(status)}
+            onCheckedChange={(value) => props.onToggleStatus(status, value === true)}
+          >
             <Checkbox.Indicator>
               <Check size={12} />
             </Checkbox.Indicator>

@@ -58,7 +58,9 @@ export function CompareTable({ rows, sourceMessage, targetMessage }: CompareTabl
   return (
     <div className="compare-table" ref={scroller} role="table">
       <div className="compare-row compare-head" role="row">
-        <div className="compare-cell" role="columnheader">{t("File Name")}</div>
+        <div className="compare-cell" role="columnheader">
+          {t("File Name")}
+        </div>
         <div className="compare-cell" role="columnheader">
           <CommitTitle message={sourceMessage} />
         </div>

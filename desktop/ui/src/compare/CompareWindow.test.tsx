@@ -69,7 +69,8 @@ describe("the comparison window", () => {
       ["only-second.dwg", "Added"],
     ]);
     expect(boxLabels()).toEqual(["Add 1", "Modify 1", "Delete 1"]);
-    const cells = (name: string) => [...screen.getByText(name).closest(".compare-row")!.querySelectorAll(".compare-cell")].slice(1).map((cell) => cell.textContent);
+    const cells = (name: string) =>
+      [...screen.getByText(name).closest(".compare-row")!.querySelectorAll(".compare-cell")].slice(1).map((cell) => cell.textContent);
     expect(cells("only-first.txt")[0]).toMatch(/^1023 B\d{4}-\d\d-\d\d \d\d:\d\d$/);
     expect(cells("only-first.txt")[1]).toBe("/");
     expect(cells("only-second.dwg")).toEqual(["/", expect.stringMatching(/^2\.00 MB\d{4}-/)]);
@@ -116,8 +117,16 @@ describe("the comparison window", () => {
   });
 
   it.each<[string, () => unknown]>([
-    ["a failing comparison", () => { throw new FailureReply("object not found"); }],
-    ["two commits with the same files", () => ({ "/home/u/alpha": ["Unchanged", folder, folder], "/home/u/alpha/a.txt": ["Unchanged", diffMeta(1), diffMeta(1)] })],
+    [
+      "a failing comparison",
+      () => {
+        throw new FailureReply("object not found");
+      },
+    ],
+    [
+      "two commits with the same files",
+      () => ({ "/home/u/alpha": ["Unchanged", folder, folder], "/home/u/alpha/a.txt": ["Unchanged", diffMeta(1), diffMeta(1)] }),
+    ],
   ])("%s leaves only the placeholder row", async (_, diff) => {
     vi.spyOn(console, "log").mockImplementation(() => {});
     vi.spyOn(console, "error").mockImplementation(() => {});

@@ -13,11 +13,7 @@ export interface TriggerState {
 
 export const idleTrigger: TriggerState = { recording: false, buffer: "" };
 
-export function nextTriggerState(
-  state: TriggerState,
-  key: string,
-  trigger: string,
-): { state: TriggerState; fire: boolean } {
+export function nextTriggerState(state: TriggerState, key: string, trigger: string): { state: TriggerState; fire: boolean } {
   let next: TriggerState;
   if (key === "/") next = { recording: true, buffer: "/" };
   else if (state.recording) next = { recording: true, buffer: state.buffer + key };

@@ -49,7 +49,12 @@ export function EntryStrip() {
           </button>
         </>
       )}
-      <button className="entry-item" aria-label={expanded ? "collapse" : "expand"} aria-expanded={expanded} onClick={() => setExpanded((was) => !was)}>
+      <button
+        className="entry-item"
+        aria-label={expanded ? "collapse" : "expand"}
+        aria-expanded={expanded}
+        onClick={() => setExpanded((was) => !was)}
+      >
         {expanded ? <ChevronUp size={16} /> : <ChevronDown size={16} />}
       </button>
     </div>

@@ -175,11 +175,27 @@ const FIXED_TEXTS: [string, string, string][] = [
   ["Modify at", "Modify at", "请在"],
   ["Modify the file", "", "修改文件"],
   ["Add Ignored File Type", "Add", "添加"],
-  ["Ignored File Types description", "Please configure the file extension, Tembrivol will no longer track changes to all files of this type. File extension is case insensitive.", "请配置文件扩展名，Vessaril Lite 将不再追踪所有此类型的文件变化"],
-  ["Add Ignored File Type placeholder", "Please type an extension, starting with a dot, e.g. '.tmp'", "请输入需要过滤的扩展名，以 . 开头，不区分大小写，例如：.tmp"],
-  ["Invalid input extension", "Invalid input extension, please type an extension, starting with a dot, e.g. '.tmp'", "输入的扩展名无效，请输入以 . 开头的扩展名，例如：.tmp"],
+  [
+    "Ignored File Types description",
+    "Please configure the file extension, Tembrivol will no longer track changes to all files of this type. File extension is case insensitive.",
+    "请配置文件扩展名，Vessaril Lite 将不再追踪所有此类型的文件变化",
+  ],
+  [
+    "Add Ignored File Type placeholder",
+    "Please type an extension, starting with a dot, e.g. '.tmp'",
+    "请输入需要过滤的扩展名，以 . 开头，不区分大小写，例如：.tmp",
+  ],
+  [
+    "Invalid input extension",
+    "Invalid input extension, please type an extension, starting with a dot, e.g. '.tmp'",
+    "输入的扩展名无效，请输入以 . 开头的扩展名，例如：.tmp",
+  ],
   ["default ignored extensions", "Tembrivol filtered file types (not modifiable)", "Vessaril Lite 已经过滤的文件类型（不可修改）"],
-  ["The name cannot contain special characters '\\ / : * ? \" <> |'", "The name cannot contain special characters '\\ / : * ? \" <> |'", "名称中不能包含'\\ / : * ? \" <>｜'特殊字符"],
+  [
+    "The name cannot contain special characters '\\ / : * ? \" <> |'",
+    "The name cannot contain special characters '\\ / : * ? \" <> |'",
+    "名称中不能包含'\\ / : * ? \" <>｜'特殊字符",
+  ],
 ];
 
 /** Texts the views show in Chinese, kept as keys: [key, zh-CN]. */

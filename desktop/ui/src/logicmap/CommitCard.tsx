@@ -44,7 +44,12 @@ function SwitchButton({ commit, needCommit, onShowCreateBox }: Pick<CommitCardPr
   };
   return (
     <LazyHint content={t("Switch to this commit")} delay={700}>
-      <button className="icon-button card-action switch-button" aria-label={t("Switch to this commit")} type="button" onClick={(event) => void click(event)}>
+      <button
+        className="icon-button card-action switch-button"
+        aria-label={t("Switch to this commit")}
+        type="button"
+        onClick={(event) => void click(event)}
+      >
         {switching ? <img src={SWITCHING_ANIMATION} width={16} height={16} alt="" /> : <CircleDot size={14} />}
       </button>
     </LazyHint>
@@ -71,7 +76,13 @@ function MessageEditButton({ commit, needCommit, onShowCreateBox }: Pick<CommitC
         <Pencil size={12} />
       </Popover.Trigger>
       <Popover.Portal>
-        <Popover.Content className="popover edit-popover" side="bottom" sideOffset={4} onClick={stop} onOpenAutoFocus={(event) => event.preventDefault()}>
+        <Popover.Content
+          className="popover edit-popover"
+          side="bottom"
+          sideOffset={4}
+          onClick={stop}
+          onOpenAutoFocus={(event) => event.preventDefault()}
+        >
           <MessageEditor
             initialMessage={commit.message}
             placeholder={t("Enter description and press Enter to create a commit")}
@@ -128,7 +139,12 @@ export const CommitCard = memo(function CommitCard(props: CommitCardProps) {
             <div className="commit-card-top">
               <span className="commit-card-time">{formatCardTime(commit.time)}</span>
               {active ? (
-                <button className="icon-button card-action" aria-label={t("Open folder")} type="button" onClick={(event) => (stop(event), openFolder(folder))}>
+                <button
+                  className="icon-button card-action"
+                  aria-label={t("Open folder")}
+                  type="button"
+                  onClick={(event) => (stop(event), openFolder(folder))}
+                >
                   <FolderOpen size={14} />
                 </button>
               ) : (

@@ -7,7 +7,6 @@ import { installFakeShell, settle } from "../test/fakeShell";
 import { branchedHistory as history, commit } from "../test/records";
 import { renderApp } from "../test/renderApp";
 
-
 // jsdom lays nothing out: the map's container is given the size of a window's.
 beforeEach(() => {
   vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(1000);

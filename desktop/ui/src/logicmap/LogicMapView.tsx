@@ -36,7 +36,12 @@ function useViewport(container: React.RefObject<HTMLElement | null>): [Viewport,
   const readNow = useCallback(() => {
     const element = container.current;
     if (!element) return;
-    setViewport({ scrollLeft: element.scrollLeft, scrollTop: element.scrollTop, clientWidth: element.clientWidth, clientHeight: element.clientHeight });
+    setViewport({
+      scrollLeft: element.scrollLeft,
+      scrollTop: element.scrollTop,
+      clientWidth: element.clientWidth,
+      clientHeight: element.clientHeight,
+    });
   }, [container]);
   const read = useCallback(() => {
     if (frame.current !== null) return;
@@ -88,7 +93,8 @@ export function LogicMapView() {
   const selectedHashes = useMemo(() => new Set(selected.map((commit) => commit.hash)), [selected]);
   const ancestors = useMemo(() => (firstSelected ? ancestorsOf(firstSelected, commits) : new Set<string>()), [firstSelected, commits]);
   const isHighlighted = useCallback(
-    (link: GraphLink<MarkedCommit>) => ancestors.has(link.source.data.hash) && (link.target.data.hash === firstSelected || ancestors.has(link.target.data.hash)),
+    (link: GraphLink<MarkedCommit>) =>
+      ancestors.has(link.source.data.hash) && (link.target.data.hash === firstSelected || ancestors.has(link.target.data.hash)),
     [ancestors, firstSelected],
   );
 
@@ -126,7 +132,8 @@ export function LogicMapView() {
   const centred = useRef(false);
   useLayoutEffect(() => {
     if (centred.current || !graph || commits.length === 0) return;
-    const target = graph.nodes.find((node) => node.data.hash === (firstSelected ?? activeCommit)) ?? graph.nodes.find((node) => node.data.hash === activeCommit);
+    const target =
+      graph.nodes.find((node) => node.data.hash === (firstSelected ?? activeCommit)) ?? graph.nodes.find((node) => node.data.hash === activeCommit);
     if (!target) return;
     centred.current = true;
     centreOn(target);
@@ -163,7 +170,12 @@ export function LogicMapView() {
                   <div
                     key={node.data.hash}
                     className="graph-box"
-                    style={{ left: node.depth - graph.viewBox.left, top: node.breadth - graph.viewBox.top, width: graph.boxWidth, height: graph.boxHeight }}
+                    style={{
+                      left: node.depth - graph.viewBox.left,
+                      top: node.breadth - graph.viewBox.top,
+                      width: graph.boxWidth,
+                      height: graph.boxHeight,
+                    }}
                   >
                     {isPlaceholder(node.data) ? (
                       <CreateBox hasCommits={graph.nodes.length > 1} />

@@ -4,8 +4,7 @@ import { calcGraphData, nextGraphData, type GraphData, type GraphRecord } from "
 import { ancestorsOf, graphRecords, PLACEHOLDER_HASH } from "./graphRecords";
 
 const record = (hash: string, parent?: string): GraphRecord => ({ hash, parents: parent === undefined ? [] : [parent] });
-const positions = (graph: GraphData<GraphRecord>) =>
-  Object.fromEntries(graph.nodes.map((node) => [node.data.hash, [node.depth, node.breadth]]));
+const positions = (graph: GraphData<GraphRecord>) => Object.fromEntries(graph.nodes.map((node) => [node.data.hash, [node.depth, node.breadth]]));
 const linkPairs = (graph: GraphData<GraphRecord>) => graph.links.map((link) => `${link.source.data.hash}>${link.target.data.hash}`);
 
 describe("calcGraphData", () => {
@@ -79,7 +78,14 @@ describe("graphRecords", () => {
   const newer = commit("b", { time: "2024-05-01T11:00:00Z", parents: ["a"] });
 
   it("puts the placeholder below the active commit, then the commits newest first", () => {
-    const records = graphRecords([{ ...older, mark: null }, { ...newer, mark: null }], "a", now);
+    const records = graphRecords(
+      [
+        { ...older, mark: null },
+        { ...newer, mark: null },
+      ],
+      "a",
+      now,
+    );
     expect(records.map((r) => [r.hash, r.parents])).toEqual([
       [PLACEHOLDER_HASH, ["a"]],
       ["b", ["a"]],

@@ -32,7 +32,9 @@ export function visibleRect(
 }
 
 function boxMeets<T extends GraphRecord>(node: GraphNode<T>, rect: DrawingRect, graph: GraphData<T>): boolean {
-  return node.depth + graph.boxWidth >= rect.left && node.depth <= rect.right && node.breadth + graph.boxHeight >= rect.top && node.breadth <= rect.bottom;
+  return (
+    node.depth + graph.boxWidth >= rect.left && node.depth <= rect.right && node.breadth + graph.boxHeight >= rect.top && node.breadth <= rect.bottom
+  );
 }
 
 /**

@@ -266,7 +266,12 @@ describe("the mini window's project view", () => {
     await tick(10);
     expect(shell.callsOf("switch_commit")).toEqual([{ directory: "/work/office", commitHash: "c1" }]);
     expect(card("c1")).toHaveClass("active");
-    expect(currentNotifications().messages.at(-1)).toMatchObject({ kind: "success", text: "Switch commit successful", durationMs: 1000, showIcon: false });
+    expect(currentNotifications().messages.at(-1)).toMatchObject({
+      kind: "success",
+      text: "Switch commit successful",
+      durationMs: 1000,
+      showIcon: false,
+    });
     expect(capture).toHaveBeenCalledWith("switch_commit_success", { is_mini_mode: true, project_viewer_type: "mini" });
 
     world.changed = true;

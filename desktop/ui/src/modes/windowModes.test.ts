@@ -11,10 +11,7 @@ describe("switchToMini", () => {
     shell.on("switch_to_mini_mode", () => null);
     await switchToMini(true, "p1");
     expect(shell.callsOf("switch_to_mini_mode")).toEqual([{ expanded: true, projectId: "p1" }]);
-    expect(shell.callsOf("plugin:window|close").map((args) => args.label)).toEqual([
-      "compare-commit-1714557600000",
-      "compare-commit-1714557600001",
-    ]);
+    expect(shell.callsOf("plugin:window|close").map((args) => args.label)).toEqual(["compare-commit-1714557600000", "compare-commit-1714557600001"]);
     // The switch closes the main window and the page asking from it: the comparisons close before.
     expect(shell.calls.map((call) => call.cmd).filter((cmd) => cmd !== "plugin:window|list")).toEqual([
       "plugin:window|close",

@@ -24,9 +24,7 @@ export async function switchToMini(expanded: boolean, projectId?: string): Promi
   } catch (error) {
     console.error("closing the comparison windows failed", error);
   }
-  invokeCommand("switch_to_mini_mode", { expanded, projectId }).catch((error) =>
-    console.error("switch_to_mini_mode failed", error),
-  );
+  invokeCommand("switch_to_mini_mode", { expanded, projectId }).catch((error) => console.error("switch_to_mini_mode failed", error));
 }
 
 /** Brings the user back to the mode they were in: the main window if it exists, else the mini window. */

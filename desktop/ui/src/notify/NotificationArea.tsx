@@ -31,9 +31,7 @@ export function NotificationArea() {
             onOpenChange={(open) => !open && dismissToast(toast.id)}
           >
             <RadixToast.Title className="toast-title">{toast.title}</RadixToast.Title>
-            {toast.description && (
-              <RadixToast.Description className="toast-description">{toast.description}</RadixToast.Description>
-            )}
+            {toast.description && <RadixToast.Description className="toast-description">{toast.description}</RadixToast.Description>}
           </RadixToast.Root>
         )}
         <RadixToast.Viewport className="toast-viewport" />

@@ -50,11 +50,7 @@ export function currentNotifications(): Notifications {
   return current;
 }
 
-export function showMessage(
-  kind: MessageKind,
-  text: string,
-  options: { durationMs?: number; showIcon?: boolean } = {},
-): void {
+export function showMessage(kind: MessageKind, text: string, options: { durationMs?: number; showIcon?: boolean } = {}): void {
   const message: Message = {
     id: nextId++,
     kind,

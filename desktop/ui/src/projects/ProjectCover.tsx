@@ -25,9 +25,12 @@ export function ProjectCover({ projectId, coversFolder, editable }: ProjectCover
   const [editorOpen, setEditorOpen] = useState(false);
   const [image, setImage] = useState<string>();
 
-  useEffect(() => () => {
-    if (image) URL.revokeObjectURL(image);
-  }, [image]);
+  useEffect(
+    () => () => {
+      if (image) URL.revokeObjectURL(image);
+    },
+    [image],
+  );
 
   const choose = async () => {
     const chosen = await pickImage(t("Select an Image"), t("Images"));
@@ -64,17 +67,17 @@ export function ProjectCover({ projectId, coversFolder, editable }: ProjectCover
           </button>
           {/* Mounted only while in use: a list holds hundreds of covers. */}
           {editorOpen && (
-          <CoverEditor
-            open={editorOpen}
-            onOpenChange={(open) => {
-              setEditorOpen(open);
-              if (!open) setImage(undefined);
-            }}
-            projectId={projectId}
-            image={image}
-            onReselect={() => void choose().catch(reportFailure)}
-            onSaved={() => setSaves((count) => count + 1)}
-          />
+            <CoverEditor
+              open={editorOpen}
+              onOpenChange={(open) => {
+                setEditorOpen(open);
+                if (!open) setImage(undefined);
+              }}
+              projectId={projectId}
+              image={image}
+              onReselect={() => void choose().catch(reportFailure)}
+              onSaved={() => setSaves((count) => count + 1)}
+            />
           )}
         </span>
       )}

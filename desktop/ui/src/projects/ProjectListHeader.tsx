@@ -12,7 +12,11 @@ export function ProjectListHeader() {
   const sortBy = (key: SortKey) =>
     void dispatch(updateSortInfo(key === sortKey ? { sortKey, sortReverse: !sortReverse } : { sortKey: key, sortReverse: false }));
   const column = (key: SortKey, label: string, className: string) => (
-    <button className={`project-list-column ${className}`} aria-sort={key === sortKey ? (sortReverse ? "ascending" : "descending") : "none"} onClick={() => sortBy(key)}>
+    <button
+      className={`project-list-column ${className}`}
+      aria-sort={key === sortKey ? (sortReverse ? "ascending" : "descending") : "none"}
+      onClick={() => sortBy(key)}
+    >
       {label}
       {key === sortKey && <ArrowDown className={sortReverse ? "sort-arrow reversed" : "sort-arrow"} size={12} />}
     </button>

@@ -24,7 +24,16 @@ interface RemoveProjectDialogProps {
 }
 
 /** Asks before unlinking a project; every window's list follows once it is gone. */
-export function RemoveProjectDialog({ open, onOpenChange, projectId, title, description, confirmText, successText, onlyWhileMissing }: RemoveProjectDialogProps) {
+export function RemoveProjectDialog({
+  open,
+  onOpenChange,
+  projectId,
+  title,
+  description,
+  confirmText,
+  successText,
+  onlyWhileMissing,
+}: RemoveProjectDialogProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const confirm = async () => {

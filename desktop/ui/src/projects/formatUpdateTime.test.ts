@@ -14,7 +14,10 @@ let texts: Record<string, TFunction>;
 
 beforeAll(async () => {
   texts = {};
-  for (const [language, resource] of [["en-US", enUS], ["zh-CN", zhCN]] as const) {
+  for (const [language, resource] of [
+    ["en-US", enUS],
+    ["zh-CN", zhCN],
+  ] as const) {
     const i18n = createInstance();
     await i18n.init({ ...LOOKUP_OPTIONS, lng: language, resources: { [language]: { translation: resource } } });
     texts[language] = i18n.t;

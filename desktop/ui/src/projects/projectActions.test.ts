@@ -20,7 +20,10 @@ beforeEach(async () => {
   vi.spyOn(console, "error").mockImplementation(() => {});
 });
 
-const commandOrder = () => shell.calls.map((call) => call.cmd).filter((cmd) => !cmd.startsWith("plugin:fs") && !cmd.startsWith("plugin:os") && cmd !== "get_project_covers_folder");
+const commandOrder = () =>
+  shell.calls
+    .map((call) => call.cmd)
+    .filter((cmd) => !cmd.startsWith("plugin:fs") && !cmd.startsWith("plugin:os") && cmd !== "get_project_covers_folder");
 
 describe("renameProject", () => {
   it("without the folder renames the record only", async () => {
@@ -38,14 +41,22 @@ describe("renameProject", () => {
   it("with the folder registers the new place before the old record goes, and the cover follows", async () => {
     await expect(renameProject(plans.id, "Plans 2024", true)).resolves.toBe("id_home_u_Plans 2024");
     expect(shell.callsOf("plugin:project_folder|rename_project_dir")).toEqual([{ from: "/home/u/plans", to: "/home/u/Plans 2024" }]);
-    expect(commandOrder()).toEqual(["get_project", "plugin:project_folder|rename_project_dir", "initialize_repository", "get_project", "delete_project"]);
+    expect(commandOrder()).toEqual([
+      "get_project",
+      "plugin:project_folder|rename_project_dir",
+      "initialize_repository",
+      "get_project",
+      "delete_project",
+    ]);
     expect(registry.projects.map((p) => [p.id, p.name])).toEqual([["id_home_u_Plans 2024", "Plans 2024"]]);
     expect([...registry.covers.keys()]).toEqual(["id_home_u_Plans 2024.png"]);
   });
 
   it("puts the folder's name back when the new place cannot be registered", async () => {
     registry.failRegistration = "the registry cannot be written";
-    await expect(renameProject(plans.id, "Plans 2024", true)).rejects.toEqual(new CommandFailure("initialize_repository", "the registry cannot be written"));
+    await expect(renameProject(plans.id, "Plans 2024", true)).rejects.toEqual(
+      new CommandFailure("initialize_repository", "the registry cannot be written"),
+    );
     expect(shell.callsOf("plugin:project_folder|rename_project_dir")).toEqual([
       { from: "/home/u/plans", to: "/home/u/Plans 2024" },
       { from: "/home/u/Plans 2024", to: "/home/u/plans" },
@@ -57,7 +68,9 @@ describe("renameProject", () => {
 
   it("changes nothing when the folder cannot be renamed", async () => {
     registry.failFolderRename = "project_folder: busy: Device or resource busy (os error 16)";
-    await expect(renameProject(plans.id, "Plans 2024", true)).rejects.toEqual(new CommandFailure("plugin:project_folder|rename_project_dir", registry.failFolderRename));
+    await expect(renameProject(plans.id, "Plans 2024", true)).rejects.toEqual(
+      new CommandFailure("plugin:project_folder|rename_project_dir", registry.failFolderRename),
+    );
     expect(commandOrder()).toEqual(["get_project", "plugin:project_folder|rename_project_dir"]);
     expect(registry.projects).toEqual([expect.objectContaining({ id: plans.id })]);
   });
@@ -102,7 +115,10 @@ describe("renameFailureText", () => {
     ["project_folder: exists: File exists (os error 17)", "<Rename failed: insufficient permission or a folder with that name exists>"],
     ["project_folder: busy: Device or resource busy (os error 16)", "<Rename failed: insufficient permission or a folder with that name exists>"],
     ["Access is denied. (os error 5)", "<Rename failed: insufficient permission or a folder with that name exists>"],
-    ["project_folder: cross_device: Invalid cross-device link (os error 18)", "project_folder: cross_device: Invalid cross-device link (os error 18)"],
+    [
+      "project_folder: cross_device: Invalid cross-device link (os error 18)",
+      "project_folder: cross_device: Invalid cross-device link (os error 18)",
+    ],
     ["the registry cannot be written", "the registry cannot be written"],
   ])("%s", (failure, text) => {
     const shown = renameFailureText(new CommandFailure("plugin:project_folder|rename_project_dir", failure), t);

@@ -39,7 +39,7 @@ const POSIX_SAMPLES = [
   ".",
   "a",
   "/home/user/with space/名字",
-  "/home/user/ends with quote\"",
+  '/home/user/ends with quote"',
 ];
 
 describe("the path rules agree with Node's", () => {
@@ -67,15 +67,12 @@ describe("the path rules agree with Node's", () => {
     });
   });
 
-  it.each([
-    [["C:\\work", "name"]],
-    [["C:\\work\\", "name"]],
-    [["C:\\work\\sub", "..", "name"]],
-    [["D:\\", "x"]],
-    [["", "a"]],
-  ])("win32 join %j", (parts) => {
-    expect(win32Paths.join(...parts)).toBe(nodePath.win32.join(...parts));
-  });
+  it.each([[["C:\\work", "name"]], [["C:\\work\\", "name"]], [["C:\\work\\sub", "..", "name"]], [["D:\\", "x"]], [["", "a"]]])(
+    "win32 join %j",
+    (parts) => {
+      expect(win32Paths.join(...parts)).toBe(nodePath.win32.join(...parts));
+    },
+  );
 
   it.each([[["/home/user", "name"]], [["/home/user/", "name"]], [["/", "x"]], [["/a/b", "..", "c"]], [["", "a"]], [[""]]])(
     "posix join %j",
@@ -147,7 +144,7 @@ describe("names", () => {
   it.each<[string, string | undefined, string | undefined]>([
     ["Plans", undefined, undefined],
     ["  ", "Please enter the project name", "Please enter the project name"],
-    ...[..."\\/:*?\"<>|"].map((c): [string, string | undefined, string | undefined] => [`a${c}b`, SPECIAL, SPECIAL]),
+    ...[...'\\/:*?"<>|'].map((c): [string, string | undefined, string | undefined] => [`a${c}b`, SPECIAL, SPECIAL]),
     [".", undefined, NOT_A_FOLDER],
     ["..", undefined, NOT_A_FOLDER],
     ["plans.", undefined, NOT_A_FOLDER],

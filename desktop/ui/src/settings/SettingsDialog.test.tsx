@@ -11,7 +11,7 @@ import { renderApp } from "../test/renderApp";
 const plans = project("plans", { location: "/home/u/plans" });
 const gone = project("gone", { location: "/media/usb/gone", location_existing: false });
 
-async function settingsDialog(options: { stored?: Record<string, unknown>; projects?: typeof plans[]; platform?: string } = {}) {
+async function settingsDialog(options: { stored?: Record<string, unknown>; projects?: (typeof plans)[]; platform?: string } = {}) {
   const shell = installFakeShell({ platform: options.platform ?? "linux", label: "main" });
   shell.stores.set(SETTINGS_PATH, {
     shortcuts: { create_commit: "Ctrl+Shift+S", create_project: "Ctrl+Shift+N" },

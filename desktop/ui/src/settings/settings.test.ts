@@ -24,8 +24,18 @@ describe("settings file", () => {
 describe("first read of a setting from an empty file", () => {
   it.each<[string, { platform: string; zhResource: boolean }, SettingKey, unknown]>([
     ["Windows shortcuts", { platform: "win32", zhResource: false }, "shortcuts", { create_commit: "Ctrl+Shift+S", create_project: "Ctrl+Shift+N" }],
-    ["Linux takes the Windows shortcuts", { platform: "linux", zhResource: false }, "shortcuts", { create_commit: "Ctrl+Shift+S", create_project: "Ctrl+Shift+N" }],
-    ["shortcuts on macOS", { platform: "darwin", zhResource: false }, "shortcuts", { create_commit: "Command+Shift+S", create_project: "Command+Shift+N" }],
+    [
+      "Linux takes the Windows shortcuts",
+      { platform: "linux", zhResource: false },
+      "shortcuts",
+      { create_commit: "Ctrl+Shift+S", create_project: "Ctrl+Shift+N" },
+    ],
+    [
+      "shortcuts on macOS",
+      { platform: "darwin", zhResource: false },
+      "shortcuts",
+      { create_commit: "Command+Shift+S", create_project: "Command+Shift+N" },
+    ],
     ["the Chinese edition's app type", { platform: "win32", zhResource: true }, "app_type", "China"],
     ["the global edition's app type", { platform: "win32", zhResource: false }, "app_type", "Global"],
     ["the Chinese edition's language", { platform: "win32", zhResource: true }, "language", "zh-CN"],
@@ -73,12 +83,7 @@ describe("writing a setting", () => {
   it("stores, then saves, then tells every window, and answers the value", async () => {
     const shell = await shellWith({});
     expect(await setSetting("closing_method", "to_mini")).toBe("to_mini");
-    expect(shell.calls.map((call) => call.cmd)).toEqual([
-      "plugin:os|platform",
-      "plugin:store|set",
-      "plugin:store|save",
-      "plugin:event|emit",
-    ]);
+    expect(shell.calls.map((call) => call.cmd)).toEqual(["plugin:os|platform", "plugin:store|set", "plugin:store|save", "plugin:event|emit"]);
     expect(shell.callsOf("plugin:store|set")).toEqual([{ path: SETTINGS_PATH, key: "closing_method", value: "to_mini" }]);
     expect(settingsAnnouncements(shell)).toHaveLength(1);
   });
@@ -105,7 +110,12 @@ describe("initShortcuts", () => {
   it.each<[string, unknown, Record<string, string>, boolean]>([
     ["no stored object", undefined, windowsDefaults, true],
     ["only create_commit stored", { create_commit: "Ctrl+Alt+C" }, { create_commit: "Ctrl+Alt+C", create_project: "Ctrl+Shift+N" }, true],
-    ["an object equal to the merge", { create_project: "Ctrl+Shift+N", create_commit: "Alt+Shift+K" }, { create_commit: "Alt+Shift+K", create_project: "Ctrl+Shift+N" }, false],
+    [
+      "an object equal to the merge",
+      { create_project: "Ctrl+Shift+N", create_commit: "Alt+Shift+K" },
+      { create_commit: "Alt+Shift+K", create_project: "Ctrl+Shift+N" },
+      false,
+    ],
     ["a cleared shortcut", { create_commit: "", create_project: "Ctrl+Shift+N" }, { create_commit: "", create_project: "Ctrl+Shift+N" }, false],
     ["an entry that is not a text", { create_commit: 7, create_project: "Ctrl+Shift+N" }, windowsDefaults, true],
     ["a value that is not an object", "Ctrl+Shift+S", windowsDefaults, true],

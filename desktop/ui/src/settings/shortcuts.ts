@@ -32,10 +32,7 @@ export function mergeShortcuts(stored: unknown, defaults: Shortcuts): Record<str
 export function sameShortcuts(stored: unknown, merged: Record<string, string>): boolean {
   if (stored === null || typeof stored !== "object" || Array.isArray(stored)) return false;
   const storedEntries = Object.entries(stored);
-  return (
-    storedEntries.length === Object.keys(merged).length &&
-    storedEntries.every(([name, accelerator]) => merged[name] === accelerator)
-  );
+  return storedEntries.length === Object.keys(merged).length && storedEntries.every(([name, accelerator]) => merged[name] === accelerator);
 }
 
 /** The accelerator as the commit button and the recorder show it: "Command" as "⌘". */

@@ -56,12 +56,9 @@ describe("setup arguments of a second launch", () => {
     expect(shell.emitted).toEqual([{ event: "create_project", payload: "" }]);
   });
 
-  it.each([[{ setup_args: "open_project D:\\work" }], [{ setup_args: 7 }], [null], ["create_project D:\\work"]])(
-    "ignore %j",
-    async (payload) => {
-      const shell = installFakeShell({ label: "entry" });
-      await handleSetupArgsChange(payload);
-      expect(shell.calls).toEqual([]);
-    },
-  );
+  it.each([[{ setup_args: "open_project D:\\work" }], [{ setup_args: 7 }], [null], ["create_project D:\\work"]])("ignore %j", async (payload) => {
+    const shell = installFakeShell({ label: "entry" });
+    await handleSetupArgsChange(payload);
+    expect(shell.calls).toEqual([]);
+  });
 });

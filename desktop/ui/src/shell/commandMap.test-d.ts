@@ -24,7 +24,9 @@ export function mistakesThatDoNotCompile() {
 
 export async function answersCarryTheirTypes() {
   expectTypeOf(await invokeCommand("get_project", { id: "p" })).toEqualTypeOf<Project>();
-  expectTypeOf(await invokeCommand("need_commit", { directory: "/p" })).toEqualTypeOf<[boolean, Record<string, "Added" | "Deleted" | "Modified" | "Unchanged">]>();
+  expectTypeOf(await invokeCommand("need_commit", { directory: "/p" })).toEqualTypeOf<
+    [boolean, Record<string, "Added" | "Deleted" | "Modified" | "Unchanged">]
+  >();
   expectTypeOf(await invokeCommand("get_lock_status", { directory: "/p" })).toEqualTypeOf<boolean>();
   // @ts-expect-error: the list of projects may be null
   expectTypeOf(await invokeCommand("get_projects")).toEqualTypeOf<Project[]>();

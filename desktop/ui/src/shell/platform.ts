@@ -28,4 +28,3 @@ export function platform(): string {
 export function followsWindowsRules(): boolean {
   return platformName === "win32" || platformName === "linux";
 }
-

@@ -9,9 +9,20 @@ const [a, b, c] = [commit("a"), commit("b"), commit("c")];
 describe("updateSelectecdCommits", () => {
   it.each<[string, { commit?: Commit | null; single?: boolean }[], string[]]>([
     ["a click selects one commit", [{ commit: a, single: true }], ["a"]],
-    ["a click on another commit replaces it", [{ commit: a, single: true }, { commit: b, single: true }], ["b"]],
+    [
+      "a click on another commit replaces it",
+      [
+        { commit: a, single: true },
+        { commit: b, single: true },
+      ],
+      ["b"],
+    ],
     ["a click with the modifier adds, in the order picked", [{ commit: b, single: true }, { commit: a }], ["b", "a"]],
-    ["a click on a selected commit removes just it", [{ commit: a, single: true }, { commit: b }, { commit: c }, { commit: b, single: true }], ["a", "c"]],
+    [
+      "a click on a selected commit removes just it",
+      [{ commit: a, single: true }, { commit: b }, { commit: c }, { commit: b, single: true }],
+      ["a", "c"],
+    ],
     ["a selected commit is removed also with the modifier", [{ commit: a, single: true }, { commit: a }], []],
     ["no commit empties the selection", [{ commit: a, single: true }, { commit: b }, {}], []],
     ["null empties it as well", [{ commit: a, single: true }, { commit: null }], []],

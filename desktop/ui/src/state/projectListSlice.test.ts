@@ -24,8 +24,14 @@ const ids = (store: ReturnType<typeof createAppStore>) => store.getState().proje
 describe("projectList sort info at start", () => {
   it.each([
     [{}, { sortKey: "last_modified", sortReverse: false }],
-    [{ projectListSortKey: "name", projectListSortReverse: "true" }, { sortKey: "name", sortReverse: true }],
-    [{ projectListSortKey: "size", projectListSortReverse: "yes" }, { sortKey: "last_modified", sortReverse: false }],
+    [
+      { projectListSortKey: "name", projectListSortReverse: "true" },
+      { sortKey: "name", sortReverse: true },
+    ],
+    [
+      { projectListSortKey: "size", projectListSortReverse: "yes" },
+      { sortKey: "last_modified", sortReverse: false },
+    ],
   ])("from local storage %j", (stored, expected) => {
     for (const [key, value] of Object.entries(stored)) localStorage.setItem(key, value);
     expect(createAppStore().getState().projectList.sortInfo).toEqual(expected);
@@ -57,7 +63,12 @@ describe("projectList/updateProjects", () => {
     answer = registered.map((p) => (p.id === "p4" ? { ...p, name: "Beta 2" } : p));
     await store.dispatch(updateProjects({ sortKey: "last_modified", sortReverse: false }));
     const after = store.getState().projectList.projects;
-    expect(after.filter((p) => p === before.get(p.id)).map((p) => p.id).sort()).toEqual(["p1", "p2", "p3", "p5"]);
+    expect(
+      after
+        .filter((p) => p === before.get(p.id))
+        .map((p) => p.id)
+        .sort(),
+    ).toEqual(["p1", "p2", "p3", "p5"]);
     expect(after.find((p) => p.id === "p4")?.name).toBe("Beta 2");
   });
 

@@ -10,19 +10,15 @@ export interface ProjectListState {
   latestLoad: string | null;
 }
 
-export const updateProjects = createAsyncThunk(
-  "projectList/updateProjects",
-  async (sortInfo: SortInfo): Promise<Project[]> => loadProjects(sortInfo.sortKey, sortInfo.sortReverse),
+export const updateProjects = createAsyncThunk("projectList/updateProjects", async (sortInfo: SortInfo): Promise<Project[]> =>
+  loadProjects(sortInfo.sortKey, sortInfo.sortReverse),
 );
 
-export const updateSortInfo = createAsyncThunk(
-  "projectList/updateSortInfo",
-  async (sortInfo: SortInfo, { dispatch }): Promise<SortInfo> => {
-    void dispatch(updateProjects(sortInfo));
-    writeSortInfo(sortInfo);
-    return sortInfo;
-  },
-);
+export const updateSortInfo = createAsyncThunk("projectList/updateSortInfo", async (sortInfo: SortInfo, { dispatch }): Promise<SortInfo> => {
+  void dispatch(updateProjects(sortInfo));
+  writeSortInfo(sortInfo);
+  return sortInfo;
+});
 
 const sameProject = (a: Project, b: Project) =>
   a.id === b.id &&

@@ -8,10 +8,7 @@ import { createAppStore } from "./store";
 const red: Mark = { name: "red", color: "#ff0000" };
 
 /** A native side holding projects, their commits, marks and active commits. */
-function shellWithProjects(
-  projects: Project[],
-  history: Record<string, { commits: Commit[] | null; marks?: Record<string, Mark>; active: string }>,
-) {
+function shellWithProjects(projects: Project[], history: Record<string, { commits: Commit[] | null; marks?: Record<string, Mark>; active: string }>) {
   const shell = installFakeShell();
   const byLocation = (directory: unknown) => history[String(directory)];
   shell.on("get_project", ({ id }) => {

@@ -31,25 +31,16 @@ type ThunkState = { project: ProjectState };
  */
 export const MARK_LOOKUP_CONCURRENCY = 32;
 
-export const setCurrentProjectCommits = createAsyncThunk(
-  "project/setCurrentProjectCommits",
-  async (project: Project): Promise<MarkedCommit[]> => {
-    const directory = project.location;
-    const commits = (await invokeCommand("get_commits", { directory })) ?? [];
-    const limit = pLimit(MARK_LOOKUP_CONCURRENCY);
-    const marks = await Promise.all(
-      commits.map((commit) =>
-        limit(() => invokeCommand("get_commit_mark", { directory, commitHash: commit.hash })),
-      ),
-    );
-    return commits.map((commit, i) => ({ ...commit, mark: marks[i] ?? null }));
-  },
-);
+export const setCurrentProjectCommits = createAsyncThunk("project/setCurrentProjectCommits", async (project: Project): Promise<MarkedCommit[]> => {
+  const directory = project.location;
+  const commits = (await invokeCommand("get_commits", { directory })) ?? [];
+  const limit = pLimit(MARK_LOOKUP_CONCURRENCY);
+  const marks = await Promise.all(commits.map((commit) => limit(() => invokeCommand("get_commit_mark", { directory, commitHash: commit.hash }))));
+  return commits.map((commit, i) => ({ ...commit, mark: marks[i] ?? null }));
+});
 
-export const setActiveCommit = createAsyncThunk(
-  "project/setActiveCommit",
-  async (project: Project): Promise<string> =>
-    invokeCommand("get_active_commit", { directory: project.location }),
+export const setActiveCommit = createAsyncThunk("project/setActiveCommit", async (project: Project): Promise<string> =>
+  invokeCommand("get_active_commit", { directory: project.location }),
 );
 
 /**

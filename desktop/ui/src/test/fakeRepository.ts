@@ -24,7 +24,10 @@ export interface FakeRepository {
   folderChanged(changes: RecordsMap): void;
 }
 
-export function answerRepository(shell: FakeShell, options: { id?: string; commits?: Commit[]; active?: string; changes?: RecordsMap } = {}): FakeRepository {
+export function answerRepository(
+  shell: FakeShell,
+  options: { id?: string; commits?: Commit[]; active?: string; changes?: RecordsMap } = {},
+): FakeRepository {
   const project = projectRecord(options.id ?? "alpha");
   let nextWatch = 1;
   let clock = Date.parse("2024-05-01T10:00:00Z");

@@ -51,11 +51,7 @@ export function ChangeList({ changes }: { changes: GroupedChanges }) {
           </label>
         ))}
       </div>
-      <div
-        className="change-list-scroller"
-        ref={scroller}
-        style={{ height: Math.min(shown.length * CHANGE_ROW_HEIGHT, LIST_MAX_HEIGHT) }}
-      >
+      <div className="change-list-scroller" ref={scroller} style={{ height: Math.min(shown.length * CHANGE_ROW_HEIGHT, LIST_MAX_HEIGHT) }}>
         <div className="change-list-body" style={{ height: virtualizer.getTotalSize() }}>
           {virtualizer.getVirtualItems().map((item) => {
             const record = shown[item.index];

@@ -46,10 +46,7 @@ export function MessageCell({ message, onReword }: MessageCellProps) {
   }
 
   const text = (
-    <span
-      className="timeline-message-text"
-      onPointerEnter={(event) => setCut(event.currentTarget.scrollWidth > event.currentTarget.clientWidth)}
-    >
+    <span className="timeline-message-text" onPointerEnter={(event) => setCut(event.currentTarget.scrollWidth > event.currentTarget.clientWidth)}>
       {message}
     </span>
   );

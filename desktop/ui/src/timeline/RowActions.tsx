@@ -32,12 +32,7 @@ export function RowActions({ commit, active, childCount, folder, menuReady }: Ro
   if (active) {
     return (
       <LazyHint content={t("Open folder")}>
-        <button
-          type="button"
-          className="icon-button timeline-open-folder"
-          aria-label={t("Open folder")}
-          onClick={() => openFolder(folder)}
-        >
+        <button type="button" className="icon-button timeline-open-folder" aria-label={t("Open folder")} onClick={() => openFolder(folder)}>
           <FolderOpen size={16} />
         </button>
       </LazyHint>

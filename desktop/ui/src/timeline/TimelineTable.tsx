@@ -50,10 +50,7 @@ export function TimelineTable({ folder, needCommit, recordsMap, checkNeedCommit,
 
   const { committing, commit } = useWorkingRowCommit(folder, checkNeedCommit);
   const reword = useTimelineReword(needCommit);
-  const select = useCallback(
-    (picked: MarkedCommit, single: boolean) => dispatch(updateSelectecdCommits({ commit: picked, single })),
-    [dispatch],
-  );
+  const select = useCallback((picked: MarkedCommit, single: boolean) => dispatch(updateSelectecdCommits({ commit: picked, single })), [dispatch]);
 
   const scroller = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
@@ -88,11 +85,7 @@ export function TimelineTable({ folder, needCommit, recordsMap, checkNeedCommit,
               {virtualizer.getVirtualItems().map((item) => {
                 const row = rows[item.index];
                 return (
-                  <div
-                    key={row.hash}
-                    className="timeline-virtual-row"
-                    style={{ transform: `translateY(${item.start - WORKING_ROW_HEIGHT}px)` }}
-                  >
+                  <div key={row.hash} className="timeline-virtual-row" style={{ transform: `translateY(${item.start - WORKING_ROW_HEIGHT}px)` }}>
                     <CommitRow
                       commit={row}
                       active={row.hash === activeCommit}

@@ -10,7 +10,6 @@ import { branchedHistory as history, commit } from "../test/records";
 import { renderApp } from "../test/renderApp";
 import { CommandFailure } from "../shell/commandFailure";
 
-
 // jsdom lays nothing out: elements are given a window's size so that the lists draw rows.
 beforeEach(() => {
   vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(1000);
@@ -261,7 +260,10 @@ describe("the working row", () => {
     fireEvent.change(workingInput(), { target: { value: "blocked" } });
     fireEvent.keyDown(workingInput(), { key: "Enter" });
     await act(settle);
-    expect(error).toHaveBeenCalledWith("Failed to create commit", new CommandFailure("commit", "lock file already exists /work/alpha/.karvo/COMMIT.lock"));
+    expect(error).toHaveBeenCalledWith(
+      "Failed to create commit",
+      new CommandFailure("commit", "lock file already exists /work/alpha/.karvo/COMMIT.lock"),
+    );
     expect(currentNotifications()).toBe(noticesBefore);
     expect(shell.callsOf("need_commit").length).toBe(before + 1);
     expect(workingInput()).toBeInTheDocument();

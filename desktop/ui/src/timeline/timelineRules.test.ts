@@ -85,9 +85,15 @@ describe("the change list's status boxes", () => {
   const statuses = (shown: readonly { status: string }[]) => shown.map((record) => record.status);
   it.each([
     [[], ["Added", "Added", "Modified", "Deleted"]],
-    [["Added", "Modified", "Deleted"], ["Added", "Added", "Modified", "Deleted"]],
+    [
+      ["Added", "Modified", "Deleted"],
+      ["Added", "Added", "Modified", "Deleted"],
+    ],
     [["Modified"], ["Modified"]],
-    [["Deleted", "Added"], ["Added", "Added", "Deleted"]],
+    [
+      ["Deleted", "Added"],
+      ["Added", "Added", "Deleted"],
+    ],
   ] as const)("ticked %j lists %j", (ticked, expected) => {
     expect(statuses(shownChanges(records, new Set(ticked)))).toEqual(expected);
   });
@@ -109,7 +115,10 @@ describe("the mark filter", () => {
 describe("the working row's placeholder", () => {
   const texts: Record<string, TFunction> = {};
   beforeAll(async () => {
-    for (const [language, translation] of [["en-US", enUS], ["zh-CN", zhCN]] as const) {
+    for (const [language, translation] of [
+      ["en-US", enUS],
+      ["zh-CN", zhCN],
+    ] as const) {
       const i18n = createInstance();
       await i18n.init({ ...LOOKUP_OPTIONS, lng: language, resources: { [language]: { translation } } });
       texts[language] = i18n.t;

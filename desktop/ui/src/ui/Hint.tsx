@@ -4,7 +4,19 @@ import type { ReactNode } from "react";
 export type HintSide = "top" | "right" | "bottom" | "left";
 
 /** A tooltip around one element, shown on hover and keyboard focus. */
-export function Hint({ content, children, delay, side, small }: { content: ReactNode; children: ReactNode; delay?: number; side?: HintSide; small?: boolean }) {
+export function Hint({
+  content,
+  children,
+  delay,
+  side,
+  small,
+}: {
+  content: ReactNode;
+  children: ReactNode;
+  delay?: number;
+  side?: HintSide;
+  small?: boolean;
+}) {
   return (
     <Tooltip.Root delayDuration={delay}>
       <Tooltip.Trigger asChild>{children}</Tooltip.Trigger>

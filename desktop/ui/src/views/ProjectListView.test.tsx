@@ -16,7 +16,12 @@ async function listWindow(projects: Project[], options: { folders?: string[]; st
   const shell = installFakeShell({ platform: "linux", label: "main" });
   shell.stores.set(SETTINGS_PATH, { ...options.stored });
   const registry = answerRegistry(shell, projects, options.folders);
-  for (const [command, answer] of [["get_commits", []], ["get_active_commit", ""], ["get_active_folder", ""], ["plugin:window|set_close_intercepted", null]] as const) {
+  for (const [command, answer] of [
+    ["get_commits", []],
+    ["get_active_commit", ""],
+    ["get_active_folder", ""],
+    ["plugin:window|set_close_intercepted", null],
+  ] as const) {
     shell.on(command, () => answer);
   }
   await loadPlatform();
@@ -202,7 +207,9 @@ describe("a missing project", () => {
     const { shell, registry } = await listWindow([alpha, gone]);
     fireEvent.click(screen.getByRole("button", { name: "Remove it" }));
     const dialog = within(await screen.findByRole("dialog", { name: "Confirm remove?" }));
-    expect(dialog.getByText("This project will be removed from the project list, but the original folder and history will not be affected.")).toBeInTheDocument();
+    expect(
+      dialog.getByText("This project will be removed from the project list, but the original folder and history will not be affected."),
+    ).toBeInTheDocument();
     fireEvent.click(dialog.getByRole("button", { name: "Confirm" }));
     await act(settle);
     expect(registry.projects.map((p) => p.id)).toEqual([alpha.id]);

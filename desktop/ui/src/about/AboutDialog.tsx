@@ -23,7 +23,7 @@ function useAnswer<T>(read: () => Promise<T>, what: string): T | undefined {
     return () => {
       live = false;
     };
-    // Read once per showing of the dialog.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- read once per showing of the dialog; callers pass a fresh function each render
   }, []);
   return value;
 }

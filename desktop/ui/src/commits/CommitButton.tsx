@@ -1,6 +1,6 @@
 import * as Popover from "@radix-ui/react-popover";
 import { LoaderCircle, Plus } from "lucide-react";
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { showMessage } from "../notify/notifications";
 import { useSetting } from "../settings/useSetting";
@@ -33,7 +33,9 @@ export function CommitButton({ folder, onCommitted }: CommitButtonProps) {
   const button = useRef<HTMLButtonElement>(null);
   const field = useRef<HTMLTextAreaElement>(null);
   const openRef = useRef(open);
-  openRef.current = open;
+  useLayoutEffect(() => {
+    openRef.current = open;
+  });
 
   useEffect(
     () =>

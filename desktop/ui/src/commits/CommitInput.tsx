@@ -1,5 +1,5 @@
 import * as Popover from "@radix-ui/react-popover";
-import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { AppEvent, listenEvent } from "../shell/events";
 import { isComposing } from "../ui/keyboard";
 import { decideSubmit, MESSAGE_MAX_LENGTH } from "./commitRules";
@@ -41,7 +41,9 @@ export function CommitInput({ initialMessage, placeholder, busy, onSubmit, onCan
   };
   // The document listener sees the latest text and callbacks without being set up again.
   const latestTry = useRef(() => trySubmit(text));
-  latestTry.current = () => trySubmit(text);
+  useLayoutEffect(() => {
+    latestTry.current = () => trySubmit(text);
+  });
 
   useEffect(() => {
     field.current?.focus();

@@ -50,7 +50,7 @@ export function useSwitchCommitAction(windowKind: WindowKind, needCommit: boolea
       const activeCommit = selectActiveCommit(state);
       if (!currentProject || commit.hash === activeCommit || running.current) return false;
       running.current = true;
-      let switched = false;
+      let switched: boolean;
       try {
         switched = await switchCommit({
           directory: currentProject.location,

@@ -1,9 +1,11 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useLayoutEffect, useRef } from "react";
 
 /** Runs `onEscape` when Escape is pressed anywhere in the window while the caller is shown. */
 export function useEscapeAnywhere(onEscape: () => void): void {
   const latest = useRef(onEscape);
-  latest.current = onEscape;
+  useLayoutEffect(() => {
+    latest.current = onEscape;
+  });
   useEffect(() => {
     const listener = (event: KeyboardEvent) => {
       if (event.key === "Escape") latest.current();

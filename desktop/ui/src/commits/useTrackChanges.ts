@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { invokeCommand } from "../shell/commands";
 import { watchFolder } from "../shell/folderWatch";
 import type { RecordsMap } from "./groupChanges";
@@ -18,7 +18,9 @@ export function useTrackChanges(folder: string | undefined) {
   const [recordsMap, setRecordsMap] = useState<RecordsMap>({});
   // Answers for a folder the view has left behind are dropped.
   const currentFolder = useRef(folder);
-  currentFolder.current = folder;
+  useLayoutEffect(() => {
+    currentFolder.current = folder;
+  });
 
   const checkNeedCommit = useCallback(async () => {
     if (!folder) return;
@@ -35,6 +37,7 @@ export function useTrackChanges(folder: string | undefined) {
   }, [folder]);
 
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- a new folder starts from "no changes" until its first answer arrives
     setNeedCommit(false);
     setRecordsMap({});
     void checkNeedCommit();

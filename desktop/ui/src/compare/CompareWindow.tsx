@@ -16,6 +16,7 @@ function useComparison(directory: string | undefined, source: string | undefined
   useEffect(() => {
     if (!directory || !source || !target) return;
     let current = true;
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the loading flag belongs to the request this effect starts
     setLoading(true);
     compareCommits(directory, source, target)
       .then((answer) => current && setRows(answer))

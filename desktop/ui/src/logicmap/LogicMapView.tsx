@@ -33,6 +33,7 @@ interface Viewport {
 function useViewport(container: React.RefObject<HTMLElement | null>): [Viewport, () => void, () => void] {
   const [viewport, setViewport] = useState<Viewport>({ scrollLeft: 0, scrollTop: 0, clientWidth: 0, clientHeight: 0 });
   const frame = useRef<number | null>(null);
+  // eslint-disable-next-line react-hooks/preserve-manual-memoization -- the page is not built with the React compiler; the callback must stay stable for the scroll listener
   const readNow = useCallback(() => {
     const element = container.current;
     if (!element) return;
@@ -85,6 +86,7 @@ export function LogicMapView() {
   const records = useMemo(() => graphRecords(commits, activeCommit), [commits, activeCommit]);
   // Laid out again only when the records or the height change; a failure keeps the last layout.
   const lastGraph = useRef<Graph | null>(null);
+  // eslint-disable-next-line react-hooks/refs -- the last layout is carried into the next one so a failed layout keeps it
   const graph = useMemo(() => (lastGraph.current = nextGraphData(lastGraph.current, records, minHeight)), [records, minHeight]);
   useEffect(() => preloadGuide("logicMap"), []);
 
@@ -125,7 +127,9 @@ export function LogicMapView() {
   );
   // Stable for the cards, which need not draw again when the scale or the scroll changes.
   const centreOnCreateBox = useRef(() => {});
-  centreOnCreateBox.current = () => centreOnHash(PLACEHOLDER_HASH);
+  useLayoutEffect(() => {
+    centreOnCreateBox.current = () => centreOnHash(PLACEHOLDER_HASH);
+  });
   const showCreateBox = useCallback(() => centreOnCreateBox.current(), []);
 
   // Once the commits are there: the selected box, else the active one, in the middle.

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type RefObject } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { followsWindowsRules } from "../shell/platform";
 import { zoomedScale } from "./zoomStep";
 
@@ -17,7 +17,9 @@ export function useGraphGestures(container: RefObject<HTMLElement | null>) {
   const [scale, setScale] = useState(1);
   const [dragging, setDragging] = useState(false);
   const scaleRef = useRef(scale);
-  scaleRef.current = scale;
+  useLayoutEffect(() => {
+    scaleRef.current = scale;
+  });
 
   useEffect(() => {
     const element = container.current;

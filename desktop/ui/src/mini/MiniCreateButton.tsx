@@ -35,6 +35,7 @@ interface MiniCreateButtonProps {
 export function MiniCreateButton({ folder, linked, shortcut }: MiniCreateButtonProps) {
   const { t } = useTranslation();
   const [result, setResult] = useState("");
+  // eslint-disable-next-line react-hooks/set-state-in-effect -- the result of one folder is not shown for the next
   useEffect(() => setResult(""), [folder]);
 
   const create = async () => {

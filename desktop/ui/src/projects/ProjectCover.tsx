@@ -19,6 +19,7 @@ export function ProjectCover({ projectId, coversFolder, editable }: ProjectCover
   const { t } = useTranslation();
   const [saves, setSaves] = useState(0);
   // A new address each time the cover may have been rewritten, so the file is read again.
+  // eslint-disable-next-line react-hooks/purity, react-hooks/exhaustive-deps -- the time is the cache-busting stamp, taken again when any of these change
   const stamp = useMemo(() => Date.now(), [projectId, coversFolder, saves]);
   // What became of an address: a cover that is not there shows the default one.
   const [outcome, setOutcome] = useState<{ source: string; loaded: boolean }>();

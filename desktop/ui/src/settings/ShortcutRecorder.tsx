@@ -1,5 +1,5 @@
 import { X } from "lucide-react";
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { callNative } from "../shell/bridge";
 import { failureText } from "../shell/commandFailure";
@@ -33,9 +33,12 @@ export function ShortcutRecorder({ initialAccelerator, isDuplicate, onChange, la
   const [error, setError] = useState("");
   const input = useRef<HTMLInputElement>(null);
   const reported = useRef(onChange);
-  reported.current = onChange;
+  useLayoutEffect(() => {
+    reported.current = onChange;
+  });
 
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- a new value clears the error of the one before
     setError("");
     reported.current(value);
   }, [value]);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test suite: the C++ suites through
-# ctest, then the web interface's unit tests; then the C++ suites again under the sanitizers
-# (scripts/sanitize.sh) and every fuzz target for a short while (scripts/fuzz.sh), each in a build
-# tree of its own.
+# ctest, then the web interface's unit tests and its lint and format check; then the C++ suites
+# again under the sanitizers (scripts/sanitize.sh) and every fuzz target for a short while
+# (scripts/fuzz.sh), each in a build tree of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -17,6 +17,7 @@ if [ ! -d "$ui/node_modules" ] || [ "$ui/package-lock.json" -nt "$ui/node_module
   (cd "$ui" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 (cd "$ui" && npm test)
+(cd "$ui" && npm run lint)
 
 bash "$root/scripts/sanitize.sh"
 bash "$root/scripts/fuzz.sh"

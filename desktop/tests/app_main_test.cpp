@@ -142,7 +142,7 @@ TEST_F(AppMainTest, StartLeavesMainShownAtTheRootAndTheSmallWindowsHiddenAndPlac
     EXPECT_THAT(app.calls_since(2),
                 ElementsAre("resolve app data dir", "ensure app dirs /data/app", "has main",
                             "create main /", "has entry", "size 26x140 entry", "place entry", "has mini",
-                            "place mini", "add context menu", "read log level", "start folder watcher"));
+                            "place mini", "add context menu", "read log level", "start foreground-folder watcher"));
     EXPECT_TRUE(app.windows.windows.at("main").visible);
     EXPECT_FALSE(app.windows.windows.at("mini").visible);
     EXPECT_FALSE(app.windows.windows.at("entry").visible);
@@ -199,7 +199,7 @@ TEST_F(AppMainTest, EveryFailureOfSetupEndsItExceptTheContextMenuAndTheLogLevel)
             EXPECT_EQ(result.error(), "injected failure: " + c.failing);
             EXPECT_EQ(app.journal.calls.back(), c.failing);
         } else {
-            EXPECT_EQ(app.journal.calls.back(), "start folder watcher");
+            EXPECT_EQ(app.journal.calls.back(), "start foreground-folder watcher");
         }
         if (c.failing == "read log level") {
             EXPECT_EQ(app.desktop.log_filter_at_watcher_start, "error");

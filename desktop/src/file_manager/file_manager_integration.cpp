@@ -18,11 +18,11 @@ shell::ShellResult<void> FileManagerIntegration::add_context_menu() {
     return {};
 }
 
-void FileManagerIntegration::start_folder_watcher() {
+void FileManagerIntegration::start_foreground_folder_watcher() {
     std::thread([parts = parts_] {
         auto foreground = parts.make_foreground();
         auto folders = parts.make_folders();
-        watch_forever(*foreground, *folders, parts.active, parts.out);
+        watch_foreground_folder_forever(*foreground, *folders, parts.active, parts.out);
     }).detach();
 }
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "file_manager/folder_watch.hpp"
+#include "file_manager/foreground_folder_watcher.hpp"
 
 namespace tembrivol::platform {
 

@@ -2,7 +2,7 @@
 // Watching a project's folder tree and everything below it (inotify) for the page's "watch" service,
 // with a debounce: after a change, `on_change` runs once the folder has been quiet for the delay.
 // Folders created later are watched too. Each watcher has a thread of its own. (The file manager's
-// foreground folder is followed elsewhere: file_manager/folder_watch.hpp.)
+// foreground folder is followed elsewhere: file_manager/foreground_folder_watcher.hpp.)
 
 #include <atomic>
 #include <chrono>

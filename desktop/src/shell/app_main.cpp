@@ -56,7 +56,7 @@ ShellResult<void> setup_app(AppHandle& app) {
     // may log, begins.
     const auto level = app.folders.read_log_level();
     karvo::env::set(karvo::log::kFilterVariable, level ? *level : std::string("error"));
-    app.desktop.start_folder_watcher();
+    app.desktop.start_foreground_folder_watcher();
     return {};
 }
 

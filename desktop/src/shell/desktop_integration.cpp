@@ -6,7 +6,7 @@ namespace {
 class InactiveDesktopIntegration final : public DesktopIntegration {
 public:
     ShellResult<void> add_context_menu() override { return {}; }
-    void start_folder_watcher() override {}
+    void start_foreground_folder_watcher() override {}
 };
 
 }  // namespace

@@ -14,7 +14,7 @@ public:
     // Writes the context-menu entry; start-up ignores a failure.
     virtual ShellResult<void> add_context_menu() = 0;
     // Starts the foreground-folder watcher on a thread of its own that runs until the process ends.
-    virtual void start_folder_watcher() = 0;
+    virtual void start_foreground_folder_watcher() = 0;
 };
 
 // Does neither: the context menu stays as it is and the active folder stays "".

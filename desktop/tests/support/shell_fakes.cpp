@@ -147,8 +147,8 @@ ShellResult<std::string> FakeFolders::read_log_level() {
     return log_level;
 }
 
-void FakeDesktop::start_folder_watcher() {
-    journal_.note("start folder watcher");
+void FakeDesktop::start_foreground_folder_watcher() {
+    journal_.note("start foreground-folder watcher");
     log_filter_at_watcher_start = karvo::env::get(karvo::log::kFilterVariable);
 }
 

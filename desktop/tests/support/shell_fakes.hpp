@@ -99,7 +99,7 @@ class FakeDesktop final : public DesktopIntegration {
 public:
     explicit FakeDesktop(Journal& journal) : journal_(journal) {}
     ShellResult<void> add_context_menu() override { return journal_.step("add context menu"); }
-    void start_folder_watcher() override;
+    void start_foreground_folder_watcher() override;
     // The log-filter variable when the watcher was started.
     std::optional<std::string> log_filter_at_watcher_start;
 

@@ -38,7 +38,7 @@ public:
 };
 
 // What the watcher remembers between passes: the unavailability reason it has reported.
-struct WatchState {
+struct ForegroundFolderWatchState {
     std::string reported_unavailable;
 };
 
@@ -47,11 +47,11 @@ struct WatchState {
 // is, logs the error at DEBUG and writes "get_foreground_explorer_window_path error: <error>".
 // A source that cannot be read stores "" and writes "file-manager folders unavailable: <reason>"
 // once, until the reason changes or the folders can be read again.
-void run_watch_pass(ForegroundWindowSource& foreground, OpenFolderSource& folders,
-                    shell::ActiveFolder& active, std::ostream& out, WatchState& state);
+void run_foreground_folder_pass(ForegroundWindowSource& foreground, OpenFolderSource& folders,
+                                shell::ActiveFolder& active, std::ostream& out, ForegroundFolderWatchState& state);
 
 // Passes forever, one at once and then one after every second; for the watcher's own thread.
-[[noreturn]] void watch_forever(ForegroundWindowSource& foreground, OpenFolderSource& folders,
-                                shell::ActiveFolder& active, std::ostream& out);
+[[noreturn]] void watch_foreground_folder_forever(ForegroundWindowSource& foreground, OpenFolderSource& folders,
+                                                  shell::ActiveFolder& active, std::ostream& out);
 
 }  // namespace tembrivol::file_manager

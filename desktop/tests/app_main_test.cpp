@@ -52,13 +52,13 @@ public:
         tray_menu = std::move(menu);
         tray_handler = std::move(handler);
     }
-    ShellResult<RunOutcome> run(const ShellConfiguration& config) override {
+    commands::TextResult<RunOutcome> run(const ShellConfiguration& config) override {
         installed.push_back("run");
         configuration = config;
-        if (!outcome) return shell_error("cannot open display");
+        if (!outcome) return commands::fail_text("cannot open display");
         if (*outcome == RunOutcome::HandedOver) return RunOutcome::HandedOver;
         for (const auto& window : config.windows) (void)app_.windows.create_window(window);
-        if (auto set_up = hook(app_.handle); !set_up) return shell_error(set_up.error());
+        if (auto set_up = hook(app_.handle); !set_up) return commands::fail_text(set_up.error());
         return RunOutcome::LoopEnded;
     }
 

@@ -19,8 +19,8 @@ public:
 
 class FixedFolders final : public OpenFolderSource {
 public:
-    shell::ShellResult<ShownFolders> answer = ShownFolders{};
-    shell::ShellResult<ShownFolders> shown_folders() override { return answer; }
+    commands::TextResult<ShownFolders> answer = ShownFolders{};
+    commands::TextResult<ShownFolders> shown_folders() override { return answer; }
 };
 
 TEST(ForegroundFolderWatcher, DropsFoldersThatDoNotExistAndEmptiesTheChoiceWhenNoneIsLeft) {
@@ -53,7 +53,7 @@ TEST(ForegroundFolderWatcher, AFailedPassLeavesTheFolderAsItWasAndSaysSo) {
     shell::ActiveFolder active;
     active.replace(temp.path().string());
     std::ostringstream out;
-    folders.answer = shell::shell_error("Timeout was reached");
+    folders.answer = commands::fail_text("Timeout was reached");
     ForegroundFolderWatchState state;
     run_foreground_folder_pass(foreground, folders, active, out, state);
     EXPECT_EQ(active.read(), temp.path().string());

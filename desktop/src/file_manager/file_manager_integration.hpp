@@ -33,7 +33,7 @@ public:
 
     // The label in the user's language, then the files; writes "Context menu items added!" after
     // the last one.
-    shell::ShellResult<void> add_context_menu() override;
+    commands::TextResult<void> add_context_menu() override;
     void start_foreground_folder_watcher() override;
 
 private:

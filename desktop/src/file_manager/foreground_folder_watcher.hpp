@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/failure_text.hpp"
 #include "shell/active_folder.hpp"
-#include "shell/shell_result.hpp"
 
 namespace tembrivol::file_manager {
 
@@ -34,7 +34,7 @@ public:
     virtual ~OpenFolderSource() = default;
     // An error (a call that failed on the way) fails the pass; a source that cannot be read at
     // all is no error but counts as no window.
-    virtual shell::ShellResult<ShownFolders> shown_folders() = 0;
+    virtual commands::TextResult<ShownFolders> shown_folders() = 0;
 };
 
 // What the watcher remembers between passes: the unavailability reason it has reported.

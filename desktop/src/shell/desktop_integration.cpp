@@ -5,7 +5,7 @@ namespace {
 
 class InactiveDesktopIntegration final : public DesktopIntegration {
 public:
-    ShellResult<void> add_context_menu() override { return {}; }
+    commands::TextResult<void> add_context_menu() override { return {}; }
     void start_foreground_folder_watcher() override {}
 };
 

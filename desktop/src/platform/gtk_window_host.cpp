@@ -20,11 +20,10 @@ bool has_scheme(const char* uri, std::string_view scheme) {
 }
 
 void add_startup_script(WebKitUserContentManager* content, const std::string& source) {
-    WebKitUserScript* script = webkit_user_script_new(
+    g_autoptr(WebKitUserScript) script = webkit_user_script_new(
         source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
 }
 
 // The icon that window lists and task switchers show, from the embedded images; the desktop's
@@ -170,7 +169,7 @@ commands::TextResult<void> GtkWindowHost::create_window(const shell::WindowSetti
             gtk_widget_set_app_paintable(toplevel, TRUE);
         }
 
-        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
         add_startup_script(content, shell::window_label_script(settings.label));
         add_startup_script(content, shell::hosted_services_script(hosted_services_));
         for (const auto& script : settings.startup_scripts) add_startup_script(content, script);
@@ -183,7 +182,6 @@ commands::TextResult<void> GtkWindowHost::create_window(const shell::WindowSetti
             [](gpointer channel, GClosure*) { delete static_cast<Channel*>(channel); },
             GConnectFlags{});
         WebKitWebView* view = new_view(content);
-        g_object_unref(content);
         window->view = view;
         window->toplevel = toplevel;
         g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

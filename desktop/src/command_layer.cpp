@@ -12,13 +12,13 @@ namespace {
 
 class CommandLayerAppFolders final : public shell::AppFolders {
 public:
-    shell::ShellResult<std::filesystem::path> resolve_app_data_dir() override {
+    commands::TextResult<std::filesystem::path> resolve_app_data_dir() override {
         return commands::resolve_app_data_dir();
     }
-    shell::ShellResult<void> ensure_app_dirs(const std::filesystem::path& app_data_dir) override {
+    commands::TextResult<void> ensure_app_dirs(const std::filesystem::path& app_data_dir) override {
         return commands::ensure_app_dirs(app_data_dir);
     }
-    shell::ShellResult<std::string> read_log_level() override { return commands::read_log_level(); }
+    commands::TextResult<std::string> read_log_level() override { return commands::read_log_level(); }
 };
 
 }  // namespace

@@ -52,13 +52,13 @@ public:
         tray_menu = std::move(menu);
         tray_handler = std::move(handler);
     }
-    ShellResult<RunOutcome> run(const ShellConfiguration& config) override {
+    commands::TextResult<RunOutcome> run(const ShellConfiguration& config) override {
         installed.push_back("run");
         configuration = config;
-        if (!outcome) return shell_error("cannot open display");
+        if (!outcome) return commands::fail_text("cannot open display");
         if (*outcome == RunOutcome::HandedOver) return RunOutcome::HandedOver;
         for (const auto& window : config.windows) (void)app_.windows.create_window(window);
-        if (auto set_up = hook(app_.handle); !set_up) return shell_error(set_up.error());
+        if (auto set_up = hook(app_.handle); !set_up) return commands::fail_text(set_up.error());
         return RunOutcome::LoopEnded;
     }
 
@@ -142,7 +142,7 @@ TEST_F(AppMainTest, StartLeavesMainShownAtTheRootAndTheSmallWindowsHiddenAndPlac
     EXPECT_THAT(app.calls_since(2),
                 ElementsAre("resolve app data dir", "ensure app dirs /data/app", "has main",
                             "create main /", "has entry", "size 26x140 entry", "place entry", "has mini",
-                            "place mini", "add context menu", "read log level", "start folder watcher"));
+                            "place mini", "add context menu", "read log level", "start foreground-folder watcher"));
     EXPECT_TRUE(app.windows.windows.at("main").visible);
     EXPECT_FALSE(app.windows.windows.at("mini").visible);
     EXPECT_FALSE(app.windows.windows.at("entry").visible);
@@ -199,7 +199,7 @@ TEST_F(AppMainTest, EveryFailureOfSetupEndsItExceptTheContextMenuAndTheLogLevel)
             EXPECT_EQ(result.error(), "injected failure: " + c.failing);
             EXPECT_EQ(app.journal.calls.back(), c.failing);
         } else {
-            EXPECT_EQ(app.journal.calls.back(), "start folder watcher");
+            EXPECT_EQ(app.journal.calls.back(), "start foreground-folder watcher");
         }
         if (c.failing == "read log level") {
             EXPECT_EQ(app.desktop.log_filter_at_watcher_start, "error");

@@ -72,7 +72,7 @@ TEST(AcceleratorRules, TheRecordersTextsBecomeTheToolkitsForm) {
 class RecordingShortcuts final : public ShortcutHost {
 public:
     std::map<std::string, std::function<void()>> grabbed;
-    shell::ShellResult<void> grab(const std::string& accelerator, std::function<void()> on_press) override {
+    commands::TextResult<void> grab(const std::string& accelerator, std::function<void()> on_press) override {
         grabbed[accelerator] = std::move(on_press);
         return {};
     }
@@ -120,7 +120,7 @@ TEST(OpenerRules, OnlyTheAllowedKindsOfAddressOpen) {
     for (const auto& [url, allowed] : cases) EXPECT_EQ(is_openable_address(url), allowed) << url;
 
     std::vector<std::string> opened;
-    auto service = make_opener_service([&](const std::string& url) -> shell::ShellResult<void> {
+    auto service = make_opener_service([&](const std::string& url) -> commands::TextResult<void> {
         opened.push_back(url);
         return {};
     });
@@ -134,19 +134,21 @@ public:
     explicit RecordingControls(shell::test::Journal& journal) : journal_(journal) {}
     bool maximized = false;
     std::vector<std::string> labels() override { return {"entry", "main"}; }
-    shell::ShellResult<void> minimize(const std::string& l) override { return journal_.step("minimize " + l); }
-    shell::ShellResult<bool> is_maximized(const std::string&) override { return maximized; }
-    shell::ShellResult<void> maximize(const std::string& l) override { return journal_.step("maximize " + l); }
-    shell::ShellResult<void> unmaximize(const std::string& l) override { return journal_.step("unmaximize " + l); }
-    shell::ShellResult<void> set_always_on_top(const std::string& l, bool on) override {
+    commands::TextResult<void> minimize(const std::string& l) override { return journal_.step("minimize " + l); }
+    commands::TextResult<bool> is_maximized(const std::string&) override { return maximized; }
+    commands::TextResult<void> maximize(const std::string& l) override { return journal_.step("maximize " + l); }
+    commands::TextResult<void> unmaximize(const std::string& l) override { return journal_.step("unmaximize " + l); }
+    commands::TextResult<void> set_always_on_top(const std::string& l, bool on) override {
         return journal_.step("on top " + l + (on ? " yes" : " no"));
     }
-    shell::ShellResult<void> start_dragging(const std::string& l) override { return journal_.step("drag " + l); }
-    shell::ShellResult<void> set_close_intercepted(const std::string& l, bool on) override {
+    commands::TextResult<void> start_dragging(const std::string& l) override { return journal_.step("drag " + l); }
+    commands::TextResult<void> set_close_intercepted(const std::string& l, bool on) override {
         return journal_.step("intercept " + l + (on ? " yes" : " no"));
     }
-    shell::ShellResult<WindowPosition> outer_position(const std::string&) override { return WindowPosition{1654, 190}; }
-    shell::ShellResult<void> set_drawn_region(const std::string& l, const std::vector<WindowRect>& rects) override {
+    commands::TextResult<WindowPosition> outer_position(const std::string&) override {
+        return WindowPosition{1654, 190};
+    }
+    commands::TextResult<void> set_drawn_region(const std::string& l, const std::vector<WindowRect>& rects) override {
         std::string step = "region " + l;
         for (const auto& r : rects) {
             step += " " + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "x" +

@@ -54,8 +54,9 @@ TEST(SetupArgsFromCli, JoinsTheValuesOfArgsAndWritesTheTwoLines) {
 }
 
 TEST(SetupArgsFromCli, GivesNoneSilentlyWithoutArgsOrForARejectedCommandLine) {
-    for (const ShellResult<CommandLine>& command_line :
-         {ShellResult<CommandLine>(CommandLine{}), ShellResult<CommandLine>(shell_error("bad"))}) {
+    for (const commands::TextResult<CommandLine>& command_line :
+         {commands::TextResult<CommandLine>(CommandLine{}),
+          commands::TextResult<CommandLine>(commands::fail_text("bad"))}) {
         test::FakeApp app;
         app.handle.command_line = command_line;
         EXPECT_EQ(setup_args_from_cli(app.handle), std::nullopt);

@@ -117,7 +117,7 @@ public:
         karvo::test::write_file(served_ / "releases/manifest_zh-CN.json", manifest.dump());
     }
 
-    shell::ShellResult<UpdateOutcome> check(std::string public_key, bool loopback = true) {
+    commands::TextResult<UpdateOutcome> check(std::string public_key, bool loopback = true) {
         CurlHttpClient http(loopback);
         return check_for_update({{address(), std::move(public_key)}, "1.0.67", "linux-x86_64", program_, http,
                                  prompt_, [this] { ++restarts_; }});

@@ -50,7 +50,7 @@ ModeState observe(FakeApp& app) {
 struct ModeCase {
     const char* name;
     ModeState before;
-    std::function<ShellResult<void>(AppHandle&)> enter;
+    std::function<commands::TextResult<void>(AppHandle&)> enter;
     ModeState after;
     // The windows that must have received "on_window_show".
     std::vector<std::string> shown;
@@ -205,7 +205,7 @@ TEST(WindowModes, ShowingRestoresAMinimizedWindowAndHidingAHiddenOneDoesNothing)
 // Runs `operation` once to count its fallible steps, then again with each step failing in turn:
 // the answer is that step's error, and the journal ends at it.
 void expect_stops_at_each_failure(const ModeState& before,
-                                  const std::function<ShellResult<void>(AppHandle&)>& operation) {
+                                  const std::function<commands::TextResult<void>(AppHandle&)>& operation) {
     FakeApp clean;
     arrange(clean, before);
     ASSERT_TRUE(operation(clean.handle));

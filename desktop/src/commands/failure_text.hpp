@@ -1,6 +1,7 @@
 #pragma once
 // What a command answers on failure: one text. Operating-system failures read as the system's
-// message followed by " (os error N)".
+// message followed by " (os error N)". The shell's window, tray and start-up operations answer the
+// same way, since a window-mode command hands their error to the page as it is.
 
 #include <expected>
 #include <string>

@@ -148,10 +148,10 @@ void remove_menu_files(const std::vector<fs::path>& paths) {
     }
 }
 
-shell::ShellResult<void> write_menu_files(const std::vector<MenuFile>& files) {
+commands::TextResult<void> write_menu_files(const std::vector<MenuFile>& files) {
     for (const auto& file : files) {
         if (!is_ours_or_absent(file.path)) {
-            return shell::shell_error("not ours, left alone: " + karvo::text::quoted(file.path.string()));
+            return commands::fail_text("not ours, left alone: " + karvo::text::quoted(file.path.string()));
         }
         if (auto written = services::write_whole_file(file.path, file.contents, file.mode); !written) return written;
     }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::file_manager {
 
@@ -42,6 +42,6 @@ inline constexpr std::string_view kMenuIconName = "com.quavelt.tembrivol-lite";
 
 // Writes each file crash-safely; the first error is answered and the later files are not written.
 // A file at one of the places that is not ours is left alone, and is an error.
-shell::ShellResult<void> write_menu_files(const std::vector<MenuFile>& files);
+commands::TextResult<void> write_menu_files(const std::vector<MenuFile>& files);
 
 }  // namespace tembrivol::file_manager

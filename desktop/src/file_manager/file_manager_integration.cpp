@@ -6,8 +6,8 @@
 
 namespace tembrivol::file_manager {
 
-shell::ShellResult<void> FileManagerIntegration::add_context_menu() {
-    if (parts_.program.empty()) return shell::shell_error("the program's path is unknown");
+commands::TextResult<void> FileManagerIntegration::add_context_menu() {
+    if (parts_.program.empty()) return commands::fail_text("the program's path is unknown");
     const std::string locale = shell::get_system_locale(parts_.env, parts_.out);
     const std::string label(shell::is_chinese_locale(locale) ? kChineseLabel : kEnglishLabel);
     if (auto written = write_menu_files(context_menu_files(label, parts_.program, parts_.data_home)); !written) {
@@ -18,11 +18,11 @@ shell::ShellResult<void> FileManagerIntegration::add_context_menu() {
     return {};
 }
 
-void FileManagerIntegration::start_folder_watcher() {
+void FileManagerIntegration::start_foreground_folder_watcher() {
     std::thread([parts = parts_] {
         auto foreground = parts.make_foreground();
         auto folders = parts.make_folders();
-        watch_forever(*foreground, *folders, parts.active, parts.out);
+        watch_foreground_folder_forever(*foreground, *folders, parts.active, parts.out);
     }).detach();
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <ostream>
 
-#include "file_manager/folder_watch.hpp"
+#include "file_manager/foreground_folder_watcher.hpp"
 #include "shell/active_folder.hpp"
 #include "shell/desktop_integration.hpp"
 #include "shell/locale.hpp"
@@ -33,8 +33,8 @@ public:
 
     // The label in the user's language, then the files; writes "Context menu items added!" after
     // the last one.
-    shell::ShellResult<void> add_context_menu() override;
-    void start_folder_watcher() override;
+    commands::TextResult<void> add_context_menu() override;
+    void start_foreground_folder_watcher() override;
 
 private:
     Parts parts_;

@@ -1,6 +1,5 @@
 #include "platform/app_scheme.hpp"
 
-#include <memory>
 #include <string>
 
 #include "platform/embedded_assets.hpp"
@@ -9,58 +8,45 @@
 namespace tembrivol::platform {
 namespace {
 
-struct GFreeDeleter {
-    void operator()(char* text) const { g_free(text); }
-};
-
 void finish(WebKitURISchemeRequest* request, int status, GBytes* body, const std::string& mime_type,
             const std::string& policy) {
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-    WebKitURISchemeResponse* response =
+    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(body);
+    g_autoptr(WebKitURISchemeResponse) response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
     webkit_uri_scheme_response_set_content_type(response, mime_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Security-Policy",
-                                policy.c_str());
+    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
     soup_message_headers_append(headers, "Content-Type", mime_type.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
 }
 
 void not_found(WebKitURISchemeRequest* request, const std::string& policy) {
     static constexpr char kText[] = "not found";
-    GBytes* body = g_bytes_new_static(kText, sizeof kText - 1);
+    g_autoptr(GBytes) body = g_bytes_new_static(kText, sizeof kText - 1);
     finish(request, 404, body, "text/plain", policy);
-    g_bytes_unref(body);
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
     const std::string& policy = *static_cast<const std::string*>(data);
     const char* raw_path = webkit_uri_scheme_request_get_path(request);
-    std::unique_ptr<char, GFreeDeleter> path(
-        raw_path == nullptr ? nullptr : g_uri_unescape_string(raw_path, nullptr));
-    if (!path) {
+    g_autofree char* path = raw_path == nullptr ? nullptr : g_uri_unescape_string(raw_path, nullptr);
+    if (path == nullptr) {
         not_found(request, policy);
         return;
     }
-    const shell::AssetAnswer answer =
-        shell::answer_asset_request(path.get(), [](std::string_view asset) {
-            GBytes* bytes = lookup_interface_asset(asset);
-            if (bytes == nullptr) return false;
-            g_bytes_unref(bytes);
-            return true;
-        });
-    GBytes* body = answer.status == 200 ? lookup_interface_asset(answer.asset) : nullptr;
+    const shell::AssetAnswer answer = shell::answer_asset_request(path, [](std::string_view asset) {
+        g_autoptr(GBytes) bytes = lookup_interface_asset(asset);
+        return bytes != nullptr;
+    });
+    g_autoptr(GBytes) body = answer.status == 200 ? lookup_interface_asset(answer.asset) : nullptr;
     if (body == nullptr) {
         not_found(request, policy);
         return;
     }
     finish(request, answer.status, body, answer.mime_type, policy);
-    g_bytes_unref(body);
 }
 
 }  // namespace

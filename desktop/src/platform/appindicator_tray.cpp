@@ -83,8 +83,8 @@ GtkWidget* AppIndicatorTray::item(const std::string& id) const {
     return found == items_.end() ? nullptr : found->second;
 }
 
-shell::ShellResult<void> AppIndicatorTray::set_item_enabled(const std::string& id, bool enabled) {
-    return main_.run([&]() -> shell::ShellResult<void> {
+commands::TextResult<void> AppIndicatorTray::set_item_enabled(const std::string& id, bool enabled) {
+    return main_.run([&]() -> commands::TextResult<void> {
         if (GtkWidget* found = item(id)) gtk_widget_set_sensitive(found, enabled);
         return {};
     });

@@ -28,7 +28,7 @@ public:
     // Shows the icon with this menu; events go to `handler` on the main thread. Main thread only.
     void create(const shell::TrayMenu& menu, Handler handler);
 
-    shell::ShellResult<void> set_item_enabled(const std::string& id, bool enabled) override;
+    commands::TextResult<void> set_item_enabled(const std::string& id, bool enabled) override;
 
     // The menu's items by id, for tests; main thread only.
     GtkWidget* item(const std::string& id) const;

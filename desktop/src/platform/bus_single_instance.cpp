@@ -17,8 +17,7 @@ bool BusSingleInstance::bus_available() {
     return connection != nullptr;
 }
 
-shell::ShellResult<InstanceRole> BusSingleInstance::claim(const Launch& self,
-                                                          LaunchCallback on_later_launch) {
+commands::TextResult<InstanceRole> BusSingleInstance::claim(const Launch& self, LaunchCallback on_later_launch) {
     on_later_launch_ = std::move(on_later_launch);
     // GIO's application object, without the toolkit's: registering it needs no display, so a
     // later launch hands over its command line even where no window could open.
@@ -41,7 +40,7 @@ shell::ShellResult<InstanceRole> BusSingleInstance::claim(const Launch& self,
     g_autoptr(GError) error = nullptr;
     if (!g_application_register(application_, nullptr, &error)) {
         const std::string text = error == nullptr ? "unknown error" : error->message;
-        return shell::shell_error("cannot register on the session bus: " + text);
+        return commands::fail_text("cannot register on the session bus: " + text);
     }
     if (!g_application_get_is_remote(application_)) return InstanceRole::Primary;
 
@@ -52,7 +51,7 @@ shell::ShellResult<InstanceRole> BusSingleInstance::claim(const Launch& self,
     // its answer.
     const int status = g_application_run(application_, static_cast<int>(self.argv.size()), argv.data());
     if (status != 0) {
-        return shell::shell_error("the running instance did not take the command line");
+        return commands::fail_text("the running instance did not take the command line");
     }
     return InstanceRole::HandedOver;
 }

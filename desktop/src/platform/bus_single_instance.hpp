@@ -15,7 +15,7 @@ public:
     BusSingleInstance(const BusSingleInstance&) = delete;
     BusSingleInstance& operator=(const BusSingleInstance&) = delete;
 
-    shell::ShellResult<InstanceRole> claim(const Launch& self, LaunchCallback on_later_launch) override;
+    commands::TextResult<InstanceRole> claim(const Launch& self, LaunchCallback on_later_launch) override;
 
     // Whether a session bus answers now.
     static bool bus_available();

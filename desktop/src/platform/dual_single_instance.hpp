@@ -18,7 +18,7 @@ public:
     // Hands over through the socket when a primary holds it, else through the bus when a primary
     // holds that (one that could not reach the socket folder). Primary when either way is held by
     // this process; an error only when neither could be claimed.
-    shell::ShellResult<InstanceRole> claim(const Launch& self, LaunchCallback on_later_launch) override;
+    commands::TextResult<InstanceRole> claim(const Launch& self, LaunchCallback on_later_launch) override;
 
 private:
     std::unique_ptr<SingleInstance> socket_;

@@ -34,7 +34,7 @@ file_manager::ShownFolders unavailable(std::string why) { return {{}, std::move(
 
 }  // namespace
 
-shell::ShellResult<file_manager::ShownFolders> FileManagerBus::shown_folders() {
+commands::TextResult<file_manager::ShownFolders> FileManagerBus::shown_folders() {
     g_autoptr(GError) error = nullptr;
     g_autoptr(GDBusConnection) bus = connect(bus_address_, &error);
     if (bus == nullptr) return unavailable("no session bus (" + text_of(error) + ")");
@@ -51,7 +51,7 @@ shell::ShellResult<file_manager::ShownFolders> FileManagerBus::shown_folders() {
             return unavailable(std::string("the owner of ") + kName +
                                " does not offer OpenWindowsWithLocations (" + text_of(error) + ")");
         }
-        return shell::shell_error(text_of(error));
+        return commands::fail_text(text_of(error));
     }
     g_autoptr(GVariant) value = nullptr;
     g_variant_get(reply, "(v)", &value);

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "file_manager/folder_watch.hpp"
+#include "file_manager/foreground_folder_watcher.hpp"
 
 namespace tembrivol::platform {
 
@@ -16,7 +16,7 @@ class FileManagerBus final : public file_manager::OpenFolderSource {
 public:
     // `bus_address` names a bus to use instead of the session bus (tests).
     explicit FileManagerBus(std::string bus_address = {}) : bus_address_(std::move(bus_address)) {}
-    shell::ShellResult<file_manager::ShownFolders> shown_folders() override;
+    commands::TextResult<file_manager::ShownFolders> shown_folders() override;
 
 private:
     std::string bus_address_;

@@ -40,32 +40,32 @@ void GtkShell::set_tray(shell::TrayMenu menu, shell::TrayHandler handler) {
     tray_handler_ = std::move(handler);
 }
 
-shell::ShellResult<shell::RunOutcome> GtkShell::start(const shell::ShellConfiguration& configuration) {
+commands::TextResult<shell::RunOutcome> GtkShell::start(const shell::ShellConfiguration& configuration) {
     if (!single_instance_) single_instance_ = make_single_instance();
     const auto role = single_instance_->claim(launch_, [this](Launch later) {
         main_.post([this, later = std::move(later)] {
             if (second_instance_) second_instance_(app_, later.argv, later.cwd);
         });
     });
-    if (!role) return shell::shell_error(role.error());
+    if (!role) return commands::fail_text(role.error());
     if (*role == InstanceRole::HandedOver) return shell::RunOutcome::HandedOver;
 
-    if (!gtk_init_check(nullptr, nullptr)) return shell::shell_error("cannot open the display");
+    if (!gtk_init_check(nullptr, nullptr)) return commands::fail_text("cannot open the display");
     if (tray_menu_) {
         tray_.create(*tray_menu_, [this](const shell::TrayEvent& event) {
             if (tray_handler_) tray_handler_(app_, event);
         });
     }
     for (const auto& window : configuration.windows) {
-        if (auto created = windows_.create_window(window); !created) return shell::shell_error(created.error());
+        if (auto created = windows_.create_window(window); !created) return commands::fail_text(created.error());
     }
     if (setup_hook_) {
-        if (auto set_up = setup_hook_(app_); !set_up) return shell::shell_error(set_up.error());
+        if (auto set_up = setup_hook_(app_); !set_up) return commands::fail_text(set_up.error());
     }
     return shell::RunOutcome::LoopEnded;
 }
 
-shell::ShellResult<shell::RunOutcome> GtkShell::run(const shell::ShellConfiguration& configuration) {
+commands::TextResult<shell::RunOutcome> GtkShell::run(const shell::ShellConfiguration& configuration) {
     auto started = start(configuration);
     if (!started || *started == shell::RunOutcome::HandedOver) return started;
     gtk_main();

@@ -51,11 +51,11 @@ public:
     void set_setup_hook(shell::SetupHook hook) override;
     void set_command_handler(shell::CommandHandler handler) override;
     void set_tray(shell::TrayMenu menu, shell::TrayHandler handler) override;
-    shell::ShellResult<shell::RunOutcome> run(const shell::ShellConfiguration& configuration) override;
+    commands::TextResult<shell::RunOutcome> run(const shell::ShellConfiguration& configuration) override;
 
     // run() up to the event loop: claims the single instance, opens the display, shows the tray,
     // creates the configured windows and runs the setup hook. Tests iterate the loop themselves.
-    shell::ShellResult<shell::RunOutcome> start(const shell::ShellConfiguration& configuration);
+    commands::TextResult<shell::RunOutcome> start(const shell::ShellConfiguration& configuration);
 
 private:
     MainThread main_;

@@ -14,20 +14,16 @@
 namespace tembrivol::platform {
 namespace {
 
-using shell::shell_error;
-using shell::ShellResult;
-
 bool has_scheme(const char* uri, std::string_view scheme) {
     const std::string_view text = uri == nullptr ? std::string_view() : std::string_view(uri);
     return text.size() > scheme.size() && text.starts_with(scheme) && text[scheme.size()] == ':';
 }
 
 void add_startup_script(WebKitUserContentManager* content, const std::string& source) {
-    WebKitUserScript* script = webkit_user_script_new(
+    g_autoptr(WebKitUserScript) script = webkit_user_script_new(
         source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
 }
 
 // The icon that window lists and task switchers show, from the embedded images; the desktop's
@@ -59,9 +55,9 @@ GtkWindowHost::~GtkWindowHost() {
     if (context_ != nullptr) g_object_unref(context_);
 }
 
-ShellResult<GtkWindowHost::Window*> GtkWindowHost::find(const std::string& label) const {
+commands::TextResult<GtkWindowHost::Window*> GtkWindowHost::find(const std::string& label) const {
     const auto found = windows_.find(label);
-    if (found == windows_.end()) return shell_error("window not found: " + label);
+    if (found == windows_.end()) return commands::fail_text("window not found: " + label);
     return found->second.get();
 }
 
@@ -146,10 +142,10 @@ bool GtkWindowHost::has_window(const std::string& label) {
     return main_.run([&] { return windows_.contains(label); });
 }
 
-ShellResult<void> GtkWindowHost::create_window(const shell::WindowSettings& settings) {
-    return main_.run([&]() -> ShellResult<void> {
+commands::TextResult<void> GtkWindowHost::create_window(const shell::WindowSettings& settings) {
+    return main_.run([&]() -> commands::TextResult<void> {
         if (windows_.contains(settings.label)) {
-            return shell_error("a window labelled " + settings.label + " already exists");
+            return commands::fail_text("a window labelled " + settings.label + " already exists");
         }
         auto window = std::make_unique<Window>();
         window->label = settings.label;
@@ -173,7 +169,7 @@ ShellResult<void> GtkWindowHost::create_window(const shell::WindowSettings& sett
             gtk_widget_set_app_paintable(toplevel, TRUE);
         }
 
-        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
         add_startup_script(content, shell::window_label_script(settings.label));
         add_startup_script(content, shell::hosted_services_script(hosted_services_));
         for (const auto& script : settings.startup_scripts) add_startup_script(content, script);
@@ -186,7 +182,6 @@ ShellResult<void> GtkWindowHost::create_window(const shell::WindowSettings& sett
             [](gpointer channel, GClosure*) { delete static_cast<Channel*>(channel); },
             GConnectFlags{});
         WebKitWebView* view = new_view(content);
-        g_object_unref(content);
         window->view = view;
         window->toplevel = toplevel;
         g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
@@ -226,45 +221,45 @@ ShellResult<void> GtkWindowHost::create_window(const shell::WindowSettings& sett
     });
 }
 
-ShellResult<void> GtkWindowHost::close(const std::string& label) {
+commands::TextResult<void> GtkWindowHost::close(const std::string& label) {
     return on_window(label, [&](Window& window) {
         gtk_widget_destroy(window.toplevel);  // its "destroy" handler forgets it
     });
 }
 
-ShellResult<bool> GtkWindowHost::is_minimized(const std::string& label) {
+commands::TextResult<bool> GtkWindowHost::is_minimized(const std::string& label) {
     return on_window(label, [&](Window& window) {
         GdkWindow* gdk = gtk_widget_get_window(window.toplevel);
         return gdk != nullptr && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED) != 0;
     });
 }
 
-ShellResult<void> GtkWindowHost::unminimize(const std::string& label) {
+commands::TextResult<void> GtkWindowHost::unminimize(const std::string& label) {
     return on_window(label, [&](Window& window) { gtk_window_deiconify(GTK_WINDOW(window.toplevel)); });
 }
 
-ShellResult<bool> GtkWindowHost::is_visible(const std::string& label) {
+commands::TextResult<bool> GtkWindowHost::is_visible(const std::string& label) {
     return on_window(label, [&](Window& window) {
         return static_cast<bool>(gtk_widget_get_visible(window.toplevel));
     });
 }
 
-ShellResult<void> GtkWindowHost::show(const std::string& label) {
+commands::TextResult<void> GtkWindowHost::show(const std::string& label) {
     return on_window(label, [&](Window& window) { gtk_widget_show(window.toplevel); });
 }
 
-ShellResult<void> GtkWindowHost::hide(const std::string& label) {
+commands::TextResult<void> GtkWindowHost::hide(const std::string& label) {
     return on_window(label, [&](Window& window) { gtk_widget_hide(window.toplevel); });
 }
 
-ShellResult<void> GtkWindowHost::set_focus(const std::string& label) {
+commands::TextResult<void> GtkWindowHost::set_focus(const std::string& label) {
     return on_window(label, [&](Window& window) {
         gtk_window_present(GTK_WINDOW(window.toplevel));
         gtk_widget_grab_focus(GTK_WIDGET(window.view));
     });
 }
 
-ShellResult<void> GtkWindowHost::set_inner_size(const std::string& label, shell::WindowSize size) {
+commands::TextResult<void> GtkWindowHost::set_inner_size(const std::string& label, shell::WindowSize size) {
     return on_window(label, [&](Window& window) {
         if (window.fixed_size) {
             gtk_widget_set_size_request(GTK_WIDGET(window.view), size.width, size.height);
@@ -273,15 +268,15 @@ ShellResult<void> GtkWindowHost::set_inner_size(const std::string& label, shell:
     });
 }
 
-ShellResult<void> GtkWindowHost::place_at_right_centre(const std::string& label) {
-    return on_window(label, [&](Window& window) -> ShellResult<void> {
+commands::TextResult<void> GtkWindowHost::place_at_right_centre(const std::string& label) {
+    return on_window(label, [&](Window& window) -> commands::TextResult<void> {
         GtkWidget* toplevel = window.toplevel;
         gtk_widget_realize(toplevel);
         GdkWindow* gdk = gtk_widget_get_window(toplevel);
         GdkDisplay* display = gtk_widget_get_display(toplevel);
         GdkMonitor* monitor = gdk == nullptr ? nullptr : gdk_display_get_monitor_at_window(display, gdk);
         if (monitor == nullptr) monitor = gdk_display_get_primary_monitor(display);
-        if (monitor == nullptr) return shell_error("no monitor to place window " + label + " on");
+        if (monitor == nullptr) return commands::fail_text("no monitor to place window " + label + " on");
         GdkRectangle area{};
         gdk_monitor_get_geometry(monitor, &area);
         int width = 0;
@@ -300,8 +295,8 @@ ShellResult<void> GtkWindowHost::place_at_right_centre(const std::string& label)
     });
 }
 
-ShellResult<void> GtkWindowHost::emit_to(const std::string& label, const std::string& event,
-                                         const nlohmann::json& payload) {
+commands::TextResult<void> GtkWindowHost::emit_to(const std::string& label, const std::string& event,
+                                                  const nlohmann::json& payload) {
     const std::string script = shell::event_script(event, payload);
     return on_window(label, [&](Window& window) {
         webkit_web_view_evaluate_javascript(window.view, script.c_str(),
@@ -310,9 +305,9 @@ ShellResult<void> GtkWindowHost::emit_to(const std::string& label, const std::st
     });
 }
 
-ShellResult<void> GtkWindowHost::emit_all(const std::string& event, const nlohmann::json& payload) {
+commands::TextResult<void> GtkWindowHost::emit_all(const std::string& event, const nlohmann::json& payload) {
     const std::string script = shell::event_script(event, payload);
-    return main_.run([&]() -> ShellResult<void> {
+    return main_.run([&]() -> commands::TextResult<void> {
         for (const auto& [label, window] : windows_) {
             webkit_web_view_evaluate_javascript(window->view, script.c_str(),
                                                 static_cast<gssize>(script.size()), nullptr,
@@ -322,7 +317,7 @@ ShellResult<void> GtkWindowHost::emit_all(const std::string& event, const nlohma
     });
 }
 
-ShellResult<void> GtkWindowHost::open_devtools(const std::string& label) {
+commands::TextResult<void> GtkWindowHost::open_devtools(const std::string& label) {
     return on_window(label, [&](Window& window) {
         webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(window.view), TRUE);
         webkit_web_inspector_show(webkit_web_view_get_inspector(window.view));
@@ -378,36 +373,36 @@ std::vector<std::string> GtkWindowHost::labels() {
     });
 }
 
-ShellResult<void> GtkWindowHost::minimize(const std::string& label) {
+commands::TextResult<void> GtkWindowHost::minimize(const std::string& label) {
     return on_window(label, [&](Window& window) { gtk_window_iconify(GTK_WINDOW(window.toplevel)); });
 }
 
-ShellResult<bool> GtkWindowHost::is_maximized(const std::string& label) {
+commands::TextResult<bool> GtkWindowHost::is_maximized(const std::string& label) {
     return on_window(label, [&](Window& window) {
         return static_cast<bool>(gtk_window_is_maximized(GTK_WINDOW(window.toplevel)));
     });
 }
 
-ShellResult<void> GtkWindowHost::maximize(const std::string& label) {
+commands::TextResult<void> GtkWindowHost::maximize(const std::string& label) {
     return on_window(label, [&](Window& window) { gtk_window_maximize(GTK_WINDOW(window.toplevel)); });
 }
 
-ShellResult<void> GtkWindowHost::unmaximize(const std::string& label) {
+commands::TextResult<void> GtkWindowHost::unmaximize(const std::string& label) {
     return on_window(label, [&](Window& window) { gtk_window_unmaximize(GTK_WINDOW(window.toplevel)); });
 }
 
-ShellResult<void> GtkWindowHost::set_always_on_top(const std::string& label, bool on_top) {
+commands::TextResult<void> GtkWindowHost::set_always_on_top(const std::string& label, bool on_top) {
     return on_window(label, [&](Window& window) { gtk_window_set_keep_above(GTK_WINDOW(window.toplevel), on_top); });
 }
 
-ShellResult<void> GtkWindowHost::start_dragging(const std::string& label) {
-    return on_window(label, [&](Window& window) -> ShellResult<void> {
+commands::TextResult<void> GtkWindowHost::start_dragging(const std::string& label) {
+    return on_window(label, [&](Window& window) -> commands::TextResult<void> {
         GtkWidget* toplevel = window.toplevel;
         GdkDisplay* display = gtk_widget_get_display(toplevel);
         GdkSeat* seat = gdk_display_get_default_seat(display);
         GdkDevice* pointer = seat == nullptr ? nullptr : gdk_seat_get_pointer(seat);
         if (pointer == nullptr || gtk_widget_get_window(toplevel) == nullptr) {
-            return shell_error("no pointer to drag window " + label + " with");
+            return commands::fail_text("no pointer to drag window " + label + " with");
         }
         gint x = 0;
         gint y = 0;
@@ -442,14 +437,14 @@ ShellResult<void> GtkWindowHost::start_dragging(const std::string& label) {
     });
 }
 
-ShellResult<void> GtkWindowHost::set_close_intercepted(const std::string& label, bool intercepted) {
+commands::TextResult<void> GtkWindowHost::set_close_intercepted(const std::string& label, bool intercepted) {
     return on_window(label, [&](Window& window) { window.close_intercepted = intercepted; });
 }
 
-ShellResult<services::WindowPosition> GtkWindowHost::outer_position(const std::string& label) {
-    return main_.run([&]() -> ShellResult<services::WindowPosition> {
+commands::TextResult<services::WindowPosition> GtkWindowHost::outer_position(const std::string& label) {
+    return main_.run([&]() -> commands::TextResult<services::WindowPosition> {
         auto window = find(label);
-        if (!window) return shell_error(window.error());
+        if (!window) return commands::fail_text(window.error());
         GtkWidget* toplevel = (*window)->toplevel;
         GdkWindow* gdk = gtk_widget_get_window(toplevel);
         if (gdk != nullptr && gtk_widget_get_mapped(toplevel)) {
@@ -463,15 +458,15 @@ ShellResult<services::WindowPosition> GtkWindowHost::outer_position(const std::s
     });
 }
 
-ShellResult<void> GtkWindowHost::set_drawn_region(const std::string& label,
-                                                  const std::vector<services::WindowRect>& rects) {
-    return main_.run([&]() -> ShellResult<void> {
+commands::TextResult<void> GtkWindowHost::set_drawn_region(const std::string& label,
+                                                           const std::vector<services::WindowRect>& rects) {
+    return main_.run([&]() -> commands::TextResult<void> {
         auto window = find(label);
-        if (!window) return shell_error(window.error());
+        if (!window) return commands::fail_text(window.error());
         GtkWidget* toplevel = (*window)->toplevel;
         gtk_widget_realize(toplevel);
         GdkWindow* gdk = gtk_widget_get_window(toplevel);
-        if (gdk == nullptr) return shell_error("window " + label + " has no surface");
+        if (gdk == nullptr) return commands::fail_text("window " + label + " has no surface");
         cairo_region_t* region = cairo_region_create();
         for (const auto& rect : rects) {
             const cairo_rectangle_int_t area{rect.x, rect.y, rect.width, rect.height};

@@ -34,32 +34,32 @@ public:
     GtkWindowHost& operator=(const GtkWindowHost&) = delete;
 
     bool has_window(const std::string& label) override;
-    shell::ShellResult<void> create_window(const shell::WindowSettings& settings) override;
-    shell::ShellResult<void> close(const std::string& label) override;
-    shell::ShellResult<bool> is_minimized(const std::string& label) override;
-    shell::ShellResult<void> unminimize(const std::string& label) override;
-    shell::ShellResult<bool> is_visible(const std::string& label) override;
-    shell::ShellResult<void> show(const std::string& label) override;
-    shell::ShellResult<void> hide(const std::string& label) override;
-    shell::ShellResult<void> set_focus(const std::string& label) override;
-    shell::ShellResult<void> set_inner_size(const std::string& label, shell::WindowSize size) override;
-    shell::ShellResult<void> place_at_right_centre(const std::string& label) override;
-    shell::ShellResult<void> emit_to(const std::string& label, const std::string& event,
-                                     const nlohmann::json& payload) override;
-    shell::ShellResult<void> emit_all(const std::string& event, const nlohmann::json& payload) override;
-    shell::ShellResult<void> open_devtools(const std::string& label) override;
+    commands::TextResult<void> create_window(const shell::WindowSettings& settings) override;
+    commands::TextResult<void> close(const std::string& label) override;
+    commands::TextResult<bool> is_minimized(const std::string& label) override;
+    commands::TextResult<void> unminimize(const std::string& label) override;
+    commands::TextResult<bool> is_visible(const std::string& label) override;
+    commands::TextResult<void> show(const std::string& label) override;
+    commands::TextResult<void> hide(const std::string& label) override;
+    commands::TextResult<void> set_focus(const std::string& label) override;
+    commands::TextResult<void> set_inner_size(const std::string& label, shell::WindowSize size) override;
+    commands::TextResult<void> place_at_right_centre(const std::string& label) override;
+    commands::TextResult<void> emit_to(const std::string& label, const std::string& event,
+                                       const nlohmann::json& payload) override;
+    commands::TextResult<void> emit_all(const std::string& event, const nlohmann::json& payload) override;
+    commands::TextResult<void> open_devtools(const std::string& label) override;
 
     std::vector<std::string> labels() override;
-    shell::ShellResult<void> minimize(const std::string& label) override;
-    shell::ShellResult<bool> is_maximized(const std::string& label) override;
-    shell::ShellResult<void> maximize(const std::string& label) override;
-    shell::ShellResult<void> unmaximize(const std::string& label) override;
-    shell::ShellResult<void> set_always_on_top(const std::string& label, bool on_top) override;
-    shell::ShellResult<void> start_dragging(const std::string& label) override;
-    shell::ShellResult<void> set_close_intercepted(const std::string& label, bool intercepted) override;
-    shell::ShellResult<services::WindowPosition> outer_position(const std::string& label) override;
-    shell::ShellResult<void> set_drawn_region(const std::string& label,
-                                              const std::vector<services::WindowRect>& rects) override;
+    commands::TextResult<void> minimize(const std::string& label) override;
+    commands::TextResult<bool> is_maximized(const std::string& label) override;
+    commands::TextResult<void> maximize(const std::string& label) override;
+    commands::TextResult<void> unmaximize(const std::string& label) override;
+    commands::TextResult<void> set_always_on_top(const std::string& label, bool on_top) override;
+    commands::TextResult<void> start_dragging(const std::string& label) override;
+    commands::TextResult<void> set_close_intercepted(const std::string& label, bool intercepted) override;
+    commands::TextResult<services::WindowPosition> outer_position(const std::string& label) override;
+    commands::TextResult<void> set_drawn_region(const std::string& label,
+                                                const std::vector<services::WindowRect>& rects) override;
 
     // Pages load files of this scope on the asset:// scheme (cover images). Before the first
     // window only.
@@ -93,7 +93,7 @@ private:
         std::weak_ptr<WindowLife> life;
     };
 
-    shell::ShellResult<Window*> find(const std::string& label) const;
+    commands::TextResult<Window*> find(const std::string& label) const;
     // Runs `act` on the main thread with the window labelled `label`, and answers what it answers
     // (success when it answers nothing); "window not found: <label>" when there is none.
     template <class Act>
@@ -121,15 +121,15 @@ private:
 };
 
 namespace detail {
-// The host's answer for what an action on a window gives: a ShellResult as it is, a plain value as
+// The host's answer for what an action on a window gives: a commands::TextResult as it is, a plain value as
 // its success, nothing as success without a value.
 template <class T>
 struct WindowAnswer {
-    using type = shell::ShellResult<T>;
+    using type = commands::TextResult<T>;
 };
 template <class T>
-struct WindowAnswer<shell::ShellResult<T>> {
-    using type = shell::ShellResult<T>;
+struct WindowAnswer<commands::TextResult<T>> {
+    using type = commands::TextResult<T>;
 };
 }  // namespace detail
 
@@ -138,7 +138,7 @@ auto GtkWindowHost::on_window(const std::string& label, Act&& act) {
     using Answer = std::invoke_result_t<Act&, Window&>;
     return main_.run([&]() -> typename detail::WindowAnswer<Answer>::type {
         auto window = find(label);
-        if (!window) return shell::shell_error(window.error());
+        if (!window) return commands::fail_text(window.error());
         if constexpr (std::is_void_v<Answer>) {
             act(**window);
             return {};

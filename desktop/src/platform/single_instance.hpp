@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::platform {
 
@@ -31,7 +31,7 @@ public:
     virtual ~SingleInstance() = default;
     // Decides which role this process has. As the primary, `on_later_launch` runs for each later
     // launch, for as long as this object lives, on whichever thread received it.
-    virtual shell::ShellResult<InstanceRole> claim(const Launch& self, LaunchCallback on_later_launch) = 0;
+    virtual commands::TextResult<InstanceRole> claim(const Launch& self, LaunchCallback on_later_launch) = 0;
 };
 
 // Over a Unix socket of this user and, when one can be reached, the session bus as well.

@@ -23,9 +23,6 @@
 namespace tembrivol::platform {
 namespace {
 
-using shell::shell_error;
-using shell::ShellResult;
-
 constexpr std::size_t kMaxMessageBytes = 1 << 20;
 constexpr int kIoTimeoutSeconds = 5;
 // How long a later launch waits for a starting instance to open its socket.
@@ -36,16 +33,16 @@ std::string system_text(int error) { return std::strerror(error); }
 
 // Accepts the folder only as a real folder of this user that nobody else can enter, making it
 // (mode 0700) when it is missing.
-ShellResult<void> ensure_private_folder(const std::filesystem::path& folder) {
+commands::TextResult<void> ensure_private_folder(const std::filesystem::path& folder) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return shell_error("cannot make " + folder.string() + ": " + system_text(errno));
+        return commands::fail_text("cannot make " + folder.string() + ": " + system_text(errno));
     }
     struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0) {
-        return shell_error("cannot read " + folder.string() + ": " + system_text(errno));
+        return commands::fail_text("cannot read " + folder.string() + ": " + system_text(errno));
     }
     if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid() || (status.st_mode & 0077) != 0) {
-        return shell_error(folder.string() + " is not a folder of this user's own (mode 0700)");
+        return commands::fail_text(folder.string() + " is not a folder of this user's own (mode 0700)");
     }
     return {};
 }
@@ -70,31 +67,31 @@ std::optional<Launch> parse_launch_message(std::string_view text) {
     return launch;
 }
 
-ShellResult<sockaddr_un> socket_address(const std::filesystem::path& path) {
+commands::TextResult<sockaddr_un> socket_address(const std::filesystem::path& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.native().size() >= sizeof address.sun_path) {
-        return shell_error("socket path too long: " + path.string());
+        return commands::fail_text("socket path too long: " + path.string());
     }
     std::memcpy(address.sun_path, path.c_str(), path.native().size());
     return address;
 }
 
 // Sends the launch to the running instance and waits until it has taken it.
-ShellResult<void> hand_over(const std::filesystem::path& socket_path, const Launch& launch) {
+commands::TextResult<void> hand_over(const std::filesystem::path& socket_path, const Launch& launch) {
     const auto address = socket_address(socket_path);
-    if (!address) return shell_error(address.error());
+    if (!address) return commands::fail_text(address.error());
     const auto deadline = std::chrono::steady_clock::now() + kConnectPatience;
     int fd = -1;
     while (true) {
         fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return shell_error("cannot make a socket: " + system_text(errno));
+        if (fd < 0) return commands::fail_text("cannot make a socket: " + system_text(errno));
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) break;
         const int error = errno;
         ::close(fd);
         // The running instance may hold the lock but not listen yet.
         if ((error != ENOENT && error != ECONNREFUSED) || std::chrono::steady_clock::now() > deadline) {
-            return shell_error("cannot reach the running instance: " + system_text(error));
+            return commands::fail_text("cannot reach the running instance: " + system_text(error));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -109,7 +106,7 @@ ShellResult<void> hand_over(const std::filesystem::path& socket_path, const Laun
         if (n <= 0) {
             const int error = errno;
             ::close(fd);
-            return shell_error("cannot send to the running instance: " + system_text(error));
+            return commands::fail_text("cannot send to the running instance: " + system_text(error));
         }
         sent += static_cast<std::size_t>(n);
     }
@@ -123,7 +120,7 @@ ShellResult<void> hand_over(const std::filesystem::path& socket_path, const Laun
         reply.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    if (reply != kAcknowledgement) return shell_error("the running instance did not take the command line");
+    if (reply != kAcknowledgement) return commands::fail_text("the running instance did not take the command line");
     return {};
 }
 
@@ -155,34 +152,35 @@ SocketSingleInstance::~SocketSingleInstance() {
     if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
-ShellResult<InstanceRole> SocketSingleInstance::claim(const Launch& self, LaunchCallback on_later_launch) {
+commands::TextResult<InstanceRole> SocketSingleInstance::claim(const Launch& self, LaunchCallback on_later_launch) {
     if (folder_.empty()) folder_ = default_folder();
     // The cache folder may not exist yet; a runtime folder always does.
     std::error_code ignored;
     std::filesystem::create_directories(folder_.parent_path(), ignored);
-    if (auto made = ensure_private_folder(folder_); !made) return shell_error(made.error());
+    if (auto made = ensure_private_folder(folder_); !made) return commands::fail_text(made.error());
     const std::filesystem::path lock_path = folder_ / "instance.lock";
     const std::filesystem::path socket_path = folder_ / "instance.sock";
 
     lock_fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock_fd_ < 0) return shell_error("cannot open " + lock_path.string() + ": " + system_text(errno));
+    if (lock_fd_ < 0) return commands::fail_text("cannot open " + lock_path.string() + ": " + system_text(errno));
     if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(lock_fd_);
         lock_fd_ = -1;
-        if (error != EWOULDBLOCK) return shell_error("cannot lock " + lock_path.string() + ": " + system_text(error));
-        if (auto handed = hand_over(socket_path, self); !handed) return shell_error(handed.error());
+        if (error != EWOULDBLOCK)
+            return commands::fail_text("cannot lock " + lock_path.string() + ": " + system_text(error));
+        if (auto handed = hand_over(socket_path, self); !handed) return commands::fail_text(handed.error());
         return InstanceRole::HandedOver;
     }
     on_later_launch_ = std::move(on_later_launch);
     // Whoever held the lock before is gone; its socket file, if any, is stale.
     ::unlink(socket_path.c_str());
-    if (auto listening = listen(socket_path); !listening) return shell_error(listening.error());
+    if (auto listening = listen(socket_path); !listening) return commands::fail_text(listening.error());
     return InstanceRole::Primary;
 }
 
-ShellResult<void> SocketSingleInstance::listen(const std::filesystem::path& socket_path) {
-    if (auto address = socket_address(socket_path); !address) return shell_error(address.error());
+commands::TextResult<void> SocketSingleInstance::listen(const std::filesystem::path& socket_path) {
+    if (auto address = socket_address(socket_path); !address) return commands::fail_text(address.error());
     service_ = g_threaded_socket_service_new(2);
     g_autoptr(GSocketAddress) address = g_unix_socket_address_new(socket_path.c_str());
     g_autoptr(GError) error = nullptr;
@@ -191,7 +189,7 @@ ShellResult<void> SocketSingleInstance::listen(const std::filesystem::path& sock
                                                      nullptr, nullptr, &error);
     if (!added) {
         const std::string text = error->message;
-        return shell_error("cannot listen on " + socket_path.string() + ": " + text);
+        return commands::fail_text("cannot listen on " + socket_path.string() + ": " + text);
     }
     g_signal_connect(service_, "run", G_CALLBACK(on_connection), this);
     g_socket_service_start(service_);

@@ -21,7 +21,7 @@ public:
     SocketSingleInstance(const SocketSingleInstance&) = delete;
     SocketSingleInstance& operator=(const SocketSingleInstance&) = delete;
 
-    shell::ShellResult<InstanceRole> claim(const Launch& self, LaunchCallback on_later_launch) override;
+    commands::TextResult<InstanceRole> claim(const Launch& self, LaunchCallback on_later_launch) override;
 
     // The folder used when none is given: "$XDG_RUNTIME_DIR/<identifier>"; without that variable
     // "/run/user/<uid>/<identifier>" when that runtime folder is this user's own (mode 0700), so
@@ -30,7 +30,7 @@ public:
     static std::filesystem::path default_folder(const std::filesystem::path& runtime_root = "/run/user");
 
 private:
-    shell::ShellResult<void> listen(const std::filesystem::path& socket_path);
+    commands::TextResult<void> listen(const std::filesystem::path& socket_path);
     static gboolean on_connection(GThreadedSocketService*, GSocketConnection* connection,
                                   GObject*, gpointer self);
 

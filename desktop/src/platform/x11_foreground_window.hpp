@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "file_manager/folder_watch.hpp"
+#include "file_manager/foreground_folder_watcher.hpp"
 
 typedef struct xcb_connection_t xcb_connection_t;
 

@@ -49,14 +49,14 @@ int X11ShortcutHost::on_event(void* xevent, void*, void* data) {
     return GDK_FILTER_CONTINUE;
 }
 
-shell::ShellResult<void> X11ShortcutHost::grab(const std::string& x11_accelerator, std::function<void()> on_press) {
+commands::TextResult<void> X11ShortcutHost::grab(const std::string& x11_accelerator, std::function<void()> on_press) {
     Display* display = x_display();
-    if (display == nullptr) return shell::shell_error("global shortcuts need an X11 display");
+    if (display == nullptr) return commands::fail_text("global shortcuts need an X11 display");
     guint keyval = 0;
     GdkModifierType mods{};
     gtk_accelerator_parse(x11_accelerator.c_str(), &keyval, &mods);
     const KeyCode keycode = keyval == 0 ? 0 : XKeysymToKeycode(display, keyval);
-    if (keycode == 0) return shell::shell_error("AcceleratorParseError: no key for " + x11_accelerator);
+    if (keycode == 0) return commands::fail_text("AcceleratorParseError: no key for " + x11_accelerator);
     unsigned modifiers = 0;
     if (mods & GDK_SHIFT_MASK) modifiers |= ShiftMask;
     if (mods & GDK_CONTROL_MASK) modifiers |= ControlMask;
@@ -74,7 +74,7 @@ shell::ShellResult<void> X11ShortcutHost::grab(const std::string& x11_accelerato
         gdk_x11_display_error_trap_push(gdk);
         for (unsigned locks : kLockCombinations) XUngrabKey(display, keycode, modifiers | locks, x_root());
         gdk_x11_display_error_trap_pop_ignored(gdk);
-        return shell::shell_error("cannot grab " + x11_accelerator + ": another program holds it");
+        return commands::fail_text("cannot grab " + x11_accelerator + ": another program holds it");
     }
     grabs_[x11_accelerator] = Grab{keycode, modifiers, std::move(on_press)};
     return {};

@@ -14,7 +14,7 @@ namespace tembrivol::platform {
 class X11ShortcutHost final : public services::ShortcutHost {
 public:
     ~X11ShortcutHost() override;
-    shell::ShellResult<void> grab(const std::string& x11_accelerator, std::function<void()> on_press) override;
+    commands::TextResult<void> grab(const std::string& x11_accelerator, std::function<void()> on_press) override;
     void release(const std::string& x11_accelerator) override;
 
 private:

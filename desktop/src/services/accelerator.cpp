@@ -52,10 +52,10 @@ std::optional<std::string> key_name(std::string_view key) {
 
 }  // namespace
 
-shell::ShellResult<std::string> x11_accelerator(std::string_view accelerator) {
+commands::TextResult<std::string> x11_accelerator(std::string_view accelerator) {
     const auto refuse = [&](std::string_view why) {
-        return shell::shell_error("AcceleratorParseError: " + std::string(why) + " in " +
-                                  karvo::text::quoted(std::string(accelerator)));
+        return commands::fail_text("AcceleratorParseError: " + std::string(why) + " in " +
+                                   karvo::text::quoted(std::string(accelerator)));
     };
     std::string modifiers;
     std::optional<std::string> key;

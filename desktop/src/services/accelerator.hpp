@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::services {
 
 // The toolkit's form, or an error text that begins with "AcceleratorParseError".
-shell::ShellResult<std::string> x11_accelerator(std::string_view accelerator);
+commands::TextResult<std::string> x11_accelerator(std::string_view accelerator);
 
 }  // namespace tembrivol::services

@@ -52,7 +52,7 @@ std::vector<InstalledFile> application_entry_files(const fs::path& program, cons
     };
 }
 
-shell::ShellResult<void> install_files(const std::vector<InstalledFile>& files) {
+commands::TextResult<void> install_files(const std::vector<InstalledFile>& files) {
     for (const auto& file : files) {
         if (holds(file.path, file.contents)) continue;
         if (auto written = write_whole_file(file.path, file.contents); !written) return written;

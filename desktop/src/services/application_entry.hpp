@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::services {
 
@@ -30,6 +30,6 @@ std::vector<InstalledFile> application_entry_files(const std::filesystem::path& 
                                                    const ApplicationIcons& icons);
 
 // Writes each file that differs from what is there (crash-safely); the first error is answered.
-shell::ShellResult<void> install_files(const std::vector<InstalledFile>& files);
+commands::TextResult<void> install_files(const std::vector<InstalledFile>& files);
 
 }  // namespace tembrivol::services

@@ -18,7 +18,7 @@ public:
 
     void call(shell::PluginCall call, std::unique_ptr<commands::Responder> responder) override {
         if (call.operation == "is_enabled") return responder->succeed(entry_.is_enabled());
-        shell::ShellResult<void> done;
+        commands::TextResult<void> done;
         if (call.operation == "enable") done = entry_.enable();
         else if (call.operation == "disable") done = entry_.disable();
         else return responder->fail(unknown_operation_text(kName, call.operation));
@@ -36,7 +36,7 @@ std::filesystem::path AutostartEntry::default_location(const std::filesystem::pa
     return config_dir / "autostart" / (std::string(kIdentifier) + ".desktop");
 }
 
-shell::ShellResult<void> AutostartEntry::enable() {
+commands::TextResult<void> AutostartEntry::enable() {
     g_autoptr(GKeyFile) keys = g_key_file_new();
     const char* group = G_KEY_FILE_DESKTOP_GROUP;
     g_key_file_set_string(keys, group, G_KEY_FILE_DESKTOP_KEY_TYPE, G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
@@ -48,10 +48,10 @@ shell::ShellResult<void> AutostartEntry::enable() {
     return write_key_file(keys, entry_);
 }
 
-shell::ShellResult<void> AutostartEntry::disable() {
+commands::TextResult<void> AutostartEntry::disable() {
     std::error_code ec;
     std::filesystem::remove(entry_, ec);
-    if (ec) return shell::shell_error(commands::os_error_text(ec));
+    if (ec) return commands::fail_text(commands::os_error_text(ec));
     return {};
 }
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "commands/failure_text.hpp"
 #include "shell/plugin_registry.hpp"
-#include "shell/shell_result.hpp"
 
 namespace tembrivol::services {
 
@@ -20,9 +20,9 @@ public:
     AutostartEntry(std::filesystem::path entry, std::filesystem::path program)
         : entry_(std::move(entry)), program_(std::move(program)) {}
 
-    shell::ShellResult<void> enable();
+    commands::TextResult<void> enable();
     // Removes the entry; a missing entry is success.
-    shell::ShellResult<void> disable();
+    commands::TextResult<void> disable();
     // Whether the entry exists and is not hidden.
     bool is_enabled() const;
 

@@ -24,20 +24,19 @@ std::string exec_word(std::string_view word) {
     return quoted + "\"";
 }
 
-shell::ShellResult<void> write_whole_file(const std::filesystem::path& target, std::string_view contents,
-                                          int mode) {
+commands::TextResult<void> write_whole_file(const std::filesystem::path& target, std::string_view contents, int mode) {
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
-    if (ec) return shell::shell_error(commands::os_error_text(ec));
+    if (ec) return commands::fail_text(commands::os_error_text(ec));
     const auto written = karvo::write_file_atomically(target, contents, target.parent_path());
-    if (!written) return shell::shell_error(written.error().diagnostic());
+    if (!written) return commands::fail_text(written.error().diagnostic());
     if (::chmod(target.c_str(), static_cast<mode_t>(mode)) != 0) {
-        return shell::shell_error("cannot set the mode of " + target.string());
+        return commands::fail_text("cannot set the mode of " + target.string());
     }
     return {};
 }
 
-shell::ShellResult<void> write_key_file(GKeyFile* keys, const std::filesystem::path& target, int mode) {
+commands::TextResult<void> write_key_file(GKeyFile* keys, const std::filesystem::path& target, int mode) {
     gsize length = 0;
     g_autofree gchar* data = g_key_file_to_data(keys, &length, nullptr);
     return write_whole_file(target, std::string(data, length), mode);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 typedef struct _GKeyFile GKeyFile;
 
@@ -20,10 +20,10 @@ std::string exec_word(std::string_view word);
 
 // Writes the key file as the whole of `target` (a temporary file renamed over it), creating its
 // folder, with the given permission bits.
-shell::ShellResult<void> write_key_file(GKeyFile* keys, const std::filesystem::path& target, int mode = 0644);
+commands::TextResult<void> write_key_file(GKeyFile* keys, const std::filesystem::path& target, int mode = 0644);
 
 // Writes `contents` the same way.
-shell::ShellResult<void> write_whole_file(const std::filesystem::path& target, std::string_view contents,
-                                          int mode = 0644);
+commands::TextResult<void> write_whole_file(const std::filesystem::path& target, std::string_view contents,
+                                            int mode = 0644);
 
 }  // namespace tembrivol::services

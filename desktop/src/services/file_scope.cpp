@@ -29,10 +29,8 @@ bool is_within(const fs::path& path, const fs::path& root) {
 FileScope::FileScope(fs::path app_data_dir, fs::path resource_dir)
     : app_data_dir_(std::move(app_data_dir)), resource_dir_(std::move(resource_dir)) {}
 
-shell::ShellResult<fs::path> FileScope::resolve(const fs::path& path) const {
-    const auto refused = [&] {
-        return shell::shell_error("path not allowed: " + karvo::text::quoted(path.string()));
-    };
+commands::TextResult<fs::path> FileScope::resolve(const fs::path& path) const {
+    const auto refused = [&] { return commands::fail_text("path not allowed: " + karvo::text::quoted(path.string())); };
     if (!path.is_absolute()) return refused();
     const fs::path resolved = resolve_links(path);
     if (resolved.empty()) return refused();

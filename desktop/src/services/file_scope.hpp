@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::services {
 
@@ -18,7 +18,7 @@ public:
     FileScope(std::filesystem::path app_data_dir, std::filesystem::path resource_dir);
 
     // The resolved path when `path` is absolute and allowed; else an error text naming it.
-    shell::ShellResult<std::filesystem::path> resolve(const std::filesystem::path& path) const;
+    commands::TextResult<std::filesystem::path> resolve(const std::filesystem::path& path) const;
 
     // Allows `path` (and, for a folder, everything below it) from now on.
     void add_picked(const std::filesystem::path& path);

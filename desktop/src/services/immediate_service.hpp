@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/failure_text.hpp"
 #include "shell/plugin_registry.hpp"
-#include "shell/shell_result.hpp"
 
 namespace tembrivol::services {
 
@@ -24,7 +24,7 @@ public:
     }
 
 protected:
-    virtual shell::ShellResult<nlohmann::json> run(const shell::PluginCall& call) = 0;
+    virtual commands::TextResult<nlohmann::json> run(const shell::PluginCall& call) = 0;
 
 private:
     std::string_view name_;

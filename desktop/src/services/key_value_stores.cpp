@@ -43,7 +43,7 @@ void KeyValueStores::set(const std::filesystem::path& file, const std::string& k
     s.values[key] = std::move(value);
 }
 
-shell::ShellResult<void> KeyValueStores::save(const std::filesystem::path& file) {
+commands::TextResult<void> KeyValueStores::save(const std::filesystem::path& file) {
     Store& s = store(file);
     nlohmann::json values;
     {

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::services {
 
@@ -22,7 +22,7 @@ public:
     // is logged and the next save replaces it).
     nlohmann::json get(const std::filesystem::path& file, const std::string& key);
     void set(const std::filesystem::path& file, const std::string& key, nlohmann::json value);
-    shell::ShellResult<void> save(const std::filesystem::path& file);
+    commands::TextResult<void> save(const std::filesystem::path& file);
 
 private:
     struct Store {

@@ -38,10 +38,10 @@ bool is_openable_address(std::string_view url) {
 }
 
 UriLauncher default_uri_launcher() {
-    return [](const std::string& url) -> shell::ShellResult<void> {
+    return [](const std::string& url) -> commands::TextResult<void> {
         g_autoptr(GError) error = nullptr;
         if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-            return shell::shell_error(error == nullptr ? "cannot open the address" : error->message);
+            return commands::fail_text(error == nullptr ? "cannot open the address" : error->message);
         }
         return {};
     };

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "commands/failure_text.hpp"
 #include "shell/plugin_registry.hpp"
-#include "shell/shell_result.hpp"
 
 namespace tembrivol::services {
 
@@ -19,7 +19,7 @@ inline constexpr const char* kOpenerServiceName = "opener";
 bool is_openable_address(std::string_view url);
 
 // Hands the address to the desktop's default handler, as one argument.
-using UriLauncher = std::function<shell::ShellResult<void>(const std::string& url)>;
+using UriLauncher = std::function<commands::TextResult<void>(const std::string& url)>;
 UriLauncher default_uri_launcher();
 
 std::shared_ptr<shell::PluginService> make_opener_service(UriLauncher launcher);

@@ -23,24 +23,24 @@ constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_W
 
 }  // namespace
 
-shell::ShellResult<std::unique_ptr<ProjectTreeWatcher>> ProjectTreeWatcher::start(const std::filesystem::path& folder,
-                                                                       bool recursive,
-                                                                       std::chrono::milliseconds delay,
-                                                                       OnChange on_change) {
+commands::TextResult<std::unique_ptr<ProjectTreeWatcher>> ProjectTreeWatcher::start(const std::filesystem::path& folder,
+                                                                                    bool recursive,
+                                                                                    std::chrono::milliseconds delay,
+                                                                                    OnChange on_change) {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-        return shell::shell_error("not a folder: " + karvo::text::quoted(folder.string()));
+        return commands::fail_text("not a folder: " + karvo::text::quoted(folder.string()));
     }
     const int inotify_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (inotify_fd < 0) return shell::shell_error(std::string("inotify: ") + std::strerror(errno));
+    if (inotify_fd < 0) return commands::fail_text(std::string("inotify: ") + std::strerror(errno));
     const int stop_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (stop_fd < 0) {
         ::close(inotify_fd);
-        return shell::shell_error(std::string("eventfd: ") + std::strerror(errno));
+        return commands::fail_text(std::string("eventfd: ") + std::strerror(errno));
     }
     std::unique_ptr<ProjectTreeWatcher> watcher(new ProjectTreeWatcher(inotify_fd, stop_fd, recursive, delay, std::move(on_change)));
     watcher->add_tree(folder);
-    if (watcher->folders_.empty()) return shell::shell_error("cannot watch " + karvo::text::quoted(folder.string()));
+    if (watcher->folders_.empty()) return commands::fail_text("cannot watch " + karvo::text::quoted(folder.string()));
     watcher->thread_ = std::thread([w = watcher.get()] { w->run(); });
     return watcher;
 }

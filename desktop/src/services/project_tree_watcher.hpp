@@ -2,7 +2,7 @@
 // Watching a project's folder tree and everything below it (inotify) for the page's "watch" service,
 // with a debounce: after a change, `on_change` runs once the folder has been quiet for the delay.
 // Folders created later are watched too. Each watcher has a thread of its own. (The file manager's
-// foreground folder is followed elsewhere: file_manager/folder_watch.hpp.)
+// foreground folder is followed elsewhere: file_manager/foreground_folder_watcher.hpp.)
 
 #include <atomic>
 #include <chrono>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <thread>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::services {
 
@@ -21,10 +21,10 @@ public:
     // Runs on the watcher's thread; answers false to end the watch (its listener is gone).
     using OnChange = std::function<bool()>;
 
-    static shell::ShellResult<std::unique_ptr<ProjectTreeWatcher>> start(const std::filesystem::path& folder,
-                                                                    bool recursive,
-                                                                    std::chrono::milliseconds delay,
-                                                                    OnChange on_change);
+    static commands::TextResult<std::unique_ptr<ProjectTreeWatcher>> start(const std::filesystem::path& folder,
+                                                                           bool recursive,
+                                                                           std::chrono::milliseconds delay,
+                                                                           OnChange on_change);
     // Stops and joins the thread.
     ~ProjectTreeWatcher();
     ProjectTreeWatcher(const ProjectTreeWatcher&) = delete;

@@ -25,7 +25,7 @@ class ShortcutHost {
 public:
     virtual ~ShortcutHost() = default;
     // Grabs the key combination in the toolkit's form; `on_press` runs on the main thread.
-    virtual shell::ShellResult<void> grab(const std::string& x11_accelerator, std::function<void()> on_press) = 0;
+    virtual commands::TextResult<void> grab(const std::string& x11_accelerator, std::function<void()> on_press) = 0;
     virtual void release(const std::string& x11_accelerator) = 0;
 };
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::services {
 
@@ -36,23 +36,23 @@ class WindowControls {
 public:
     virtual ~WindowControls() = default;
     virtual std::vector<std::string> labels() = 0;
-    virtual shell::ShellResult<void> minimize(const std::string& label) = 0;
-    virtual shell::ShellResult<bool> is_maximized(const std::string& label) = 0;
-    virtual shell::ShellResult<void> maximize(const std::string& label) = 0;
-    virtual shell::ShellResult<void> unmaximize(const std::string& label) = 0;
-    virtual shell::ShellResult<void> set_always_on_top(const std::string& label, bool on_top) = 0;
+    virtual commands::TextResult<void> minimize(const std::string& label) = 0;
+    virtual commands::TextResult<bool> is_maximized(const std::string& label) = 0;
+    virtual commands::TextResult<void> maximize(const std::string& label) = 0;
+    virtual commands::TextResult<void> unmaximize(const std::string& label) = 0;
+    virtual commands::TextResult<void> set_always_on_top(const std::string& label, bool on_top) = 0;
     // Hands the window to the window manager to be moved with the pointer while the button is
     // still down. Two such requests within the desktop's double-click time and distance are a
     // double click on the title bar: a resizable window is maximised or restored instead.
-    virtual shell::ShellResult<void> start_dragging(const std::string& label) = 0;
-    virtual shell::ShellResult<void> set_close_intercepted(const std::string& label, bool intercepted) = 0;
-    virtual shell::ShellResult<WindowPosition> outer_position(const std::string& label) = 0;
+    virtual commands::TextResult<void> start_dragging(const std::string& label) = 0;
+    virtual commands::TextResult<void> set_close_intercepted(const std::string& label, bool intercepted) = 0;
+    virtual commands::TextResult<WindowPosition> outer_position(const std::string& label) = 0;
     // The parts of a transparent window that its page draws: pointer input outside them reaches
     // whatever lies below the window, and where the screen cannot blend (no compositing manager)
     // the rest of the window is not shown at all instead of as black. An empty list draws
     // nothing. Replaces the previous region.
-    virtual shell::ShellResult<void> set_drawn_region(const std::string& label,
-                                                      const std::vector<WindowRect>& rects) = 0;
+    virtual commands::TextResult<void> set_drawn_region(const std::string& label,
+                                                        const std::vector<WindowRect>& rects) = 0;
 };
 
 }  // namespace tembrivol::services

@@ -6,11 +6,10 @@
 namespace tembrivol::services {
 namespace {
 
-using shell::ShellResult;
 constexpr std::string_view kName = "window";
 
-ShellResult<nlohmann::json> done(const ShellResult<void>& result) {
-    if (!result) return shell::shell_error(result.error());
+commands::TextResult<nlohmann::json> done(const commands::TextResult<void>& result) {
+    if (!result) return commands::fail_text(result.error());
     return nlohmann::json();
 }
 
@@ -50,13 +49,13 @@ public:
         : ImmediateService(kName), windows_(windows), controls_(controls) {}
 
 private:
-    ShellResult<nlohmann::json> run(const shell::PluginCall& call) override {
+    commands::TextResult<nlohmann::json> run(const shell::PluginCall& call) override {
         const auto& op = call.operation;
         const auto& args = call.arguments;
         if (op == "list") return controls_.labels();
         if (op == "create") return create(args);
         const auto label = text_argument(args, "label");
-        if (!label) return shell::shell_error("the argument \"label\" must be a text");
+        if (!label) return commands::fail_text("the argument \"label\" must be a text");
         if (op == "close") return done(windows_.close(*label));
         if (op == "set_focus") return done(windows_.set_focus(*label));
         if (op == "show") return done(windows_.show(*label));
@@ -67,28 +66,28 @@ private:
         if (op == "start_dragging") return done(controls_.start_dragging(*label));
         if (op == "is_maximized") {
             auto maximized = controls_.is_maximized(*label);
-            if (!maximized) return shell::shell_error(maximized.error());
+            if (!maximized) return commands::fail_text(maximized.error());
             return *maximized;
         }
         if (op == "toggle_maximize") {
             auto maximized = controls_.is_maximized(*label);
-            if (!maximized) return shell::shell_error(maximized.error());
+            if (!maximized) return commands::fail_text(maximized.error());
             return done(*maximized ? controls_.unmaximize(*label) : controls_.maximize(*label));
         }
         if (op == "is_visible") {
             auto visible = windows_.is_visible(*label);
-            if (!visible) return shell::shell_error(visible.error());
+            if (!visible) return commands::fail_text(visible.error());
             return *visible;
         }
         if (op == "outer_position") {
             auto position = controls_.outer_position(*label);
-            if (!position) return shell::shell_error(position.error());
+            if (!position) return commands::fail_text(position.error());
             return nlohmann::json{{"x", position->x}, {"y", position->y}};
         }
         if (op == "set_drawn_region") {
             const auto rects = rects_argument(args);
             if (!rects) {
-                return shell::shell_error(
+                return commands::fail_text(
                     "the argument \"rects\" must be a list of at most 64 {x, y, width, height} whole numbers");
             }
             return done(controls_.set_drawn_region(*label, *rects));
@@ -96,27 +95,27 @@ private:
         if (op == "set_always_on_top" || op == "set_close_intercepted") {
             const char* key = op == "set_always_on_top" ? "alwaysOnTop" : "intercepted";
             const auto flag = bool_argument(args, key);
-            if (!flag) return shell::shell_error(std::string("the argument \"") + key + "\" must be true or false");
+            if (!flag) return commands::fail_text(std::string("the argument \"") + key + "\" must be true or false");
             return done(op == "set_always_on_top" ? controls_.set_always_on_top(*label, *flag)
                                                   : controls_.set_close_intercepted(*label, *flag));
         }
-        return shell::shell_error("unknown operation " + op);
+        return commands::fail_text("unknown operation " + op);
     }
 
-    ShellResult<nlohmann::json> create(const nlohmann::json& args) {
+    commands::TextResult<nlohmann::json> create(const nlohmann::json& args) {
         const auto label = text_argument(args, "label");
         const auto url = text_argument(args, "url");
-        if (!label || label->empty()) return shell::shell_error("the argument \"label\" must be a text");
+        if (!label || label->empty()) return commands::fail_text("the argument \"label\" must be a text");
         // Pages open windows of the application only, never another site.
         if (!url || !url->starts_with('/') || url->starts_with("//")) {
-            return shell::shell_error("the argument \"url\" must be a route of the application");
+            return commands::fail_text("the argument \"url\" must be a route of the application");
         }
         const auto width = size_argument(args, "width");
         const auto height = size_argument(args, "height");
         const auto min_width = size_argument(args, "minWidth");
         const auto min_height = size_argument(args, "minHeight");
         if (!width || !height || !min_width || !min_height) {
-            return shell::shell_error("sizes must be whole numbers from 1 to 10000");
+            return commands::fail_text("sizes must be whole numbers from 1 to 10000");
         }
         shell::WindowSettings settings;
         settings.label = *label;

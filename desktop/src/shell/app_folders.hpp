@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::shell {
 
@@ -14,11 +14,11 @@ public:
     virtual ~AppFolders() = default;
     // The per-user data folder named after the application's identifier; an error when there is
     // none. Creates nothing.
-    virtual ShellResult<std::filesystem::path> resolve_app_data_dir() = 0;
+    virtual commands::TextResult<std::filesystem::path> resolve_app_data_dir() = 0;
     // Creates "logs", "projects" and "projects_covers" in it; the first failure is answered.
-    virtual ShellResult<void> ensure_app_dirs(const std::filesystem::path& app_data_dir) = 0;
+    virtual commands::TextResult<void> ensure_app_dirs(const std::filesystem::path& app_data_dir) = 0;
     // The level stored in ".log.dat" ("error" when nothing readable is stored).
-    virtual ShellResult<std::string> read_log_level() = 0;
+    virtual commands::TextResult<std::string> read_log_level() = 0;
 };
 
 }  // namespace tembrivol::shell

@@ -20,7 +20,7 @@ struct AppHandle {
     DesktopIntegration& desktop;
     ProcessExit& process;
     // The command line of this launch as parsed at start.
-    ShellResult<CommandLine> command_line;
+    commands::TextResult<CommandLine> command_line;
     // Where the diagnostic lines go (standard output in the program); each line is flushed.
     std::ostream& out;
 };

@@ -30,9 +30,9 @@ int app_main(ShellBuilder& builder, CommandHandler dispatch_command,
     return 0;
 }
 
-ShellResult<void> setup_app(AppHandle& app) {
+commands::TextResult<void> setup_app(AppHandle& app) {
     const auto app_data_dir = app.folders.resolve_app_data_dir();
-    if (!app_data_dir) return shell_error(app_data_dir.error());
+    if (!app_data_dir) return commands::fail_text(app_data_dir.error());
     if (auto made = app.folders.ensure_app_dirs(*app_data_dir); !made) return made;
 
     const auto setup_args = setup_args_from_cli(app);
@@ -56,7 +56,7 @@ ShellResult<void> setup_app(AppHandle& app) {
     // may log, begins.
     const auto level = app.folders.read_log_level();
     karvo::env::set(karvo::log::kFilterVariable, level ? *level : std::string("error"));
-    app.desktop.start_folder_watcher();
+    app.desktop.start_foreground_folder_watcher();
     return {};
 }
 

@@ -27,7 +27,7 @@ int app_main(ShellBuilder& builder, CommandHandler dispatch_command,
 
 // Prepares the data folder, opens the main window with this launch's setup arguments, sizes and
 // places the small windows, registers the context-menu entry (a failure is ignored), exports the
-// stored log level and starts the folder watcher. The first other failure is answered.
-ShellResult<void> setup_app(AppHandle& app);
+// stored log level and starts the foreground-folder watcher. The first other failure is answered.
+commands::TextResult<void> setup_app(AppHandle& app);
 
 }  // namespace tembrivol::shell

@@ -8,16 +8,16 @@
 
 namespace tembrivol::shell {
 
-ShellResult<CommandLine> parse_command_line(std::span<const std::string> argv) {
+commands::TextResult<CommandLine> parse_command_line(std::span<const std::string> argv) {
     constexpr std::string_view kArgsOption = "--args";
     if (argv.size() <= 1) return CommandLine{};
     if (argv[1] != kArgsOption) {
-        return shell_error(fmt::format("unexpected argument {}", karvo::text::quoted(argv[1])));
+        return commands::fail_text(fmt::format("unexpected argument {}", karvo::text::quoted(argv[1])));
     }
     const auto values = argv.subspan(2);
-    if (values.empty()) return shell_error("the option --args needs at least one value");
+    if (values.empty()) return commands::fail_text("the option --args needs at least one value");
     if (std::ranges::find(values, kArgsOption) != values.end()) {
-        return shell_error("the option --args cannot be given more than once");
+        return commands::fail_text("the option --args cannot be given more than once");
     }
     return CommandLine{std::vector<std::string>(values.begin(), values.end())};
 }

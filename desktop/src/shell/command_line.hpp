@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::shell {
 
@@ -19,6 +19,6 @@ struct CommandLine {
 // `argv` with the program path first. Strict: accepted are no arguments at all, or "--args"
 // once, right after the program path, followed by at least one value; any other command line is
 // an error, and gives no setup arguments.
-ShellResult<CommandLine> parse_command_line(std::span<const std::string> argv);
+commands::TextResult<CommandLine> parse_command_line(std::span<const std::string> argv);
 
 }  // namespace tembrivol::shell

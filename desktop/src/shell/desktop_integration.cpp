@@ -5,8 +5,8 @@ namespace {
 
 class InactiveDesktopIntegration final : public DesktopIntegration {
 public:
-    ShellResult<void> add_context_menu() override { return {}; }
-    void start_folder_watcher() override {}
+    commands::TextResult<void> add_context_menu() override { return {}; }
+    void start_foreground_folder_watcher() override {}
 };
 
 }  // namespace

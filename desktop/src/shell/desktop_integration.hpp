@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::shell {
 
@@ -12,9 +12,9 @@ class DesktopIntegration {
 public:
     virtual ~DesktopIntegration() = default;
     // Writes the context-menu entry; start-up ignores a failure.
-    virtual ShellResult<void> add_context_menu() = 0;
+    virtual commands::TextResult<void> add_context_menu() = 0;
     // Starts the foreground-folder watcher on a thread of its own that runs until the process ends.
-    virtual void start_folder_watcher() = 0;
+    virtual void start_foreground_folder_watcher() = 0;
 };
 
 // Does neither: the context menu stays as it is and the active folder stays "".

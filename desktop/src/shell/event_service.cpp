@@ -23,7 +23,7 @@ public:
         }
         nlohmann::json payload;
         if (call.arguments.contains("payload")) payload = call.arguments["payload"];
-        ShellResult<void> sent;
+        commands::TextResult<void> sent;
         if (call.operation == "emit") {
             sent = windows_.emit_all(*event, payload);
         } else if (call.operation == "emit_to") {

@@ -15,7 +15,7 @@
 
 namespace tembrivol::shell {
 
-using SetupHook = std::function<ShellResult<void>(AppHandle& app)>;
+using SetupHook = std::function<commands::TextResult<void>(AppHandle& app)>;
 using TrayHandler = std::function<void(AppHandle& app, const TrayEvent& event)>;
 using SecondInstanceHandler = std::function<void(
     AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd)>;
@@ -48,7 +48,7 @@ public:
     // Hands over to a running instance, or creates the configured windows, runs the setup hook
     // once and then the event loop. An error of the hook ends the run before the loop and is
     // answered.
-    virtual ShellResult<RunOutcome> run(const ShellConfiguration& configuration) = 0;
+    virtual commands::TextResult<RunOutcome> run(const ShellConfiguration& configuration) = 0;
 };
 
 }  // namespace tembrivol::shell

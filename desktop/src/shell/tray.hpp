@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::shell {
 
@@ -44,7 +44,7 @@ class TrayHost {
 public:
     virtual ~TrayHost() = default;
     // Sets the item's enabled state; an id that names no item changes nothing.
-    virtual ShellResult<void> set_item_enabled(const std::string& id, bool enabled) = 0;
+    virtual commands::TextResult<void> set_item_enabled(const std::string& id, bool enabled) = 0;
 };
 
 }  // namespace tembrivol::shell

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::shell {
 
@@ -50,29 +50,28 @@ public:
 
     virtual bool has_window(const std::string& label) = 0;
     // Fails when a window with this label exists already.
-    virtual ShellResult<void> create_window(const WindowSettings& settings) = 0;
+    virtual commands::TextResult<void> create_window(const WindowSettings& settings) = 0;
     // Destroys the window (its page ends; answers still due to it are dropped).
-    virtual ShellResult<void> close(const std::string& label) = 0;
+    virtual commands::TextResult<void> close(const std::string& label) = 0;
 
-    virtual ShellResult<bool> is_minimized(const std::string& label) = 0;
-    virtual ShellResult<void> unminimize(const std::string& label) = 0;
-    virtual ShellResult<bool> is_visible(const std::string& label) = 0;
-    virtual ShellResult<void> show(const std::string& label) = 0;
-    virtual ShellResult<void> hide(const std::string& label) = 0;
-    virtual ShellResult<void> set_focus(const std::string& label) = 0;
-    virtual ShellResult<void> set_inner_size(const std::string& label, WindowSize size) = 0;
+    virtual commands::TextResult<bool> is_minimized(const std::string& label) = 0;
+    virtual commands::TextResult<void> unminimize(const std::string& label) = 0;
+    virtual commands::TextResult<bool> is_visible(const std::string& label) = 0;
+    virtual commands::TextResult<void> show(const std::string& label) = 0;
+    virtual commands::TextResult<void> hide(const std::string& label) = 0;
+    virtual commands::TextResult<void> set_focus(const std::string& label) = 0;
+    virtual commands::TextResult<void> set_inner_size(const std::string& label, WindowSize size) = 0;
     // Puts the window's outer frame flush with the right edge of its current monitor, vertically
     // centred on that monitor.
-    virtual ShellResult<void> place_at_right_centre(const std::string& label) = 0;
+    virtual commands::TextResult<void> place_at_right_centre(const std::string& label) = 0;
 
     // Hands the event to the page of one window, or of every window. The name and the payload
     // reach the page as JSON; whether the page listens is the page's business.
-    virtual ShellResult<void> emit_to(const std::string& label, const std::string& event,
-                                      const nlohmann::json& payload) = 0;
-    virtual ShellResult<void> emit_all(const std::string& event,
-                                       const nlohmann::json& payload) = 0;
+    virtual commands::TextResult<void> emit_to(const std::string& label, const std::string& event,
+                                               const nlohmann::json& payload) = 0;
+    virtual commands::TextResult<void> emit_all(const std::string& event, const nlohmann::json& payload) = 0;
 
-    virtual ShellResult<void> open_devtools(const std::string& label) = 0;
+    virtual commands::TextResult<void> open_devtools(const std::string& label) = 0;
 };
 
 }  // namespace tembrivol::shell

@@ -5,16 +5,16 @@
 
 namespace tembrivol::shell {
 
-ShellResult<void> set_window_shown(WindowHost& windows, const std::string& label, bool show, bool focus) {
+commands::TextResult<void> set_window_shown(WindowHost& windows, const std::string& label, bool show, bool focus) {
     if (!windows.has_window(label)) return {};
     if (show) {
         auto minimized = windows.is_minimized(label);
-        if (!minimized) return shell_error(minimized.error());
+        if (!minimized) return commands::fail_text(minimized.error());
         if (*minimized) {
             if (auto done = windows.unminimize(label); !done) return done;
         }
         auto visible = windows.is_visible(label);
-        if (!visible) return shell_error(visible.error());
+        if (!visible) return commands::fail_text(visible.error());
         if (!*visible) {
             if (auto done = windows.show(label); !done) return done;
         }
@@ -24,24 +24,24 @@ ShellResult<void> set_window_shown(WindowHost& windows, const std::string& label
         return windows.emit_to(label, "on_window_show", nullptr);
     }
     auto visible = windows.is_visible(label);
-    if (!visible) return shell_error(visible.error());
+    if (!visible) return commands::fail_text(visible.error());
     if (*visible) return windows.hide(label);
     return {};
 }
 
-ShellResult<void> create_main_window(WindowHost& windows, const std::optional<std::string>& route,
-                                     const std::optional<std::string>& setup_args) {
+commands::TextResult<void> create_main_window(WindowHost& windows, const std::optional<std::string>& route,
+                                              const std::optional<std::string>& setup_args) {
     const std::string page = route.value_or("/");
     if (windows.has_window(std::string(kMainLabel))) return {};
     return windows.create_window(main_window_settings(page, setup_args));
 }
 
-ShellResult<void> update_tray_mode(TrayHost& tray, bool mini) {
+commands::TextResult<void> update_tray_mode(TrayHost& tray, bool mini) {
     return tray.set_item_enabled(std::string(kOpenMiniItem), !mini);
 }
 
-ShellResult<void> open_main_mode(AppHandle& app, const std::optional<std::string>& project_id,
-                                 const std::optional<std::string>& setup_args) {
+commands::TextResult<void> open_main_mode(AppHandle& app, const std::optional<std::string>& project_id,
+                                          const std::optional<std::string>& setup_args) {
     const std::optional<std::string> route =
         project_id ? project_route(*project_id) : std::nullopt;
     if (auto done = create_main_window(app.windows, route, setup_args); !done) return done;
@@ -51,8 +51,7 @@ ShellResult<void> open_main_mode(AppHandle& app, const std::optional<std::string
     return update_tray_mode(app.tray, false);
 }
 
-ShellResult<void> open_mini_mode(AppHandle& app, bool expanded,
-                                 const std::optional<std::string>& project_id) {
+commands::TextResult<void> open_mini_mode(AppHandle& app, bool expanded, const std::optional<std::string>& project_id) {
     const std::string main(kMainLabel);
     const std::string mini(kMiniLabel);
     if (app.windows.has_window(main)) {
@@ -68,13 +67,13 @@ ShellResult<void> open_mini_mode(AppHandle& app, bool expanded,
     return update_tray_mode(app.tray, true);
 }
 
-ShellResult<void> show_current_mode(AppHandle& app) {
+commands::TextResult<void> show_current_mode(AppHandle& app) {
     if (app.windows.has_window(std::string(kMainLabel))) return open_main_mode(app, std::nullopt, std::nullopt);
     const std::string mini(kMiniLabel);
     bool expanded = false;
     if (app.windows.has_window(mini)) {
         auto visible = app.windows.is_visible(mini);
-        if (!visible) return shell_error(visible.error());
+        if (!visible) return commands::fail_text(visible.error());
         expanded = *visible;
     }
     return open_mini_mode(app, expanded, std::nullopt);

@@ -26,15 +26,15 @@ bool starts_with(const std::string& text, std::string_view prefix) { return text
 
 }  // namespace
 
-shell::ShellResult<std::string> CurlHttpClient::fetch(const std::string& url, std::size_t max_bytes) {
+commands::TextResult<std::string> CurlHttpClient::fetch(const std::string& url, std::size_t max_bytes) {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!initialised) return shell::shell_error("libcurl cannot start");
+    if (!initialised) return commands::fail_text("libcurl cannot start");
     const bool loopback = plain_http_on_loopback_ && starts_with(url, "http://127.0.0.1:");
     if (!starts_with(url, "https://") && !loopback) {
-        return shell::shell_error("updates are fetched over HTTPS only: " + url);
+        return commands::fail_text("updates are fetched over HTTPS only: " + url);
     }
     CURL* curl = curl_easy_init();
-    if (curl == nullptr) return shell::shell_error("libcurl cannot start");
+    if (curl == nullptr) return commands::fail_text("libcurl cannot start");
     Body body{{}, max_bytes, false};
     char error_text[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -55,10 +55,10 @@ shell::ShellResult<std::string> CurlHttpClient::fetch(const std::string& url, st
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
-    if (body.too_long) return shell::shell_error("the answer from " + url + " is too long");
+    if (body.too_long) return commands::fail_text("the answer from " + url + " is too long");
     if (result != CURLE_OK) {
-        return shell::shell_error(std::string("cannot fetch ") + url + ": " +
-                                  (error_text[0] != '\0' ? error_text : curl_easy_strerror(result)));
+        return commands::fail_text(std::string("cannot fetch ") + url + ": " +
+                                   (error_text[0] != '\0' ? error_text : curl_easy_strerror(result)));
     }
     return std::move(body.bytes);
 }

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::updater {
 
@@ -14,7 +14,7 @@ public:
     virtual ~HttpClient() = default;
     // The body of a successful answer; an error for any failure, an answer other than 2xx or a
     // body longer than `max_bytes`.
-    virtual shell::ShellResult<std::string> fetch(const std::string& url, std::size_t max_bytes) = 0;
+    virtual commands::TextResult<std::string> fetch(const std::string& url, std::size_t max_bytes) = 0;
 };
 
 class CurlHttpClient final : public HttpClient {
@@ -22,7 +22,7 @@ public:
     // `plain_http_on_loopback` also lets "http://127.0.0.1:<port>/..." through, for tests against
     // a local server; the program never sets it.
     explicit CurlHttpClient(bool plain_http_on_loopback = false) : plain_http_on_loopback_(plain_http_on_loopback) {}
-    shell::ShellResult<std::string> fetch(const std::string& url, std::size_t max_bytes) override;
+    commands::TextResult<std::string> fetch(const std::string& url, std::size_t max_bytes) override;
 
 private:
     bool plain_http_on_loopback_;

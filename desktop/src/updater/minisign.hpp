@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::updater {
 
@@ -17,14 +17,14 @@ struct MinisignKey {
 };
 
 // `base64_key_file` is the public key file, base64-encoded as one line (the updater's setting).
-shell::ShellResult<MinisignKey> parse_public_key(std::string_view base64_key_file);
+commands::TextResult<MinisignKey> parse_public_key(std::string_view base64_key_file);
 
 // `signature_file` is the text of a ".minisig" file. Answers the trusted comment, which the
 // signature covers as well.
-shell::ShellResult<std::string> verify_signature(std::string_view contents, std::string_view signature_file,
-                                          const MinisignKey& key);
+commands::TextResult<std::string> verify_signature(std::string_view contents, std::string_view signature_file,
+                                                   const MinisignKey& key);
 
 // The text that a base64 text encodes; an error for anything that is not strict base64.
-shell::ShellResult<std::string> decode_base64(std::string_view text);
+commands::TextResult<std::string> decode_base64(std::string_view text);
 
 }  // namespace tembrivol::updater

@@ -78,22 +78,22 @@ bool is_newer(const SemanticVersion& candidate, const SemanticVersion& current) 
     return compare_pre_release(candidate.pre_release, current.pre_release) > 0;
 }
 
-shell::ShellResult<UpdateOffer> parse_manifest(std::string_view text, const std::string& platform) {
+commands::TextResult<UpdateOffer> parse_manifest(std::string_view text, const std::string& platform) {
     const auto manifest = nlohmann::json::parse(text, nullptr, false);
     if (!manifest.is_object() || !manifest.contains("version") || !manifest["version"].is_string()) {
-        return shell::shell_error("the update manifest has no version");
+        return commands::fail_text("the update manifest has no version");
     }
     const auto platforms = manifest.find("platforms");
     if (platforms == manifest.end() || !platforms->is_object() || !platforms->contains(platform)) {
-        return shell::shell_error("the update manifest offers nothing for " + platform);
+        return commands::fail_text("the update manifest offers nothing for " + platform);
     }
     const auto& entry = (*platforms)[platform];
     if (!entry.is_object() || !entry.contains("url") || !entry["url"].is_string() || !entry.contains("signature") ||
         !entry["signature"].is_string()) {
-        return shell::shell_error("the update manifest's entry for " + platform + " is incomplete");
+        return commands::fail_text("the update manifest's entry for " + platform + " is incomplete");
     }
     const auto signature = decode_base64(entry["signature"].get<std::string>());
-    if (!signature) return shell::shell_error("the update's signature is not base64");
+    if (!signature) return commands::fail_text("the update's signature is not base64");
     UpdateOffer offer;
     offer.version = manifest["version"].get<std::string>();
     if (manifest.contains("notes") && manifest["notes"].is_string()) offer.notes = manifest["notes"].get<std::string>();

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shell_result.hpp"
+#include "commands/failure_text.hpp"
 
 namespace tembrivol::updater {
 
@@ -33,7 +33,7 @@ struct UpdateOffer {
 };
 
 // The offer for `platform` ("linux-x86_64"); an error for a manifest without it or out of shape.
-shell::ShellResult<UpdateOffer> parse_manifest(std::string_view text, const std::string& platform);
+commands::TextResult<UpdateOffer> parse_manifest(std::string_view text, const std::string& platform);
 
 // A release's signature carries its version in the trusted comment, "tembrivol 1.0.68", so that the
 // version is covered by the signature; the manifest's own version is not.

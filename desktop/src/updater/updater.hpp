@@ -46,9 +46,9 @@ inline constexpr std::size_t kMaxManifestBytes = 1 << 20;
 inline constexpr std::size_t kMaxDownloadBytes = std::size_t{1} << 30;
 
 // One check. An error says why nothing was installed; the program file is then untouched.
-shell::ShellResult<UpdateOutcome> check_for_update(const UpdateRun& run);
+commands::TextResult<UpdateOutcome> check_for_update(const UpdateRun& run);
 
 // Replaces `program` with `contents`, keeping its permission bits, all at once.
-shell::ShellResult<void> replace_program(const std::filesystem::path& program, std::string_view contents);
+commands::TextResult<void> replace_program(const std::filesystem::path& program, std::string_view contents);
 
 }  // namespace tembrivol::updater

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "file_manager/folder_watch.hpp"
+#include "file_manager/foreground_folder_watcher.hpp"
 #include "gui/stand_in_file_manager.hpp"
 #include "platform/file_manager_bus.hpp"
 #include "platform/x11_foreground_window.hpp"
@@ -79,7 +79,7 @@ protected:
         std::thread watcher([&] {
             platform::X11ForegroundWindow foreground;
             platform::FileManagerBus folders(bus_address);
-            file_manager::run_watch_pass(foreground, folders, active_, out_, state_);
+            file_manager::run_foreground_folder_pass(foreground, folders, active_, out_, state_);
             done = true;
         });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -92,7 +92,7 @@ protected:
     StandInFileManager file_manager_;
     shell::ActiveFolder active_;
     std::ostringstream out_;
-    file_manager::WatchState state_;
+    file_manager::ForegroundFolderWatchState state_;
     std::vector<GtkWidget*> windows_;
 };
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "file_manager/folder_watch.hpp"
+#include "file_manager/foreground_folder_watcher.hpp"
 #include "gui/real_application_fixture.hpp"
 #include "gui/stand_in_file_manager.hpp"
 #include "platform/file_manager_bus.hpp"
@@ -38,10 +38,10 @@ public:
         : thread_([this, &active] {
               platform::X11ForegroundWindow foreground;
               platform::FileManagerBus folders;
-              file_manager::WatchState state;
+              file_manager::ForegroundFolderWatchState state;
               std::ostringstream out;
               while (!stop_) {
-                  file_manager::run_watch_pass(foreground, folders, active, out, state);
+                  file_manager::run_foreground_folder_pass(foreground, folders, active, out, state);
                   for (int i = 0; i < 20 && !stop_; ++i) std::this_thread::sleep_for(50ms);
               }
           }) {}

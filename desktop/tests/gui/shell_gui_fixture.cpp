@@ -29,7 +29,7 @@ public:
     void set_tray(shell::TrayMenu menu, shell::TrayHandler handler) override {
         shell_.set_tray(std::move(menu), std::move(handler));
     }
-    shell::ShellResult<shell::RunOutcome> run(const shell::ShellConfiguration& configuration) override {
+    commands::TextResult<shell::RunOutcome> run(const shell::ShellConfiguration& configuration) override {
         return shell_.start(configuration);
     }
 
@@ -39,11 +39,11 @@ private:
 
 }  // namespace
 
-shell::ShellResult<void> TempAppFolders::ensure_app_dirs(const std::filesystem::path& dir) {
+commands::TextResult<void> TempAppFolders::ensure_app_dirs(const std::filesystem::path& dir) {
     for (const char* folder : {"logs", "projects", "projects_covers"}) {
         std::error_code ec;
         std::filesystem::create_directories(dir / folder, ec);
-        if (ec) return shell::shell_error(ec.message());
+        if (ec) return commands::fail_text(ec.message());
     }
     return {};
 }
@@ -83,12 +83,19 @@ void ShellGuiTest::start(std::vector<std::string> argv,
     dialogs_ = std::make_unique<platform::GtkDialogHost>(shell_->windows());
     const auto& main_thread = shell_->main_thread();
     auto plugins = services::page_services({
-        service_folders, scope, stores_, shell_->windows(), shell_->windows(), *dialogs_, shortcuts_,
-        [this](const std::string& url) -> shell::ShellResult<void> {
+        service_folders,
+        scope,
+        stores_,
+        shell_->windows(),
+        shell_->windows(),
+        *dialogs_,
+        shortcuts_,
+        [this](const std::string& url) -> commands::TextResult<void> {
             opened_addresses.push_back(url);
             return {};
         },
-        services::AutostartEntry(services::AutostartEntry::default_location(temp / "config"), temp / "program/tembrivol"),
+        services::AutostartEntry(services::AutostartEntry::default_location(temp / "config"),
+                                 temp / "program/tembrivol"),
         [&main_thread](std::function<void()> work) { main_thread.post(std::move(work)); },
     });
     services_ = std::make_unique<shell::CommandShellServices>(shell_->app(), active_folder_);

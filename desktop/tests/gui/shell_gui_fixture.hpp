@@ -37,9 +37,9 @@ using nlohmann::json;
 class TempAppFolders final : public shell::AppFolders {
 public:
     explicit TempAppFolders(std::filesystem::path root) : root_(std::move(root)) {}
-    shell::ShellResult<std::filesystem::path> resolve_app_data_dir() override { return root_; }
-    shell::ShellResult<void> ensure_app_dirs(const std::filesystem::path& dir) override;
-    shell::ShellResult<std::string> read_log_level() override { return std::string("info"); }
+    commands::TextResult<std::filesystem::path> resolve_app_data_dir() override { return root_; }
+    commands::TextResult<void> ensure_app_dirs(const std::filesystem::path& dir) override;
+    commands::TextResult<std::string> read_log_level() override { return std::string("info"); }
 
 private:
     std::filesystem::path root_;

@@ -36,8 +36,8 @@ bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds 
 
 // Claims on a thread of its own, since a later launch waits for the primary to answer while this
 // thread iterates the loop that the primary's socket service runs on.
-shell::ShellResult<InstanceRole> claim_later(SocketSingleInstance& instance, const Launch& launch) {
-    std::optional<shell::ShellResult<InstanceRole>> role;
+commands::TextResult<InstanceRole> claim_later(SocketSingleInstance& instance, const Launch& launch) {
+    std::optional<commands::TextResult<InstanceRole>> role;
     std::thread claimer([&] { role = instance.claim(launch, nullptr); });
     iterate_until([&] { return role.has_value(); });
     claimer.join();

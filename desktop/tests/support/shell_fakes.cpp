@@ -5,11 +5,11 @@
 
 namespace tembrivol::shell::test {
 
-ShellResult<void> Journal::step(std::string call) {
+commands::TextResult<void> Journal::step(std::string call) {
     calls.push_back(call);
     const bool fails = fail_at && *fail_at == fallible_;
     ++fallible_;
-    if (fails) return shell_error("injected failure: " + call);
+    if (fails) return commands::fail_text("injected failure: " + call);
     return {};
 }
 
@@ -21,10 +21,10 @@ void FakeWindows::put(const std::string& label, bool visible, bool minimized) {
     windows[label] = window;
 }
 
-ShellResult<FakeWindow*> FakeWindows::find(const std::string& call, const std::string& label) {
-    if (auto ok = journal_.step(call + " " + label); !ok) return shell_error(ok.error());
+commands::TextResult<FakeWindow*> FakeWindows::find(const std::string& call, const std::string& label) {
+    if (auto ok = journal_.step(call + " " + label); !ok) return commands::fail_text(ok.error());
     const auto found = windows.find(label);
-    if (found == windows.end()) return shell_error("no window " + label);
+    if (found == windows.end()) return commands::fail_text("no window " + label);
     return &found->second;
 }
 
@@ -33,9 +33,9 @@ bool FakeWindows::has_window(const std::string& label) {
     return windows.contains(label);
 }
 
-ShellResult<void> FakeWindows::create_window(const WindowSettings& settings) {
+commands::TextResult<void> FakeWindows::create_window(const WindowSettings& settings) {
     if (auto ok = journal_.step("create " + settings.label + " " + settings.route); !ok) return ok;
-    if (windows.contains(settings.label)) return shell_error("window exists: " + settings.label);
+    if (windows.contains(settings.label)) return commands::fail_text("window exists: " + settings.label);
     FakeWindow window;
     window.settings = settings;
     window.visible = settings.visible;
@@ -44,87 +44,87 @@ ShellResult<void> FakeWindows::create_window(const WindowSettings& settings) {
     return {};
 }
 
-ShellResult<void> FakeWindows::close(const std::string& label) {
+commands::TextResult<void> FakeWindows::close(const std::string& label) {
     auto window = find("close", label);
-    if (!window) return shell_error(window.error());
+    if (!window) return commands::fail_text(window.error());
     windows.erase(label);
     return {};
 }
 
-ShellResult<bool> FakeWindows::is_minimized(const std::string& label) {
+commands::TextResult<bool> FakeWindows::is_minimized(const std::string& label) {
     auto window = find("is minimized", label);
-    if (!window) return shell_error(window.error());
+    if (!window) return commands::fail_text(window.error());
     return (*window)->minimized;
 }
 
-ShellResult<void> FakeWindows::unminimize(const std::string& label) {
+commands::TextResult<void> FakeWindows::unminimize(const std::string& label) {
     auto window = find("unminimize", label);
-    if (!window) return shell_error(window.error());
+    if (!window) return commands::fail_text(window.error());
     (*window)->minimized = false;
     return {};
 }
 
-ShellResult<bool> FakeWindows::is_visible(const std::string& label) {
+commands::TextResult<bool> FakeWindows::is_visible(const std::string& label) {
     auto window = find("is visible", label);
-    if (!window) return shell_error(window.error());
+    if (!window) return commands::fail_text(window.error());
     return (*window)->visible;
 }
 
-ShellResult<void> FakeWindows::show(const std::string& label) {
+commands::TextResult<void> FakeWindows::show(const std::string& label) {
     auto window = find("show", label);
-    if (!window) return shell_error(window.error());
+    if (!window) return commands::fail_text(window.error());
     (*window)->visible = true;
     return {};
 }
 
-ShellResult<void> FakeWindows::hide(const std::string& label) {
+commands::TextResult<void> FakeWindows::hide(const std::string& label) {
     auto window = find("hide", label);
-    if (!window) return shell_error(window.error());
+    if (!window) return commands::fail_text(window.error());
     (*window)->visible = false;
     return {};
 }
 
-ShellResult<void> FakeWindows::set_focus(const std::string& label) {
+commands::TextResult<void> FakeWindows::set_focus(const std::string& label) {
     auto window = find("focus", label);
-    if (!window) return shell_error(window.error());
+    if (!window) return commands::fail_text(window.error());
     return {};
 }
 
-ShellResult<void> FakeWindows::set_inner_size(const std::string& label, WindowSize size) {
+commands::TextResult<void> FakeWindows::set_inner_size(const std::string& label, WindowSize size) {
     auto window = find("size " + std::to_string(size.width) + "x" + std::to_string(size.height),
                        label);
-    if (!window) return shell_error(window.error());
+    if (!window) return commands::fail_text(window.error());
     (*window)->size = size;
     return {};
 }
 
-ShellResult<void> FakeWindows::place_at_right_centre(const std::string& label) {
+commands::TextResult<void> FakeWindows::place_at_right_centre(const std::string& label) {
     auto window = find("place", label);
-    if (!window) return shell_error(window.error());
+    if (!window) return commands::fail_text(window.error());
     (*window)->placed_at_right_centre = true;
     return {};
 }
 
-ShellResult<void> FakeWindows::emit_to(const std::string& label, const std::string& event,
-                                       const nlohmann::json& payload) {
+commands::TextResult<void> FakeWindows::emit_to(const std::string& label, const std::string& event,
+                                                const nlohmann::json& payload) {
     if (auto ok = journal_.step("emit " + label + " " + event + " " + payload.dump()); !ok) {
         return ok;
     }
-    if (!windows.contains(label)) return shell_error("no window " + label);
+    if (!windows.contains(label)) return commands::fail_text("no window " + label);
     return {};
 }
 
-ShellResult<void> FakeWindows::emit_all(const std::string& event, const nlohmann::json& payload) {
+commands::TextResult<void> FakeWindows::emit_all(const std::string& event, const nlohmann::json& payload) {
     return journal_.step("emit all " + event + " " + payload.dump());
 }
 
-ShellResult<void> FakeWindows::open_devtools(const std::string& label) {
+commands::TextResult<void> FakeWindows::open_devtools(const std::string& label) {
     auto window = find("devtools", label);
-    if (!window) return shell_error(window.error());
+    if (!window) return commands::fail_text(window.error());
     return {};
 }
 
-ShellResult<void> FakeTray::set_item_enabled(const std::string& id, bool enabled) {
+commands::TextResult<void> FakeTray::set_item_enabled(const std::string& id, bool enabled) {
     if (auto ok = journal_.step("tray " + id + (enabled ? " enabled" : " disabled")); !ok) {
         return ok;
     }
@@ -132,23 +132,23 @@ ShellResult<void> FakeTray::set_item_enabled(const std::string& id, bool enabled
     return {};
 }
 
-ShellResult<std::filesystem::path> FakeFolders::resolve_app_data_dir() {
-    if (auto ok = journal_.step("resolve app data dir"); !ok) return shell_error(ok.error());
-    if (!app_data_dir) return shell_error("App data directory not found");
+commands::TextResult<std::filesystem::path> FakeFolders::resolve_app_data_dir() {
+    if (auto ok = journal_.step("resolve app data dir"); !ok) return commands::fail_text(ok.error());
+    if (!app_data_dir) return commands::fail_text("App data directory not found");
     return *app_data_dir;
 }
 
-ShellResult<void> FakeFolders::ensure_app_dirs(const std::filesystem::path& app_data_dir) {
+commands::TextResult<void> FakeFolders::ensure_app_dirs(const std::filesystem::path& app_data_dir) {
     return journal_.step("ensure app dirs " + app_data_dir.string());
 }
 
-ShellResult<std::string> FakeFolders::read_log_level() {
-    if (auto ok = journal_.step("read log level"); !ok) return shell_error(ok.error());
+commands::TextResult<std::string> FakeFolders::read_log_level() {
+    if (auto ok = journal_.step("read log level"); !ok) return commands::fail_text(ok.error());
     return log_level;
 }
 
-void FakeDesktop::start_folder_watcher() {
-    journal_.note("start folder watcher");
+void FakeDesktop::start_foreground_folder_watcher() {
+    journal_.note("start foreground-folder watcher");
     log_filter_at_watcher_start = karvo::env::get(karvo::log::kFilterVariable);
 }
 

@@ -26,7 +26,7 @@ public:
     // Records an operation that cannot fail.
     void note(std::string call) { calls.push_back(std::move(call)); }
     // Records a fallible operation and answers whether it fails.
-    ShellResult<void> step(std::string call);
+    commands::TextResult<void> step(std::string call);
     std::size_t fallible_count() const { return fallible_; }
 
 private:
@@ -51,23 +51,23 @@ public:
     std::map<std::string, FakeWindow> windows;
 
     bool has_window(const std::string& label) override;
-    ShellResult<void> create_window(const WindowSettings& settings) override;
-    ShellResult<void> close(const std::string& label) override;
-    ShellResult<bool> is_minimized(const std::string& label) override;
-    ShellResult<void> unminimize(const std::string& label) override;
-    ShellResult<bool> is_visible(const std::string& label) override;
-    ShellResult<void> show(const std::string& label) override;
-    ShellResult<void> hide(const std::string& label) override;
-    ShellResult<void> set_focus(const std::string& label) override;
-    ShellResult<void> set_inner_size(const std::string& label, WindowSize size) override;
-    ShellResult<void> place_at_right_centre(const std::string& label) override;
-    ShellResult<void> emit_to(const std::string& label, const std::string& event,
-                              const nlohmann::json& payload) override;
-    ShellResult<void> emit_all(const std::string& event, const nlohmann::json& payload) override;
-    ShellResult<void> open_devtools(const std::string& label) override;
+    commands::TextResult<void> create_window(const WindowSettings& settings) override;
+    commands::TextResult<void> close(const std::string& label) override;
+    commands::TextResult<bool> is_minimized(const std::string& label) override;
+    commands::TextResult<void> unminimize(const std::string& label) override;
+    commands::TextResult<bool> is_visible(const std::string& label) override;
+    commands::TextResult<void> show(const std::string& label) override;
+    commands::TextResult<void> hide(const std::string& label) override;
+    commands::TextResult<void> set_focus(const std::string& label) override;
+    commands::TextResult<void> set_inner_size(const std::string& label, WindowSize size) override;
+    commands::TextResult<void> place_at_right_centre(const std::string& label) override;
+    commands::TextResult<void> emit_to(const std::string& label, const std::string& event,
+                                       const nlohmann::json& payload) override;
+    commands::TextResult<void> emit_all(const std::string& event, const nlohmann::json& payload) override;
+    commands::TextResult<void> open_devtools(const std::string& label) override;
 
 private:
-    ShellResult<FakeWindow*> find(const std::string& call, const std::string& label);
+    commands::TextResult<FakeWindow*> find(const std::string& call, const std::string& label);
     Journal& journal_;
 };
 
@@ -75,7 +75,7 @@ class FakeTray final : public TrayHost {
 public:
     explicit FakeTray(Journal& journal) : journal_(journal) {}
     std::map<std::string, bool> enabled{{"open_main", true}, {"open_mini", true}, {"quit", true}};
-    ShellResult<void> set_item_enabled(const std::string& id, bool enabled) override;
+    commands::TextResult<void> set_item_enabled(const std::string& id, bool enabled) override;
 
 private:
     Journal& journal_;
@@ -85,11 +85,11 @@ class FakeFolders final : public AppFolders {
 public:
     explicit FakeFolders(Journal& journal) : journal_(journal) {}
     std::optional<std::filesystem::path> app_data_dir = std::filesystem::path("/data/app");
-    ShellResult<std::string> log_level = std::string("debug");
+    commands::TextResult<std::string> log_level = std::string("debug");
 
-    ShellResult<std::filesystem::path> resolve_app_data_dir() override;
-    ShellResult<void> ensure_app_dirs(const std::filesystem::path& app_data_dir) override;
-    ShellResult<std::string> read_log_level() override;
+    commands::TextResult<std::filesystem::path> resolve_app_data_dir() override;
+    commands::TextResult<void> ensure_app_dirs(const std::filesystem::path& app_data_dir) override;
+    commands::TextResult<std::string> read_log_level() override;
 
 private:
     Journal& journal_;
@@ -98,8 +98,8 @@ private:
 class FakeDesktop final : public DesktopIntegration {
 public:
     explicit FakeDesktop(Journal& journal) : journal_(journal) {}
-    ShellResult<void> add_context_menu() override { return journal_.step("add context menu"); }
-    void start_folder_watcher() override;
+    commands::TextResult<void> add_context_menu() override { return journal_.step("add context menu"); }
+    void start_foreground_folder_watcher() override;
     // The log-filter variable when the watcher was started.
     std::optional<std::string> log_filter_at_watcher_start;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/failure_text.hpp"
 #include "shell/active_folder.hpp"
-#include "shell/shell_result.hpp"
 
 namespace tembrivol::file_manager {
 
@@ -34,11 +34,11 @@ public:
     virtual ~OpenFolderSource() = default;
     // An error (a call that failed on the way) fails the pass; a source that cannot be read at
     // all is no error but counts as no window.
-    virtual shell::ShellResult<ShownFolders> shown_folders() = 0;
+    virtual commands::TextResult<ShownFolders> shown_folders() = 0;
 };
 
 // What the watcher remembers between passes: the unavailability reason it has reported.
-struct WatchState {
+struct ForegroundFolderWatchState {
     std::string reported_unavailable;
 };
 
@@ -47,11 +47,11 @@ struct WatchState {
 // is, logs the error at DEBUG and writes "get_foreground_explorer_window_path error: <error>".
 // A source that cannot be read stores "" and writes "file-manager folders unavailable: <reason>"
 // once, until the reason changes or the folders can be read again.
-void run_watch_pass(ForegroundWindowSource& foreground, OpenFolderSource& folders,
-                    shell::ActiveFolder& active, std::ostream& out, WatchState& state);
+void run_foreground_folder_pass(ForegroundWindowSource& foreground, OpenFolderSource& folders,
+                                shell::ActiveFolder& active, std::ostream& out, ForegroundFolderWatchState& state);
 
 // Passes forever, one at once and then one after every second; for the watcher's own thread.
-[[noreturn]] void watch_forever(ForegroundWindowSource& foreground, OpenFolderSource& folders,
-                                shell::ActiveFolder& active, std::ostream& out);
+[[noreturn]] void watch_foreground_folder_forever(ForegroundWindowSource& foreground, OpenFolderSource& folders,
+                                                  shell::ActiveFolder& active, std::ostream& out);
 
 }  // namespace tembrivol::file_manager

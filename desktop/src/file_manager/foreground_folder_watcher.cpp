@@ -1,4 +1,4 @@
-#include "file_manager/folder_watch.hpp"
+#include "file_manager/foreground_folder_watcher.hpp"
 
 #include <sys/stat.h>
 
@@ -21,8 +21,8 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
-void run_watch_pass(ForegroundWindowSource& foreground, OpenFolderSource& folders,
-                    shell::ActiveFolder& active, std::ostream& out, WatchState& state) {
+void run_foreground_folder_pass(ForegroundWindowSource& foreground, OpenFolderSource& folders,
+                                shell::ActiveFolder& active, std::ostream& out, ForegroundFolderWatchState& state) {
     const std::string title = foreground.file_manager_title();
     auto shown = folders.shown_folders();
     if (!shown) {
@@ -47,11 +47,11 @@ void run_watch_pass(ForegroundWindowSource& foreground, OpenFolderSource& folder
     active.replace(choose_active_folder(shown->folders, title, active.read()));
 }
 
-void watch_forever(ForegroundWindowSource& foreground, OpenFolderSource& folders,
-                   shell::ActiveFolder& active, std::ostream& out) {
-    WatchState state;
+void watch_foreground_folder_forever(ForegroundWindowSource& foreground, OpenFolderSource& folders,
+                                     shell::ActiveFolder& active, std::ostream& out) {
+    ForegroundFolderWatchState state;
     while (true) {
-        run_watch_pass(foreground, folders, active, out, state);
+        run_foreground_folder_pass(foreground, folders, active, out, state);
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
 }

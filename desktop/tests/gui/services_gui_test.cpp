@@ -41,16 +41,17 @@ protected:
 };
 
 TEST_F(ServicesGuiTest, AStoreFileIsSharedByTheWindowsAndEveryChangeIsAnnounced) {
+    // A file and key of the test's own: a window that starts meanwhile reads the language and
+    // writes its default at that first read, which could overwrite a test value there.
     wait_for_page("entry");
     record_events("entry");
-    EXPECT_EQ(call("main", "plugin:store|set", {{"path", ".settings.dat"}, {"key", "language"}, {"value", "zh-CN"}}),
+    EXPECT_EQ(call("main", "plugin:store|set", {{"path", ".shared-by-windows.dat"}, {"key", "shade"}, {"value", "blue"}}),
               json({{"ok", nullptr}}));
-    EXPECT_EQ(call("entry", "plugin:store|get", {{"path", ".settings.dat"}, {"key", "language"}}),
-              json({{"ok", "zh-CN"}}));
-    EXPECT_EQ(call("entry", "plugin:store|save", {{"path", ".settings.dat"}}), json({{"ok", nullptr}}));
-    EXPECT_EQ(json::parse(karvo::test::read_file(temp / "data/.settings.dat"))["language"], "zh-CN");
-    // The interface stores settings of its own meanwhile; this test's change is among the notices.
-    const json mine = {{"key", "language"}, {"path", ".settings.dat"}, {"value", "zh-CN"}};
+    EXPECT_EQ(call("entry", "plugin:store|get", {{"path", ".shared-by-windows.dat"}, {"key", "shade"}}),
+              json({{"ok", "blue"}}));
+    EXPECT_EQ(call("entry", "plugin:store|save", {{"path", ".shared-by-windows.dat"}}), json({{"ok", nullptr}}));
+    EXPECT_EQ(json::parse(karvo::test::read_file(temp / "data/.shared-by-windows.dat"))["shade"], "blue");
+    const json mine = {{"key", "shade"}, {"path", ".shared-by-windows.dat"}, {"value", "blue"}};
     ASSERT_TRUE(wait_until([&] {
         const auto notices = events_named("entry", "tembrivol://store-changed");
         return std::ranges::find(notices, mine) != notices.end();

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -43,8 +44,8 @@ Status update_reference(const Repository& repo, RefType ref_type, std::string_vi
     }
     const fs::path file = folder / reference;
     KARVO_DEBUG(kTarget, "ref_file: {}", file.native());
-    if (!write_file_atomically(file, commit, paths::metadata_temp_dir(repo))) {
-        return fail(ErrorCase::FailedToUpdateReference);
+    if (auto written = write_file_atomically(file, commit, paths::metadata_temp_dir(repo)); !written) {
+        return fail(KarvoError::caused_by(ErrorCase::FailedToUpdateReference, written.error()));
     }
     return {};
 }
@@ -58,7 +59,9 @@ Status delete_reference(const Repository& repo, const Reference& reference) {
     }
     const fs::path file = kind_folder(repo, reference.ref_type) / reference.name;
     // unlink removes files only: a folder of that name is no reference to delete.
-    if (::unlink(file.c_str()) != 0) return fail(ErrorCase::FailedToDeleteReference);
+    if (::unlink(file.c_str()) != 0) {
+        return fail(KarvoError::caused_by(ErrorCase::FailedToDeleteReference, IoError::from_errno(errno)));
+    }
     return {};
 }
 

@@ -9,7 +9,7 @@
 #include "commands/app_command_bodies.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
 #include "karvo/ignore.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/open.hpp"
 #include "support/answer_printing.hpp"
 #include "support/app_home.hpp"

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "karvo/error.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace karvo {
 namespace {

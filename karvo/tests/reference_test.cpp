@@ -10,7 +10,7 @@
 #include "karvo/head.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 

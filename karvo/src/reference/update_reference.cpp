@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "karvo/atomic_file.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "utils/metadata_probe.hpp"
 
 namespace karvo {

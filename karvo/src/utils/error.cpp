@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace karvo {
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/migration.hpp"
 #include "karvo/open.hpp"
 #include "karvo/status.hpp"

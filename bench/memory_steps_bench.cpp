@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/migration.hpp"
 #include "karvo/open.hpp"
 #include "karvo/status.hpp"

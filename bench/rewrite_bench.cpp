@@ -18,7 +18,7 @@
 #include <fmt/format.h>
 
 #include "karvo/commit.hpp"
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/head.hpp"
 #include "karvo/marks.hpp"
 #include "karvo/object_store.hpp"

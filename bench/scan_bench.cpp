@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/index.hpp"
 #include "karvo/open.hpp"
 #include "karvo/paths.hpp"

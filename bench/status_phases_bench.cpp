@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "karvo/commit_tree.hpp"
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fuzz_check.hpp"
-#include "karvo/dotenv.hpp"
-#include "karvo/text.hpp"
+#include "repository/dotenv.hpp"
+#include "base/text.hpp"
 
 using namespace karvo;
 

@@ -7,7 +7,7 @@
 
 #include "fuzz_check.hpp"
 #include "karvo/glob.hpp"
-#include "utils/utf8.hpp"
+#include "base/utf8.hpp"
 
 using namespace karvo;
 

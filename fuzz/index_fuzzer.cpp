@@ -8,7 +8,7 @@
 #include "fuzz_check.hpp"
 #include "index/index_reader.hpp"
 #include "karvo/index.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 using namespace karvo;
 

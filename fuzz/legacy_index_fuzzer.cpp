@@ -8,7 +8,7 @@
 
 #include "fuzz_check.hpp"
 #include "karvo/legacy_index.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 using namespace karvo;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "object/tree_text.hpp"
 
 using namespace karvo;

@@ -15,7 +15,7 @@
 #include "commands/process_exit.hpp"
 #include "commands/worker_pool.hpp"
 #include "file_manager/file_manager_integration.hpp"
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "platform/embedded_assets.hpp"
 #include "platform/file_manager_bus.hpp"
 #include "platform/gtk_dialog_host.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "shell/app_main.hpp"
 #include "shell/shell_config.hpp"
 #include "support/scoped_env.hpp"

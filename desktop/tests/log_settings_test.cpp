@@ -5,8 +5,8 @@
 #include <set>
 
 #include "commands/log_settings.hpp"
-#include "karvo/env.hpp"
-#include "karvo/logging.hpp"
+#include "base/env.hpp"
+#include "base/logging.hpp"
 #include "support/app_home.hpp"
 
 namespace tembrivol::commands {

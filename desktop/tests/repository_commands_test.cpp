@@ -9,7 +9,7 @@
 #include "commands/app_command_bodies.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
 #include "karvo/ignore.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/open.hpp"
 #include "support/answer_printing.hpp"
 #include "support/app_home.hpp"
@@ -369,6 +369,13 @@ TEST_F(RepositoryCommands, FailedOperationsAnswerTheDisplayTextAndLogTheDiagnost
          },
          [&] { return bodies_.get_active_commit(dir); }, "head not found",
          "get_active_commit error: HeadNotFound"},
+        // A head file that cannot be written says why.
+        {[&] {
+             fs::create_directories(metadata(folder) / "KARVOHEAD" / "inside");
+             write_file(folder / "later.txt", "later");
+         },
+         [&] { return bodies_.commit(dir, "later", "tester"); }, "failed to set head: Is a directory (os error 21)",
+         "commit error: FailedToSetHead(Os { code: 21, kind: IsADirectory, message: \"Is a directory\" })"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -14,7 +14,7 @@
 
 #include "blake3.h"
 #include "karvo/commit_tree.hpp"
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/status.hpp"

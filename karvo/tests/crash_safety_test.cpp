@@ -17,7 +17,7 @@
 
 #include "karvo/commit.hpp"
 #include "karvo/commit_graph.hpp"
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/gc.hpp"
 #include "karvo/head.hpp"
 #include "karvo/index.hpp"

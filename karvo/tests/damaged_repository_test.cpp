@@ -15,7 +15,7 @@
 
 #include "karvo/commit_graph.hpp"
 #include "karvo/compare.hpp"
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/head.hpp"
 #include "karvo/marks.hpp"
 #include "karvo/open.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "karvo/dotenv.hpp"
+#include "repository/dotenv.hpp"
 #include "support/temp_dir.hpp"
 
 namespace karvo {

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "karvo/error.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace karvo {
 namespace {
@@ -36,6 +36,19 @@ TEST(KarvoError, DisplayAndDiagnosticFormsOfEveryKindOfCase) {
          "General(Custom { message: \"boom\" })"},
         {KarvoError::thread_pool("GlobalPoolAlreadyInitialized"), "threadpool error",
          "ThreadPool(GlobalPoolAlreadyInitialized)"},
+        {KarvoError::caused_by(ErrorCase::FailedToSetHead, IoError::from_errno(ENOSPC)),
+         "failed to set head: No space left on device (os error 28)",
+         "FailedToSetHead(Os { code: 28, kind: StorageFull, message: \"No space left on device\" })"},
+        {KarvoError::caused_by(ErrorCase::FailedToUpdateReference, KarvoError::io_errno(EIO)),
+         "failed to update reference: Input/output error (os error 5)",
+         "FailedToUpdateReference(Os { code: 5, kind: Uncategorized, message: \"Input/output error\" })"},
+        {KarvoError::caused_by(ErrorCase::FailedToUpdateReference,
+                               KarvoError::io(IoError::custom("InvalidData", "not UTF-8"))),
+         "failed to update reference: not UTF-8",
+         "FailedToUpdateReference(Custom { kind: InvalidData, error: \"not UTF-8\" })"},
+        // A failed step that was no file failure leaves nothing to name.
+        {KarvoError::caused_by(ErrorCase::FailedToDeleteReference, KarvoError(ErrorCase::Unknown)),
+         "failed to delete reference", "FailedToDeleteReference"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.error.display(), c.display);
@@ -58,6 +71,11 @@ TEST(KarvoError, OnlyWrappingCasesHaveASource) {
     ASSERT_NE(io.io_source(), nullptr);
     EXPECT_EQ(io.io_source()->kind, "PermissionDenied");
     EXPECT_TRUE(KarvoError::general("x").source().has_value());
+    const auto caused = KarvoError::caused_by(ErrorCase::FailedToSetHead, IoError::from_errno(EROFS));
+    ASSERT_NE(caused.io_source(), nullptr);
+    EXPECT_EQ(caused.io_source()->code, EROFS);
+    EXPECT_EQ(caused.source(), caused.io_source()->diagnostic());
+    EXPECT_EQ(KarvoError(ErrorCase::FailedToSetHead).io_source(), nullptr);
 }
 
 TEST(Text, QuotedEscapesLikeADiagnosticForm) {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "karvo/env.hpp"
-#include "karvo/logging.hpp"
+#include "base/env.hpp"
+#include "base/logging.hpp"
 #include "logging/clock.hpp"
 #include "logging/layout.hpp"
 #include "logging/log_folder.hpp"

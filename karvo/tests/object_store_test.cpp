@@ -6,7 +6,7 @@
 #include <random>
 #include <thread>
 
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/object_store.hpp"
 #include "object/blake3_parallel.h"
 #include "support/log_capture.hpp"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/marks.hpp"
 #include "karvo/open.hpp"
 #include "karvo/paths.hpp"

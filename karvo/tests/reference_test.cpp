@@ -10,7 +10,7 @@
 #include "karvo/head.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -193,6 +193,42 @@ TEST_F(References, DeletingAGoneReferenceFails) {
     auto again = delete_reference(repo, {"v1", "c1", RefType::Tag});
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error().error_case(), ErrorCase::FailedToDeleteReference);
+}
+
+// A reference or head file that cannot be written or removed says why, in the user's text and in
+// the log's; a refused name has no system failure to tell.
+TEST_F(References, WriteFailuresNameTheSystemsCause) {
+    struct Case {
+        const char* what;
+        std::function<Status()> act;
+        std::string display;
+        std::string diagnostic;
+    };
+    fs::create_directories(paths::head_path(repo) / "inside");
+    fs::create_directories(refs / "heads" / "main" / "inside");
+    const std::string is_a_folder = "Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }";
+    const std::vector<Case> cases = {
+        {"the head file is a folder", [&] { return set_head(repo, "main"); },
+         "failed to set head: Is a directory (os error 21)", "FailedToSetHead(" + is_a_folder + ")"},
+        {"the reference file is a folder", [&] { return update_reference(repo, RefType::LocalHead, "main", "c1"); },
+         "failed to update reference: Is a directory (os error 21)", "FailedToUpdateReference(" + is_a_folder + ")"},
+        {"the reference to delete is a folder", [&] { return delete_reference(repo, {"main", "c1", RefType::LocalHead}); },
+         "failed to delete reference: Is a directory (os error 21)", "FailedToDeleteReference(" + is_a_folder + ")"},
+        {"the reference to delete is gone", [&] { return delete_reference(repo, {"gone", "c1", RefType::Tag}); },
+         "failed to delete reference: No such file or directory (os error 2)",
+         "FailedToDeleteReference(Os { code: 2, kind: NotFound, message: \"No such file or directory\" })"},
+        {"a refused name", [&] { return update_reference(repo, RefType::LocalHead, "../main", "c1"); },
+         "failed to update reference", "FailedToUpdateReference"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = c.act();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().display(), c.display);
+        EXPECT_EQ(result.error().diagnostic(), c.diagnostic);
+    }
+    EXPECT_TRUE(fs::is_directory(paths::head_path(repo) / "inside"));
+    EXPECT_TRUE(fs::is_directory(refs / "heads" / "main" / "inside"));
 }
 
 TEST_F(References, HeadIsWrittenWithoutLineFeedAndReadTrimmed) {

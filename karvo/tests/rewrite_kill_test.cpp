@@ -17,7 +17,7 @@
 #include <fmt/format.h>
 
 #include "karvo/commit_graph.hpp"
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/head.hpp"
 #include "karvo/lock.hpp"
 #include "karvo/open.hpp"

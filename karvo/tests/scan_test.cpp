@@ -9,7 +9,7 @@
 #include "karvo/index.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "karvo/commit_graph.hpp"
 #include "karvo/commit_tree.hpp"
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/head.hpp"
 #include "karvo/lock.hpp"
 #include "karvo/open.hpp"

@@ -19,7 +19,7 @@
 
 #include <fmt/format.h>
 
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/head.hpp"
 #include "karvo/lock.hpp"
 #include "karvo/open.hpp"

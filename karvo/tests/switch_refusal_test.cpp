@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/open.hpp"
 #include "karvo/status.hpp"
 #include "karvo/switch.hpp"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "karvo/time_text.hpp"
+#include "base/time_text.hpp"
 
 namespace karvo {
 namespace {

@@ -9,6 +9,7 @@
 // own copy of the operation's repository, with the fault armed for the nth write, copy or flush of
 // the file helper; n counts up until the operation finishes without reaching it.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -23,7 +24,7 @@
 
 #include "karvo/commit_graph.hpp"
 #include "karvo/commit_tree.hpp"
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/lock.hpp"
@@ -178,7 +179,7 @@ TEST(WriteFaultChild, DISABLED_RunWithFault) {
     const bool fired = file_io::faults::fired();
     file_io::faults::disarm();
     test::write_child_output(std::string(fired ? "fired\n" : "clean\n") +
-                             (result ? std::string("ok") : result.error().diagnostic()));
+                             (result ? std::string("ok") : result.error().display() + "\n" + result.error().diagnostic()));
 }
 
 // What the user has in a project: each commit (by title) with its tree, its parents and its mark,
@@ -288,6 +289,8 @@ struct FaultCase {
     const char* what;
     // Text that the error's diagnostic must hold.
     const char* named;
+    // How the user's text names the failure, unless it is a file step's plain "io error".
+    const char* shown;
 };
 
 // One operation a test, so that the operations' tables run side by side.
@@ -295,9 +298,9 @@ class WriteFaultTest : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(WriteFaultTest, EveryWriteFailsCleanly) {
     const std::vector<FaultCase> faults = {
-        {Fault::NoSpace, "no space left", "StorageFull"},
-        {Fault::IoError, "I/O error", "Input/output error"},
-        {Fault::ShortWrite, "short write", ""},
+        {Fault::NoSpace, "no space left", "StorageFull", "No space left on device (os error 28)"},
+        {Fault::IoError, "I/O error", "Input/output error", "Input/output error (os error 5)"},
+        {Fault::ShortWrite, "short write", "", ""},
     };
     const Operation& operation = operations()[GetParam()];
     test::TestRepository t;
@@ -335,7 +338,12 @@ TEST_P(WriteFaultTest, EveryWriteFailsCleanly) {
             const auto newline = outcome.output.find('\n');
             ASSERT_NE(newline, std::string::npos) << outcome.output;
             const bool fired = outcome.output.substr(0, newline) == "fired";
-            const std::string answer = outcome.output.substr(newline + 1);
+            std::string answer = outcome.output.substr(newline + 1);
+            std::string shown;
+            if (const auto second = answer.find('\n'); second != std::string::npos) {
+                shown = answer.substr(0, second);
+                answer.erase(0, second + 1);
+            }
             if (!fired) {
                 EXPECT_EQ(answer, "ok");
                 writes = static_cast<int>(nth) - 1;
@@ -349,10 +357,10 @@ TEST_P(WriteFaultTest, EveryWriteFailsCleanly) {
                 continue;
             }
             EXPECT_NE(answer, "ok") << "a failed write was reported as success";
-            // The reference and head writers answer their own fixed cases, which carry no cause.
-            EXPECT_TRUE(answer.find(fault.named) != std::string::npos || answer == "FailedToUpdateReference" ||
-                        answer == "FailedToSetHead")
-                << answer;
+            EXPECT_THAT(answer, ::testing::HasSubstr(fault.named));
+            // A file step of the library shows "io error" and leaves the cause to the log; every
+            // other failure names it where the user reads it.
+            if (shown != "io error") EXPECT_THAT(shown, ::testing::EndsWith(fault.shown)) << answer;
 
             if (auto repo = open_existing(project)) {
                 EXPECT_FALSE(is_locked(*repo)) << "a failed operation left its lock behind";

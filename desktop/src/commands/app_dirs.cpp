@@ -3,7 +3,7 @@
 #include <array>
 
 #include "commands/app_identity.hpp"
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 
 namespace tembrivol::commands {
 

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "commands/folder_text.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::commands {
 namespace {

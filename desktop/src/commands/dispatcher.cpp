@@ -9,7 +9,7 @@
 #include "commands/command_table.hpp"
 #include "commands/failure_text.hpp"
 #include "commands/reply.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::commands {
 namespace {

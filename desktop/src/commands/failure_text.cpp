@@ -15,7 +15,8 @@ std::string os_error_text(const karvo::IoError& error) {
 }
 
 std::string os_error_text(const karvo::KarvoError& error) {
-    if (const karvo::IoError* io = error.io_source()) return os_error_text(*io);
+    // Any other case that carries a system failure names it in its display text already.
+    if (error == karvo::ErrorCase::Io) return os_error_text(*error.io_source());
     return error.display();
 }
 

@@ -20,7 +20,8 @@ inline std::unexpected<std::string> fail_text(std::string text) { return std::un
 using karvo::os_error_text;
 std::string os_error_text(const std::error_code& ec);
 std::string os_error_text(const karvo::IoError& error);
-// The system's text of a failed file step of the library; the display text of any other error.
+// The system's text of a failed file step of the library; the display text of any other error
+// (which for a failed reference or head write names the system's failure).
 std::string os_error_text(const karvo::KarvoError& error);
 
 // The text every answer uses for a path that JSON cannot carry.

@@ -1,7 +1,7 @@
 #include "commands/json_forms.hpp"
 
-#include "karvo/text.hpp"
-#include "karvo/time_text.hpp"
+#include "base/text.hpp"
+#include "base/time_text.hpp"
 
 namespace tembrivol::commands {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "commands/app_dirs.hpp"
 #include "commands/store_file.hpp"
-#include "karvo/env.hpp"
-#include "karvo/logging.hpp"
-#include "karvo/text.hpp"
+#include "base/env.hpp"
+#include "base/logging.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::commands {
 namespace {

@@ -5,7 +5,7 @@
 #include "commands/vcs/projects/project_removal.hpp"
 #include "commands/vcs/projects/project_writer.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 
 namespace tembrivol::commands {
 

@@ -1,6 +1,6 @@
 #include "commands/reply.hpp"
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::commands {
 

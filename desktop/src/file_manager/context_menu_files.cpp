@@ -7,7 +7,7 @@
 #include <functional>
 #include <sstream>
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "services/desktop_entry.hpp"
 
 namespace tembrivol::file_manager {

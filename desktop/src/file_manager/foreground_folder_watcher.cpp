@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "file_manager/folder_choice.hpp"
-#include "karvo/logging.hpp"
-#include "karvo/text.hpp"
+#include "base/logging.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::file_manager {
 namespace {

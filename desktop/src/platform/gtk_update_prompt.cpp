@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "commands/app_identity.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "updater/update_manifest.hpp"
 
 namespace tembrivol::platform {

@@ -17,8 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/app_identity.hpp"
-#include "karvo/env.hpp"
-#include "karvo/text.hpp"
+#include "base/env.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::platform {
 namespace {

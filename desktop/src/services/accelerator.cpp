@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::services {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::services {
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 
 #include "commands/failure_text.hpp"
 #include "karvo/atomic_file.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "services/immediate_service.hpp"
 #include "services/plugin_arguments.hpp"
 

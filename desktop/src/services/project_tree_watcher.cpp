@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "karvo/logging.hpp"
-#include "karvo/text.hpp"
+#include "base/logging.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::services {
 namespace {

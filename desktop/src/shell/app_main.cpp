@@ -1,7 +1,7 @@
 #include "shell/app_main.hpp"
 
-#include "karvo/env.hpp"
-#include "karvo/logging.hpp"
+#include "base/env.hpp"
+#include "base/logging.hpp"
 #include "shell/second_instance.hpp"
 #include "shell/setup_args.hpp"
 #include "shell/shell_config.hpp"

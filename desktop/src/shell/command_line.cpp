@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::shell {
 

@@ -1,6 +1,6 @@
 #include "shell/setup_args.hpp"
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::shell {
 namespace {

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 
 namespace tembrivol::test {
 

@@ -1,7 +1,7 @@
 #include "support/shell_fakes.hpp"
 
-#include "karvo/env.hpp"
-#include "karvo/logging.hpp"
+#include "base/env.hpp"
+#include "base/logging.hpp"
 
 namespace tembrivol::shell::test {
 

@@ -76,6 +76,11 @@ public:
     static KarvoError io_errno(int code) { return io(IoError::from_errno(code)); }
     static KarvoError io(const std::error_code& ec) { return io(IoError::from_error_code(ec)); }
     static KarvoError io(const std::filesystem::filesystem_error& e) { return io(e.code()); }
+    // A case that carries nothing of its own, with the operating-system failure behind it (a
+    // reference or head file that could not be written or removed), so the user learns why.
+    static KarvoError caused_by(ErrorCase c, IoError cause);
+    // The same with the cause of a failed file step, when that step failed on a file at all.
+    static KarvoError caused_by(ErrorCase c, const KarvoError& failed_step);
     // A foreign error value; `foreign_diagnostic` is that error's own diagnostic text.
     static KarvoError general(std::string foreign_diagnostic);
     static KarvoError thread_pool(std::string foreign_diagnostic);
@@ -84,12 +89,17 @@ public:
     // The carried text of a text case (empty otherwise).
     const std::string& text() const { return text_; }
 
-    // What the user sees: the fixed text, followed directly by the carried text for text cases.
+    // What the user sees: the fixed text, followed directly by the carried text for text cases;
+    // a cause follows as ": No space left on device (os error 28)".
     std::string display() const;
-    // What the log shows: the case name, with the carried value's diagnostic text in parentheses.
+    // What the log shows: the case name, with the carried value's (or the cause's) diagnostic text
+    // in parentheses.
     std::string diagnostic() const;
-    // The underlying cause: the I/O error of `Io`, the wrapped error of `General`/`ThreadPool`.
-    const IoError* io_source() const { return case_ == ErrorCase::Io ? &io_ : nullptr; }
+    // The operating-system failure underneath: the I/O error of `Io`, or the cause of a case made
+    // with `caused_by`.
+    const IoError* io_source() const { return case_ == ErrorCase::Io || has_cause_ ? &io_ : nullptr; }
+    // The underlying cause's diagnostic text: the I/O error's, or the wrapped error of
+    // `General`/`ThreadPool`.
     std::optional<std::string> source() const;
 
     bool operator==(ErrorCase c) const { return case_ == c; }
@@ -97,7 +107,8 @@ public:
 private:
     ErrorCase case_;
     std::string text_;  // carried text, or the foreign error's diagnostic text
-    IoError io_;
+    IoError io_;        // the I/O error of `Io`, or the cause when `has_cause_`
+    bool has_cause_ = false;
 };
 
 std::string_view error_case_name(ErrorCase c);

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "commit/commit_text.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/object_store.hpp"
-#include "karvo/text.hpp"
-#include "karvo/time_text.hpp"
+#include "base/text.hpp"
+#include "base/time_text.hpp"
 
 namespace karvo {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "karvo/commit.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "utils/lines.hpp"
 
 namespace karvo {

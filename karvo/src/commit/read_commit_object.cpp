@@ -1,6 +1,6 @@
 #include "karvo/commit.hpp"
 #include "karvo/object_store.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "utils/metadata_probe.hpp"
 #include "utils/read_file.hpp"
 

@@ -2,9 +2,9 @@
 
 #include "karvo/commit_graph.hpp"
 #include "karvo/ignore.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/paths.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace karvo {
 namespace {

@@ -1,6 +1,6 @@
 #include "karvo/digest.hpp"
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "object/blake3_hasher.hpp"
 
 namespace karvo {

@@ -8,7 +8,7 @@
 #include "gc/trash.hpp"
 #include "karvo/commit_graph.hpp"
 #include "karvo/lock.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 
 namespace karvo {

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace karvo::gc {
 namespace {

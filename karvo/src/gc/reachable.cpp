@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/object_store.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "karvo/tree.hpp"
 
 namespace karvo::gc {

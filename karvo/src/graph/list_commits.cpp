@@ -2,8 +2,8 @@
 #include <unordered_set>
 
 #include "karvo/commit_graph.hpp"
-#include "karvo/logging.hpp"
-#include "karvo/text.hpp"
+#include "base/logging.hpp"
+#include "base/text.hpp"
 
 namespace karvo {
 namespace {

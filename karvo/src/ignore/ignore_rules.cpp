@@ -8,7 +8,7 @@
 #include "karvo/paths.hpp"
 #include "utils/path_text.hpp"
 #include "utils/read_file.hpp"
-#include "utils/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace karvo {
 namespace {

@@ -1,7 +1,7 @@
 #include "ignore/rule_file.hpp"
 
-#include "karvo/logging.hpp"
-#include "karvo/text.hpp"
+#include "base/logging.hpp"
+#include "base/text.hpp"
 #include "utils/lines.hpp"
 
 namespace karvo {

@@ -1,7 +1,7 @@
 #include "index/index_reader.hpp"
 #include "karvo/atomic_file.hpp"
 #include "karvo/index.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 #include "utils/read_file.hpp"
 

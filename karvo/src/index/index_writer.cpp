@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "karvo/index.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace karvo {
 

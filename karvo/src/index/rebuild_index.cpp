@@ -6,7 +6,7 @@
 
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 #include "utils/path_text.hpp"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "karvo/paths.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "object/blake3_hasher.hpp"
 #include "utils/read_file.hpp"
 

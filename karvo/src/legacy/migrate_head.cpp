@@ -1,8 +1,8 @@
 #include "karvo/head.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/migration.hpp"
 #include "karvo/paths.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "utils/metadata_probe.hpp"
 #include "utils/read_file.hpp"
 

@@ -7,10 +7,10 @@
 
 #include "karvo/index.hpp"
 #include "karvo/legacy_index.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/migration.hpp"
 #include "karvo/paths.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "utils/metadata_probe.hpp"
 
 namespace karvo {

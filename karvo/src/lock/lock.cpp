@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "karvo/atomic_file.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 #include "rewrite/rewrite_journal.hpp"
 #include "rewrite/rewrite_locks.hpp"

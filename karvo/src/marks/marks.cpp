@@ -8,9 +8,9 @@
 #include <system_error>
 
 #include "karvo/atomic_file.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/paths.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "utils/read_file.hpp"
 #include "utils/strict_json.hpp"
 

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <optional>
 
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/object_store.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace karvo {
 namespace {

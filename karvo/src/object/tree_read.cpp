@@ -1,9 +1,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/object_store.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "karvo/tree.hpp"
 #include "object/tree_text.hpp"
 #include "utils/path_text.hpp"

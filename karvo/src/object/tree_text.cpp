@@ -1,8 +1,8 @@
 #include "object/tree_text.hpp"
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "utils/lines.hpp"
-#include "utils/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace karvo::tree_text {
 namespace {

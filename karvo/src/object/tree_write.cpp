@@ -10,9 +10,9 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/hash/hash.h>
 
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/object_store.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "karvo/tree.hpp"
 #include "object/tree_text.hpp"
 

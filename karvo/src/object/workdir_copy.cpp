@@ -6,7 +6,7 @@
 
 #include "karvo/atomic_file.hpp"
 #include "karvo/diff.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "object/blake3_hasher.hpp"

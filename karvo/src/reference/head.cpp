@@ -1,10 +1,10 @@
 #include "karvo/head.hpp"
 
 #include "karvo/atomic_file.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "utils/metadata_probe.hpp"
 #include "utils/read_file.hpp"
 
@@ -23,8 +23,9 @@ Result<std::string> get_head(const Repository& repo) {
 Status set_head(const Repository& repo, std::string_view reference) {
     KARVO_SPAN(span, kTarget, "set_head", {{"reference", text::quoted(reference)}});
     KARVO_TRACE(kTarget, "set_head on {}", text::quoted(repo.workdir.native()));
-    if (!write_file_atomically(paths::head_path(repo), reference, paths::metadata_temp_dir(repo))) {
-        return fail(ErrorCase::FailedToSetHead);
+    if (auto written = write_file_atomically(paths::head_path(repo), reference, paths::metadata_temp_dir(repo));
+        !written) {
+        return fail(KarvoError::caused_by(ErrorCase::FailedToSetHead, written.error()));
     }
     return {};
 }

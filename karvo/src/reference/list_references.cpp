@@ -3,11 +3,11 @@
 #include <system_error>
 #include <vector>
 
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace karvo {
 namespace {

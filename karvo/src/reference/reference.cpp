@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/paths.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "utils/read_file.hpp"
 
 namespace karvo {

@@ -1,13 +1,14 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 
 #include "karvo/atomic_file.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "utils/metadata_probe.hpp"
 
 namespace karvo {
@@ -43,8 +44,8 @@ Status update_reference(const Repository& repo, RefType ref_type, std::string_vi
     }
     const fs::path file = folder / reference;
     KARVO_DEBUG(kTarget, "ref_file: {}", file.native());
-    if (!write_file_atomically(file, commit, paths::metadata_temp_dir(repo))) {
-        return fail(ErrorCase::FailedToUpdateReference);
+    if (auto written = write_file_atomically(file, commit, paths::metadata_temp_dir(repo)); !written) {
+        return fail(KarvoError::caused_by(ErrorCase::FailedToUpdateReference, written.error()));
     }
     return {};
 }
@@ -58,7 +59,9 @@ Status delete_reference(const Repository& repo, const Reference& reference) {
     }
     const fs::path file = kind_folder(repo, reference.ref_type) / reference.name;
     // unlink removes files only: a folder of that name is no reference to delete.
-    if (::unlink(file.c_str()) != 0) return fail(ErrorCase::FailedToDeleteReference);
+    if (::unlink(file.c_str()) != 0) {
+        return fail(KarvoError::caused_by(ErrorCase::FailedToDeleteReference, IoError::from_errno(errno)));
+    }
     return {};
 }
 

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <toml++/toml.h>
 
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/open.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "utils/file_io.hpp"
 #include "utils/read_file.hpp"
 

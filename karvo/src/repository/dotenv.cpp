@@ -1,11 +1,11 @@
-#include "karvo/dotenv.hpp"
+#include "repository/dotenv.hpp"
 
 #include <sys/stat.h>
 
 #include <system_error>
 
-#include "karvo/env.hpp"
-#include "karvo/text.hpp"
+#include "base/env.hpp"
+#include "base/text.hpp"
 #include "utils/read_file.hpp"
 
 namespace karvo::dotenv {

@@ -4,9 +4,9 @@
 #include <system_error>
 
 #include "karvo/atomic_file.hpp"
-#include "karvo/dotenv.hpp"
+#include "repository/dotenv.hpp"
 #include "karvo/ignore.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/marks.hpp"
 #include "karvo/open.hpp"
 #include "karvo/paths.hpp"

@@ -1,6 +1,6 @@
 #include "rewrite/log_forms.hpp"
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace karvo::rewrite {
 namespace {

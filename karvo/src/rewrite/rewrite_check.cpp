@@ -3,8 +3,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "karvo/logging.hpp"
-#include "karvo/text.hpp"
+#include "base/logging.hpp"
+#include "base/text.hpp"
 
 namespace karvo::rewrite {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "karvo/atomic_file.hpp"
 #include "karvo/head.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/marks.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"

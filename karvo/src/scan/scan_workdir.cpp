@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "karvo/ignore.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "utils/path_text.hpp"
 
 namespace karvo {

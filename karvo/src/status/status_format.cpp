@@ -1,6 +1,6 @@
 #include "status/status_format.hpp"
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace karvo {
 

@@ -4,10 +4,10 @@
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/lock.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/scan.hpp"
 #include "karvo/status.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "status/status_format.hpp"
 
 namespace karvo {

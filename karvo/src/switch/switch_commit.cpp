@@ -12,11 +12,11 @@
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"
 #include "karvo/lock.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
 #include "karvo/switch.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "switch/index_withdrawal.hpp"
 #include "switch/switch_plan.hpp"
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace karvo {
 namespace {
@@ -119,6 +119,18 @@ KarvoError KarvoError::io(IoError e) {
     return err;
 }
 
+KarvoError KarvoError::caused_by(ErrorCase c, IoError cause) {
+    KarvoError err(c);
+    err.io_ = std::move(cause);
+    err.has_cause_ = true;
+    return err;
+}
+
+KarvoError KarvoError::caused_by(ErrorCase c, const KarvoError& failed_step) {
+    if (const IoError* cause = failed_step.io_source()) return caused_by(c, *cause);
+    return KarvoError(c);
+}
+
 KarvoError KarvoError::general(std::string foreign_diagnostic) {
     return KarvoError(ErrorCase::General, std::move(foreign_diagnostic));
 }
@@ -131,13 +143,14 @@ std::string KarvoError::display() const {
     const CaseInfo& i = info(case_);
     std::string out(i.display);
     if (i.carries_text) out += text_;
+    if (has_cause_) out += ": " + (io_.code != 0 ? os_error_text(io_.code) : io_.message);
     return out;
 }
 
 std::string KarvoError::diagnostic() const {
     const CaseInfo& i = info(case_);
     std::string out(i.name);
-    if (case_ == ErrorCase::Io) {
+    if (case_ == ErrorCase::Io || has_cause_) {
         out += "(" + io_.diagnostic() + ")";
     } else if (case_ == ErrorCase::General || case_ == ErrorCase::ThreadPool) {
         out += "(" + text_ + ")";
@@ -148,6 +161,7 @@ std::string KarvoError::diagnostic() const {
 }
 
 std::optional<std::string> KarvoError::source() const {
+    if (has_cause_) return io_.diagnostic();
     switch (case_) {
         case ErrorCase::Io: return io_.diagnostic();
         case ErrorCase::General:

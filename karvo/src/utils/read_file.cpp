@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 #include "utils/file_io.hpp"
 
 namespace karvo {

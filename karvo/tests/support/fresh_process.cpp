@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 
 namespace karvo::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 

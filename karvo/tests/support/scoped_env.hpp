@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 
 namespace karvo::test {
 

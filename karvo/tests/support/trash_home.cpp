@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace karvo::test {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::commands {
 namespace {

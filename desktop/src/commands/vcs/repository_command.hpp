@@ -12,10 +12,10 @@
 
 #include "commands/vcs/projects/modified_flag.hpp"
 #include "karvo/error.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/open.hpp"
 #include "karvo/repository.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::commands {
 

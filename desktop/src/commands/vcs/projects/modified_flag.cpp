@@ -8,7 +8,7 @@
 
 #include "commands/folder_text.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/repository.hpp"
 

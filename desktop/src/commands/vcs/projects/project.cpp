@@ -1,6 +1,6 @@
 #include "commands/vcs/projects/project.hpp"
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::commands {
 

@@ -9,8 +9,8 @@
 #include "commands/folder_text.hpp"
 #include "commands/vcs/projects/modified_flag.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
-#include "karvo/logging.hpp"
-#include "karvo/text.hpp"
+#include "base/logging.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::commands {
 namespace {

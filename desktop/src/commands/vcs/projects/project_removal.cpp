@@ -8,9 +8,9 @@
 #include "commands/folder_text.hpp"
 #include "commands/vcs/projects/project_reader.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "karvo/paths.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::commands {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "commands/app_dirs.hpp"
 #include "karvo/digest.hpp"
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace tembrivol::commands {
 

@@ -1,7 +1,7 @@
 #pragma once
-// Structured logging of the library. Nothing is written until a caller installs the set-up for its
-// own thread with init_logging(); records emitted on other threads are discarded. Records below the
-// thread's level filter cost one check and no formatting.
+// Structured logging of the library and the application. Nothing is written until a caller
+// installs the set-up for its own thread with init_logging(); records emitted on other threads are
+// discarded. Records below the thread's level filter cost one check and no formatting.
 
 #include <fmt/format.h>
 

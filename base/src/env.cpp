@@ -1,4 +1,4 @@
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "logging/log_folder.hpp"
 
-#include "karvo/env.hpp"
-#include "karvo/logging.hpp"
+#include "base/env.hpp"
+#include "base/logging.hpp"
 
 namespace karvo::log {
 

@@ -1,8 +1,8 @@
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 #include <cstdint>
 
-#include "utils/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace karvo::text {
 namespace {

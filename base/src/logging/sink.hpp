@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "logging/daily_file_appender.hpp"
 #include "logging/filter.hpp"
 #include "logging/layout.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace karvo::log {
 namespace {

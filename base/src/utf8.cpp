@@ -1,4 +1,4 @@
-#include "utils/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace karvo::utf8 {
 

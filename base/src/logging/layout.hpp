@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 #include "logging/clock.hpp"
 
 namespace karvo::log {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "karvo/env.hpp"
-#include "karvo/logging.hpp"
-#include "karvo/text.hpp"
+#include "base/env.hpp"
+#include "base/logging.hpp"
+#include "base/text.hpp"
 #include "logging/clock.hpp"
 #include "logging/daily_file_appender.hpp"
 #include "logging/filter.hpp"

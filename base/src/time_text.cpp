@@ -1,4 +1,4 @@
-#include "karvo/time_text.hpp"
+#include "base/time_text.hpp"
 
 #include <fmt/format.h>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "karvo/logging.hpp"
+#include "base/logging.hpp"
 
 namespace karvo::log {
 

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "karvo/text.hpp"
+#include "base/text.hpp"
 
 namespace karvo::log {
 namespace {

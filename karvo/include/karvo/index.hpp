@@ -87,9 +87,10 @@ std::expected<Index, std::string> parse_index_json(std::string_view text);
 // disk, so that a save made after its bytes were read shows as a change at the next scan.
 Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map, const PathMap<FileStamp>& stamps = {});
 
-// Reads and parses "KARVOINDEX" (lookup map left empty). `Io` when it is missing, unreadable or not
-// UTF-8; `InvalidIndexFile` when it is not an index, after logging "Error while loading index: "
-// and the reader's text.
+// Reads and parses "KARVOINDEX" (lookup map left empty), with the paths a switch withdrew marked as
+// no longer vouched for. `Io` when it is missing, unreadable or not UTF-8, or when the switch's
+// record cannot be read; `InvalidIndexFile` when it is not an index, after logging "Error while
+// loading index: " and the reader's text.
 Result<Index> read_index_file(const Repository& repo);
 
 }  // namespace karvo

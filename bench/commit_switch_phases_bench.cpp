@@ -35,7 +35,9 @@ public:
     void time(const std::string& name, const std::function<void()>& work) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        record(name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    void record(const std::string& name, double ms) {
         if (!best_.contains(name)) order_.push_back(name);
         auto [it, fresh] = best_.try_emplace(name, ms);
         if (!fresh && ms < it->second) it->second = ms;
@@ -72,22 +74,19 @@ int main(int argc, char** argv) {
     auto files = bench::generate_tree(tree, shape);
     const auto repo = *or_die(karvo::open_repository(tree, true), "open");
     if (!karvo::migrate_index(repo)) return 1;
-    std::string previous = *or_die(karvo::create_commit(repo, "first", "bench"), "first commit");
     const auto objects = karvo::paths::objects_dir(repo);
 
-    // The commit's steps: status, blobs, trees, flush, commit object and references, index.
-    Phases commit_phases;
-    std::string latest;
-    for (int round = 0; round < rounds; ++round) {
-        bench::modify_files(files, changed, 100 + round);
-        bench::run("sync && sleep 1");
+    // The commit's steps as it runs them: status, blobs, trees, commit object, flush, references,
+    // index. Returns the new commit's id.
+    const auto commit_by_steps = [&](Phases& phases, const std::string& parent) {
         const auto whole = std::chrono::steady_clock::now();
         karvo::WorkdirStatus status;
-        commit_phases.time("status", [&] { status = *or_die(karvo::workdir_changes(repo), "status"); });
+        phases.time("status", [&] { status = *or_die(karvo::workdir_changes(repo), "status"); });
         std::vector<std::filesystem::path> paths;
         for (auto& path : karvo::collect_changed_files(status.status)) paths.emplace_back(std::move(path));
+        karvo::StatusMap().swap(status.status);
         std::vector<karvo::Result<karvo::HashedObject>> hashed;
-        commit_phases.time("hash and store blobs", [&] { hashed = karvo::hash_files(paths, karvo::kBlob, true, objects); });
+        phases.time("hash and store blobs", [&] { hashed = karvo::hash_files(paths, karvo::kBlob, true, objects); });
         karvo::TreeMap& scan = status.workdir;
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (!hashed[i]) continue;
@@ -95,27 +94,42 @@ int main(int argc, char** argv) {
             record.hash = karvo::id_to_hex(hashed[i]->id);
             record.stamp = hashed[i]->stamp;
         }
-        commit_phases.time("write trees", [&] { or_die(karvo::write_trees(scan, objects), "trees"); });
+        phases.time("write trees", [&] { or_die(karvo::write_trees(scan, objects), "trees"); });
         const std::string root = *scan.trees.at(repo.workdir.string()).hash;
-        commit_phases.time("commit object", [&] {
+        std::string id;
+        phases.time("commit object", [&] {
             const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
-            latest = or_die(karvo::Commit::hash_object(root, {previous}, karvo::CommitTime(now.time_since_epoch()),
-                                                       "bench", "phases", objects, true),
-                            "commit object")
-                         ->hash;
+            std::vector<std::string> parents;
+            if (!parent.empty()) parents.push_back(parent);
+            id = or_die(karvo::Commit::hash_object(root, parents, karvo::CommitTime(now.time_since_epoch()), "bench",
+                                                   "phases", objects, true),
+                        "commit object")
+                     ->hash;
         });
-        commit_phases.time("flush objects", [&] { or_die(karvo::flush_objects(objects), "flush"); });
-        commit_phases.time("references", [&] {
-            or_die(karvo::update_reference(repo, karvo::RefType::LocalHead, *karvo::get_head(repo), latest), "ref");
-            or_die(karvo::write_active_commit(repo, latest), "active");
+        phases.time("flush objects", [&] { or_die(karvo::flush_objects(objects), "flush"); });
+        phases.time("references", [&] {
+            or_die(karvo::update_reference(repo, karvo::RefType::LocalHead, "phases", id), "ref");
+            or_die(karvo::write_active_commit(repo, id), "active");
         });
         karvo::Index index;
-        commit_phases.time("rebuild index", [&] { index = *or_die(karvo::rebuild_index(repo, scan), "index"); });
-        commit_phases.time("  of which the index text", [&] { (void)karvo::index_to_json(index.entries); });
-        commit_phases.time("  of which writing it", [&] { or_die(karvo::write_index_file(repo, index), "write"); });
+        phases.time("rebuild index", [&] { index = *or_die(karvo::rebuild_index(repo, scan), "index"); });
+        phases.time("  of which the index text", [&] { (void)karvo::index_to_json(index.entries); });
+        phases.time("  of which writing it", [&] { or_die(karvo::write_index_file(repo, index), "write"); });
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - whole).count();
-        std::printf("# round %d: commit by steps %.1f ms\n", round, ms);
-        previous = latest;
+        phases.record("whole commit by steps", ms);
+        return id;
+    };
+
+    bench::run("sync");
+    Phases first_phases;
+    std::string previous = commit_by_steps(first_phases, "");
+    first_phases.print(("first commit of " + std::to_string(files.size()) + " files").c_str());
+
+    Phases commit_phases;
+    for (int round = 0; round < rounds; ++round) {
+        bench::modify_files(files, changed, 100 + round);
+        bench::run("sync && sleep 1");
+        previous = commit_by_steps(commit_phases, previous);
     }
     commit_phases.print(("commit of " + std::to_string(changed) + " changed files").c_str());
 

@@ -146,8 +146,9 @@ int main(int argc, char** argv) {
         const std::string& to = round % 2 == 0 ? previous : last;
         switch_phases.time("switch_commit, whole", [&] { or_die(karvo::switch_commit(repo, to), "switch"); });
     }
-    // The steps alone, on a switch that is planned but whose files are not written: the plan's
-    // costs do not depend on the writing.
+    // The steps alone, each timed by itself around a real switch: scan, target tree, plan and
+    // checks, and the withdrawal before it; the index rebuild after it. What the whole switch takes
+    // beyond their sum is mostly the writing of the files.
     for (int round = 0; round < rounds; ++round) {
         const std::string& to = *karvo::get_active_commit(repo) == last ? previous : last;
         karvo::TreeMap scan, target;

@@ -164,6 +164,7 @@ const std::vector<Damage>& damages() {
         {"index truncated", [](const Subject& s) { truncate_half(paths::index_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
         {"index random bytes", [](const Subject& s) { overwrite_random(paths::index_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
         {"index missing", [](const Subject& s) { fs::remove(paths::index_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
+        {"index withdrawals random bytes", [](const Subject& s) { test::write_file(paths::index_withdrawals_path(s.repo()), "x"); overwrite_random(paths::index_withdrawals_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
         {"head reference empty", [](const Subject& s) { test::write_file(s.head_reference(), ""); }, {{"status", "CommitNotFound"}, {"list", "FailedToParseReference"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}, {"delete", "FailedToParseReference"}}, false, true},
         // A reference that cannot be read hides its line: listing and rewriting history refuse, and no
         // garbage collection takes that line's objects.
@@ -199,6 +200,10 @@ const std::vector<Damage>& damages() {
         {"objects folder unreadable", [](const Subject& s) { ::chmod(paths::objects_dir(s.repo()).c_str(), 0); }, {{"status", "CommitNotFound"}, {"list", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}},
          true},
         {"index unreadable", [](const Subject& s) { ::chmod(paths::index_path(s.repo()).c_str(), 0); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}, true},
+        {"index withdrawals unreadable", [](const Subject& s) {
+             test::write_file(paths::index_withdrawals_path(s.repo()), "a.txt");
+             ::chmod(paths::index_withdrawals_path(s.repo()).c_str(), 0);
+         }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}, true},
         {"refs unreadable", [](const Subject& s) { ::chmod(paths::local_heads_dir(s.repo()).c_str(), 0); }, {{"status", "CommitNotFound"}, {"list", "FailedToParseReference"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}, {"delete", "FailedToParseReference"}}, true, true},
         // A name that no tree text can hold stops the scan only when the ignore rules do not cover
         // it; an ignored one is neither recorded nor touched.

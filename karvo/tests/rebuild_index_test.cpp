@@ -90,9 +90,10 @@ TEST_F(RebuildIndexTest, WritesFoldersThenFilesWithoutIgnoredPaths) {
         EXPECT_EQ(e.mtime, mtime_of(full));
         EXPECT_EQ(e.size, e.is_dir ? 0u : std::filesystem::file_size(full));
     }
-    EXPECT_EQ(index->entries_map.at("a.txt").mtime,
+    const IndexMap by_path = entries_to_map(index->entries);
+    EXPECT_EQ(by_path.at("a.txt").mtime,
               IndexTime(std::chrono::seconds(1'700'000'000) + std::chrono::nanoseconds(123'456'789)));
-    EXPECT_EQ(index->entries_map.size(), 4u);
+    EXPECT_EQ(by_path.size(), 4u);
 
     auto read = read_index_file(repo);
     ASSERT_TRUE(read) << read.error().diagnostic();
@@ -180,7 +181,7 @@ TEST_F(RebuildIndexTest, TimesOutsideTheStoredRangeAreClamped) {
     }
     auto index = rebuild_index(repo, map);
     ASSERT_TRUE(index) << index.error().diagnostic();
-    EXPECT_EQ(index->entries_map.at("a.txt").mtime.time_since_epoch().count(),
+    EXPECT_EQ(entries_to_map(index->entries).at("a.txt").mtime.time_since_epoch().count(),
               std::numeric_limits<std::int64_t>::max());
 }
 

@@ -84,12 +84,14 @@ std::expected<Index, std::string> parse_index_json(std::string_view text);
 // A modification time outside the file's range (before 1677 or after 2262) is stored clamped to
 // it; such a file is then merely hashed again by the next scan. A file with an entry in `stamps`
 // (the files a commit just read and hashed) takes its size and time from there instead of from the
-// disk, so that a save made after its bytes were read shows as a change at the next scan.
+// disk, so that a save made after its bytes were read shows as a change at the next scan. The
+// lookup map is left empty: the callers only write the index.
 Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map, const PathMap<FileStamp>& stamps = {});
 
-// Reads and parses "KARVOINDEX" (lookup map left empty). `Io` when it is missing, unreadable or not
-// UTF-8; `InvalidIndexFile` when it is not an index, after logging "Error while loading index: "
-// and the reader's text.
+// Reads and parses "KARVOINDEX" (lookup map left empty), with the paths a switch withdrew marked as
+// no longer vouched for. `Io` when it is missing, unreadable or not UTF-8, or when the switch's
+// record cannot be read; `InvalidIndexFile` when it is not an index, after logging "Error while
+// loading index: " and the reader's text.
 Result<Index> read_index_file(const Repository& repo);
 
 }  // namespace karvo

@@ -51,6 +51,8 @@ std::filesystem::path lock_file_path(const Repository& repo, std::string_view na
 std::filesystem::path ignore_file_path(const Repository& repo);
 // .karvo/KARVOINDEX: the JSON index of the work directory.
 std::filesystem::path index_path(const Repository& repo);
+// .karvo/KARVOINDEX-WITHDRAWN: the paths the index no longer vouches for while a switch runs.
+std::filesystem::path index_withdrawals_path(const Repository& repo);
 // .karvo/index: the legacy binary index, read only.
 std::filesystem::path legacy_index_path(const Repository& repo);
 // .karvo/KARVOHEAD: the name of the head reference.

@@ -1,4 +1,5 @@
 #include "index/index_reader.hpp"
+#include "index/index_withdrawals.hpp"
 #include "karvo/atomic_file.hpp"
 #include "karvo/index.hpp"
 #include "base/logging.hpp"
@@ -51,6 +52,11 @@ Result<Index> read_index_file(const Repository& repo) {
         KARVO_ERROR(kTarget, "Error while loading index: {}", index.error());
         return fail(ErrorCase::InvalidIndexFile);
     }
+    // A switch that is running, or was killed, keeps the entries of what it touches from vouching
+    // for their files; a record that cannot be read leaves no entry to trust.
+    auto withdrawn = index_withdrawals::read(repo);
+    if (!withdrawn) return pass_error(withdrawn);
+    index_withdrawals::apply(index->entries, std::move(*withdrawn));
     return std::move(*index);
 }
 

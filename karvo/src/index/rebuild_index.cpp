@@ -134,7 +134,6 @@ Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map, con
         index.entries.push_back(std::move(*out.entry));
     }
 
-    index.entries_map = entries_to_map(index.entries);
     if (auto written = write_index_file(repo, index); !written) return fail(written.error());
     return index;
 }

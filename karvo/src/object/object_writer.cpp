@@ -53,6 +53,9 @@ public:
     // there meanwhile is the stored object: another writer of the same content.
     Status commit(const std::filesystem::path& object_file) {
         if (entry_exists(object_file)) return {};
+        // The commit waits for every object to reach the disk before a reference names it; the
+        // disk starts on this one while the next ones are still being read and hashed.
+        file_io::start_write_back(fd_.get());
         if (publish(object_file)) return {};
         if (errno == EEXIST || entry_exists(object_file)) return {};
         if (errno != ENOENT) return fail_io(errno);
@@ -133,6 +136,9 @@ Status still_as_read(int fd, const struct stat& before) {
     return {};
 }
 
+// How much of a streamed file is written before the disk is asked to start on it.
+constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
+
 // One pass over a regular file: the bytes that are hashed are the bytes that are stored, so an
 // object file always matches its id even when the user's file changes during the commit. A file
 // that fits in one buffer is hashed first and written only when its object is missing; a larger
@@ -178,10 +184,18 @@ Result<HashedObject> store_regular_file(int fd, const struct stat& st, bool larg
     TempObjectFile temp(objects_dir, source_mode(st));
     if (auto s = create_temp(temp, objects_dir); !s) return pass_error(s);
     std::uint64_t total = 0;
+    std::uint64_t since_write_back = 0;
     auto status = detail::read_all(fd, header.size(), detail::kBlockSize, [&](const char* data, std::size_t n) -> Status {
         feed(data, n);
         total += n;
-        return file_io::write_all(temp.fd(), std::string_view(data, n));
+        if (auto s = file_io::write_all(temp.fd(), std::string_view(data, n)); !s) return s;
+        // A large file goes to the disk while the rest of it is still read and hashed.
+        since_write_back += n;
+        if (since_write_back >= kWriteBackStep) {
+            file_io::start_write_back(temp.fd());
+            since_write_back = 0;
+        }
+        return {};
     });
     if (!status) return pass_error(status);
     if (total != length) return std::unexpected(detail::changed_while_read());

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <vector>
+
+#include <oneapi/tbb/parallel_for.h>
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/hash/hash.h>
@@ -121,55 +124,68 @@ Result<std::string> store_tree_text(std::string text, const std::filesystem::pat
     return id_text;
 }
 
+// The text of one folder from the map's records of its children, each child asked what it is on
+// disk now, and stored as a tree object; the id of that object.
+Result<std::string> write_tree(const TreeMap& tree_map, const TreePath& folder, const std::filesystem::path& objects_dir) {
+    static const PathSet no_children;
+    const auto listed = tree_map.children.find(folder);
+    const PathSet& children = listed == tree_map.children.end() ? no_children : listed->second;
+    std::vector<const TreePath*> sorted_children;
+    sorted_children.reserve(children.size());
+    for (const TreePath& child : children) sorted_children.push_back(&child);
+    std::sort(sorted_children.begin(), sorted_children.end(), path_less);
+
+    std::vector<const ObjectRecord*> subfolders;
+    std::vector<const ObjectRecord*> files;
+    const FolderProbe probe(folder);
+    for (const TreePath* child : sorted_children) {
+        switch (probe.kind(*child)) {
+            case DiskKind::Folder:
+                if (const auto it = tree_map.trees.find(*child); it != tree_map.trees.end()) {
+                    subfolders.push_back(&it->second);
+                }
+                break;
+            case DiskKind::RegularFile:
+                if (const auto it = tree_map.blobs.find(*child); it != tree_map.blobs.end()) {
+                    files.push_back(&it->second);
+                }
+                break;
+            case DiskKind::Other: break;
+        }
+    }
+    auto text = tree_text::build(subfolders, files);
+    if (!text) return pass_error(text);
+    return store_tree_text(std::move(*text), objects_dir);
+}
+
 }  // namespace
 
 Status write_trees(TreeMap& tree_map, const std::filesystem::path& objects_dir) {
-    // Deepest first: in reversed path order every folder comes after all folders inside it, so a
-    // parent always finds its subfolders' new ids.
-    std::vector<const TreePath*> folders;
-    folders.reserve(tree_map.trees.size());
-    for (const auto& [path, record] : tree_map.trees) folders.push_back(&path);
-    std::sort(folders.begin(), folders.end(), path_less);
-    std::reverse(folders.begin(), folders.end());
-
-    const PathSet no_children;
-    std::vector<const TreePath*> sorted_children;
-    std::vector<const ObjectRecord*> subfolders;
-    std::vector<const ObjectRecord*> files;
-    for (const TreePath* folder : folders) {
-        const auto listed = tree_map.children.find(*folder);
-        const PathSet& children = listed == tree_map.children.end() ? no_children : listed->second;
-        sorted_children.clear();
-        for (const TreePath& child : children) sorted_children.push_back(&child);
-        std::sort(sorted_children.begin(), sorted_children.end(), path_less);
-
-        subfolders.clear();
-        files.clear();
-        const FolderProbe probe(*folder);
-        for (const TreePath* child : sorted_children) {
-            switch (probe.kind(*child)) {
-                case DiskKind::Folder:
-                    if (const auto it = tree_map.trees.find(*child); it != tree_map.trees.end()) {
-                        subfolders.push_back(&it->second);
-                    }
-                    break;
-                case DiskKind::RegularFile:
-                    if (const auto it = tree_map.blobs.find(*child); it != tree_map.blobs.end()) {
-                        files.push_back(&it->second);
-                    }
-                    break;
-                case DiskKind::Other: break;
+    // One level of depth at a time, deepest first: a parent finds every subfolder's new id once the
+    // level below it is done, and the folders of one level, which need nothing from each other, are
+    // listed and written in parallel.
+    std::map<std::size_t, std::vector<std::pair<const TreePath*, ObjectRecord*>>> levels;
+    for (auto& [path, record] : tree_map.trees) {
+        levels[static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'))].emplace_back(&path, &record);
+    }
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+        auto& folders = level->second;
+        std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return path_less(a.first, b.first); });
+        std::vector<Result<std::string>> ids(folders.size(), fail(ErrorCase::Unknown));
+        oneapi::tbb::parallel_for(std::size_t{0}, folders.size(), [&](std::size_t i) {
+            ids[i] = write_tree(tree_map, *folders[i].first, objects_dir);
+        });
+        // Taken in order on this thread, which also owns the log: the first failure is the first
+        // folder's of the level in path order.
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            if (!ids[i]) {
+                if (ids[i].error().error_case() == ErrorCase::InvalidTreePath) {
+                    KARVO_ERROR(kLogTarget, "a name in {} cannot be stored in a tree", text::quoted(*folders[i].first));
+                }
+                return pass_error(ids[i]);
             }
+            folders[i].second->hash = std::move(*ids[i]);
         }
-
-        auto text = tree_text::build(subfolders, files);
-        if (!text) {
-            KARVO_ERROR(kLogTarget, "a name in {} cannot be stored in a tree", text::quoted(*folder));
-            return pass_error(text);
-        }
-        auto id = store_tree_text(std::move(*text), objects_dir);
-        if (!id) return pass_error(id);
-        tree_map.trees.find(*folder)->second.hash = std::move(*id);
     }
     return {};
 }

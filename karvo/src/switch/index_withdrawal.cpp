@@ -1,6 +1,6 @@
 #include "switch/index_withdrawal.hpp"
 
-#include "karvo/index.hpp"
+#include "index/index_withdrawals.hpp"
 #include "utils/path_text.hpp"
 
 namespace karvo::switching {
@@ -14,24 +14,9 @@ Status withdraw_index_entries(const Repository& repo, const SwitchPlan& plan) {
         }
     }
     if (touched.empty()) return {};
-    auto index = read_index_file(repo);
-    // An index that cannot be read vouches for nothing: the scan drops it and hashes every file,
-    // and the switch writes a new one at its end.
-    if (!index) return {};
-    for (Entry& entry : index->entries) {
-        if (entry.is_dir || !touched.contains(entry.path)) continue;
-        entry.status = DiffStatus::Modified;
-        touched.erase(entry.path);
-    }
-    // A path the index did not know gets an entry too: whatever the file holds when the switch
-    // stops, its content decides, not the mere absence of an id.
-    for (const auto& path : touched) {
-        Entry entry;
-        entry.path = path;
-        entry.status = DiffStatus::Modified;
-        index->entries.push_back(std::move(entry));
-    }
-    return write_index_file(repo, *index);
+    return index_withdrawals::add(repo, touched);
 }
+
+Status restore_index_trust(const Repository& repo) { return index_withdrawals::remove(repo); }
 
 }  // namespace karvo::switching

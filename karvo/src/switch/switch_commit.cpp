@@ -137,6 +137,10 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
     keep_scan_stamps(*target, *scan, plan);
     std::optional<TreeMap> copy;
     if (auto index = rebuild_index(repo, as_written(*target, plan, copy)); !index) return pass_error(index);
+    if (auto trusted = switching::restore_index_trust(repo); !trusted) {
+        // The switch is done; what is left only makes the next scans read those files again.
+        KARVO_WARN(kTarget, "index withdrawals left in place: {}", trusted.error().display());
+    }
     return {};
 }
 

@@ -196,6 +196,11 @@ Status sync_data(int fd) {
     return {};
 }
 
+void start_write_back(int fd) {
+    if (flush_skipped()) return;
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 Status sync_file_system(const std::filesystem::path& folder) {
     auto fd = open_file(folder, O_RDONLY | O_DIRECTORY);
     if (!fd) return pass_error(fd);

@@ -58,6 +58,10 @@ Result<std::string> read_to_end(int fd, std::size_t expected_size, std::size_t s
 Status sync_data(int fd);
 // Flushes the whole file system that holds `folder`: one wait for many files written before it.
 Status sync_file_system(const std::filesystem::path& folder);
+// Asks the kernel to start writing the file's dirty pages to the disk now, without waiting, so that
+// a later flush finds less to wait for. Only a hint: nothing is reported, and a file system that
+// does not take it simply writes later.
+void start_write_back(int fd);
 
 // Test seam: from the moment it is armed, the process's writes, copies and flushes through this
 // file are counted from 1, and the one numbered `nth` fails as `fault` says; flushes are counted but

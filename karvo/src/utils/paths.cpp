@@ -12,6 +12,9 @@ std::filesystem::path lock_file_path(const Repository& repo, std::string_view na
 }
 std::filesystem::path ignore_file_path(const Repository& repo) { return metadata_dir(repo) / "KARVOIGNORE"; }
 std::filesystem::path index_path(const Repository& repo) { return metadata_dir(repo) / "KARVOINDEX"; }
+std::filesystem::path index_withdrawals_path(const Repository& repo) {
+    return metadata_dir(repo) / "KARVOINDEX-WITHDRAWN";
+}
 std::filesystem::path legacy_index_path(const Repository& repo) { return metadata_dir(repo) / "index"; }
 std::filesystem::path head_path(const Repository& repo) { return metadata_dir(repo) / "KARVOHEAD"; }
 std::filesystem::path legacy_head_path(const Repository& repo) { return metadata_dir(repo) / "HEAD"; }

@@ -1,0 +1,176 @@
+// Where a commit of changed files and a switch between two commits spend their time: the steps of
+// each run one after another, as the operation runs them, on a tree with `changed_files` files
+// rewritten between the two commits. The commit's round is timed whole as well, and the switch is
+// timed whole beside its steps, so that the steps can be weighed against the operation itself.
+//   commit_switch_phases_bench [small_files] [changed_files] [rounds]
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+#include "karvo/commit.hpp"
+#include "karvo/commit_tree.hpp"
+#include "karvo/env.hpp"
+#include "karvo/head.hpp"
+#include "karvo/ignore.hpp"
+#include "karvo/index.hpp"
+#include "karvo/migration.hpp"
+#include "karvo/object_store.hpp"
+#include "karvo/open.hpp"
+#include "karvo/paths.hpp"
+#include "karvo/reference.hpp"
+#include "karvo/scan.hpp"
+#include "karvo/status.hpp"
+#include "karvo/switch.hpp"
+#include "karvo/tree.hpp"
+#include "support/bench_support.hpp"
+#include "switch/index_withdrawal.hpp"
+#include "switch/switch_plan.hpp"
+
+namespace {
+
+// Best time of each named step over the rounds, printed in the order first seen.
+class Phases {
+public:
+    void time(const std::string& name, const std::function<void()>& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        record(name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    void record(const std::string& name, double ms) {
+        if (!best_.contains(name)) order_.push_back(name);
+        auto [it, fresh] = best_.try_emplace(name, ms);
+        if (!fresh && ms < it->second) it->second = ms;
+    }
+    void print(const char* title) const {
+        std::printf("%s\n", title);
+        for (const auto& name : order_) std::printf("  %-30s %8.1f ms\n", name.c_str(), best_.at(name));
+    }
+
+private:
+    std::vector<std::string> order_;
+    std::map<std::string, double> best_;
+};
+
+template <typename T>
+T or_die(T result, const char* what) {
+    if (!result) {
+        std::fprintf(stderr, "%s failed: %s\n", what, result.error().diagnostic().c_str());
+        std::exit(1);
+    }
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::TreeShape shape;
+    shape.small_files = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50000;
+    const std::size_t changed = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 2000;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    const auto scratch = bench::scratch_dir("commit-switch-phases");
+    karvo::env::set("CONFIG_DIR", (scratch / "config.toml").string());
+    const auto tree = scratch / "tree";
+    auto files = bench::generate_tree(tree, shape);
+    const auto repo = *or_die(karvo::open_repository(tree, true), "open");
+    if (!karvo::migrate_index(repo)) return 1;
+    const auto objects = karvo::paths::objects_dir(repo);
+
+    // The commit's steps as it runs them: status, blobs, trees, commit object, flush, references,
+    // index. Returns the new commit's id.
+    const auto commit_by_steps = [&](Phases& phases, const std::string& parent) {
+        const auto whole = std::chrono::steady_clock::now();
+        karvo::WorkdirStatus status;
+        phases.time("status", [&] { status = *or_die(karvo::workdir_changes(repo), "status"); });
+        std::vector<std::filesystem::path> paths;
+        for (auto& path : karvo::collect_changed_files(status.status)) paths.emplace_back(std::move(path));
+        karvo::StatusMap().swap(status.status);
+        std::vector<karvo::Result<karvo::HashedObject>> hashed;
+        phases.time("hash and store blobs", [&] { hashed = karvo::hash_files(paths, karvo::kBlob, true, objects); });
+        karvo::TreeMap& scan = status.workdir;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (!hashed[i]) continue;
+            auto& record = scan.blobs.at(paths[i].native());
+            record.hash = karvo::id_to_hex(hashed[i]->id);
+            record.stamp = hashed[i]->stamp;
+        }
+        phases.time("write trees", [&] { or_die(karvo::write_trees(scan, objects), "trees"); });
+        const std::string root = *scan.trees.at(repo.workdir.string()).hash;
+        std::string id;
+        phases.time("commit object", [&] {
+            const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+            std::vector<std::string> parents;
+            if (!parent.empty()) parents.push_back(parent);
+            id = or_die(karvo::Commit::hash_object(root, parents, karvo::CommitTime(now.time_since_epoch()), "bench",
+                                                   "phases", objects, true),
+                        "commit object")
+                     ->hash;
+        });
+        phases.time("flush objects", [&] { or_die(karvo::flush_objects(objects), "flush"); });
+        phases.time("references", [&] {
+            or_die(karvo::update_reference(repo, karvo::RefType::LocalHead, "phases", id), "ref");
+            or_die(karvo::write_active_commit(repo, id), "active");
+        });
+        karvo::Index index;
+        phases.time("rebuild index", [&] { index = *or_die(karvo::rebuild_index(repo, scan), "index"); });
+        phases.time("  of which the index text", [&] { (void)karvo::index_to_json(index.entries); });
+        phases.time("  of which writing it", [&] { or_die(karvo::write_index_file(repo, index), "write"); });
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - whole).count();
+        phases.record("whole commit by steps", ms);
+        return id;
+    };
+
+    bench::run("sync");
+    Phases first_phases;
+    std::string previous = commit_by_steps(first_phases, "");
+    first_phases.print(("first commit of " + std::to_string(files.size()) + " files").c_str());
+
+    Phases commit_phases;
+    for (int round = 0; round < rounds; ++round) {
+        bench::modify_files(files, changed, 100 + round);
+        bench::run("sync && sleep 1");
+        previous = commit_by_steps(commit_phases, previous);
+    }
+    commit_phases.print(("commit of " + std::to_string(changed) + " changed files").c_str());
+
+    // One real commit, then the switch's steps back and forth between it and its parent.
+    bench::modify_files(files, changed, 999);
+    bench::run("sync && sleep 1");
+    const auto start = std::chrono::steady_clock::now();
+    const std::string last = *or_die(karvo::create_commit(repo, "last", "bench"), "commit");
+    std::printf("create_commit of %zu changed files: %.1f ms\n", changed,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+
+    Phases switch_phases;
+    for (int round = 0; round < rounds * 2; ++round) {
+        const std::string& to = round % 2 == 0 ? previous : last;
+        switch_phases.time("switch_commit, whole", [&] { or_die(karvo::switch_commit(repo, to), "switch"); });
+    }
+    // The steps alone, each timed by itself around a real switch: scan, target tree, plan and
+    // checks, and the withdrawal before it; the index rebuild after it. What the whole switch takes
+    // beyond their sum is mostly the writing of the files.
+    for (int round = 0; round < rounds; ++round) {
+        const std::string& to = *karvo::get_active_commit(repo) == last ? previous : last;
+        karvo::TreeMap scan, target;
+        switch_phases.time("scan", [&] { scan = *or_die(karvo::scan_workdir(repo), "scan"); });
+        switch_phases.time("read target tree", [&] { target = *or_die(karvo::read_commit_tree(repo, to), "tree"); });
+        karvo::switching::SwitchPlan plan;
+        switch_phases.time("plan and check", [&] {
+            plan = karvo::switching::make_plan(repo, target, scan, karvo::load_ignore_rules(repo));
+            or_die(karvo::switching::check_plan(repo, plan, target), "check");
+        });
+        switch_phases.time("withdraw index entries",
+                           [&] { or_die(karvo::switching::withdraw_index_entries(repo, plan), "withdraw"); });
+        or_die(karvo::switch_commit(repo, to), "switch");
+        // As the switch does: files it did not write keep the size and time the scan read.
+        const karvo::PathSet written(plan.writes.begin(), plan.writes.end());
+        for (auto& [path, record] : target.blobs) {
+            const auto seen = scan.blobs.find(path);
+            if (seen != scan.blobs.end() && seen->second.hash == record.hash && !written.contains(path)) {
+                record.stamp = seen->second.stamp;
+            }
+        }
+        switch_phases.time("rebuild index", [&] { or_die(karvo::rebuild_index(repo, target), "index"); });
+    }
+    switch_phases.print(("switch across " + std::to_string(changed) + " files").c_str());
+}

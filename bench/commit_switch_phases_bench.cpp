@@ -10,7 +10,7 @@
 
 #include "karvo/commit.hpp"
 #include "karvo/commit_tree.hpp"
-#include "karvo/env.hpp"
+#include "base/env.hpp"
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"

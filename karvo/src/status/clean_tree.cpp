@@ -1,0 +1,251 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <oneapi/tbb/concurrent_vector.h>
+#include <oneapi/tbb/task_group.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "index/index_reader.hpp"
+#include "karvo/index.hpp"
+#include "karvo/object_store.hpp"
+#include "karvo/paths.hpp"
+#include "karvo/text.hpp"
+#include "karvo/tree.hpp"
+#include "status/clean_tree.hpp"
+#include "utils/path_text.hpp"
+#include "utils/read_file.hpp"
+
+namespace karvo {
+namespace {
+
+// The index by relative path, a later entry of the same path replacing an earlier (as the scan's
+// lookup map does). Only an index in the form the library writes it is read; `valid` is false for
+// any other text, which is the full status's to read and report.
+class IndexSlots {
+public:
+    // Built in place and never moved: the entries view the text kept here.
+    explicit IndexSlots(std::string text) : text_(std::move(text)) {
+        auto entries = parse_canonical_index_views(text_);
+        if (!entries) return;
+        entries_ = std::move(*entries);
+        slots_.reserve(entries_.size());
+        for (std::uint32_t i = 0; i < entries_.size(); ++i) slots_.insert_or_assign(entries_[i].path, i);
+        valid_ = true;
+    }
+    bool valid() const { return valid_; }
+    IndexSlots(const IndexSlots&) = delete;
+    IndexSlots& operator=(const IndexSlots&) = delete;
+
+    // The entry of a relative path, or null.
+    const EntryView* find(std::string_view path) const {
+        const auto found = slots_.find(path);
+        return found == slots_.end() ? nullptr : &entries_[found->second];
+    }
+
+private:
+    std::string text_;
+    bool valid_ = false;
+    std::vector<EntryView> entries_;
+    absl::flat_hash_map<std::string_view, std::uint32_t> slots_;
+};
+
+// A stored id text equal to the id's 64 lower-case hex digits.
+bool same_id(std::string_view text, const ObjectId& id) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    if (text.size() != id.size() * 2) return false;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        if (text[2 * i] != kDigits[id[i] >> 4] || text[2 * i + 1] != kDigits[id[i] & 15]) return false;
+    }
+    return true;
+}
+
+// The relative path of `name` in `folder` ("" is the work directory), made in `out`.
+void relative_child(std::string& out, std::string_view folder, std::string_view name) {
+    out.assign(folder);
+    if (!out.empty()) out += '/';
+    out += name;
+}
+
+// One stored folder of the commit: its relative path and records.
+struct CommitFolder {
+    std::string relative;
+    TreeEntries entries;
+};
+
+// The record named `name` in a folder's records, which a tree text keeps in name order; none when
+// it is not there (or the records are out of order: then the full status decides).
+const ObjectRecord* find_record(const std::vector<ObjectRecord>& records, std::string_view name) {
+    const auto found = std::lower_bound(records.begin(), records.end(), name,
+                                        [](const ObjectRecord& r, std::string_view n) { return r.name < n; });
+    return found != records.end() && found->name == name ? &*found : nullptr;
+}
+
+// The ids of a folder's ancestors, shared by the tasks below it: a stored tree that contains
+// itself (only a damaged store holds one) must not send the walk round for ever.
+struct Ancestor {
+    std::string id;
+    std::shared_ptr<const Ancestor> parent;
+};
+
+class CleanTreeCheck {
+public:
+    CleanTreeCheck(const Repository& repo, std::string_view tree_id)
+        : repo_(repo), objects_(paths::objects_dir(repo)), tree_id_(tree_id) {}
+
+    bool run() {
+        const std::string root = repo_.workdir.string();
+        const auto root_name = path_text::file_name(root);
+        if (!root_name || !text::is_valid_utf8(*root_name)) return false;
+
+        // The commit's trees are read on the pool while this thread reads the index; then each
+        // folder is listed beside its stored tree.
+        oneapi::tbb::task_group tasks;
+        tasks.run([this, &tasks] { read_commit_folder(tasks, "", tree_id_, nullptr); });
+        std::optional<IndexSlots> index;
+        struct ::stat index_stat{};
+        if (!read_index(index) || ::stat(paths::index_path(repo_).c_str(), &index_stat) != 0) give_up();
+        tasks.wait();
+        if (gave_up()) return false;
+        index_second_ = index_stat.st_mtim.tv_sec;
+        index_ = &*index;
+        for (const CommitFolder& folder : commit_folders_) committed_.insert_or_assign(folder.relative, &folder);
+        tasks.run([this, &tasks, root] { list_folder(tasks, root, ""); });
+        tasks.wait();
+        return !gave_up();
+    }
+
+private:
+    // The index without the full reader's log line.
+    bool read_index(std::optional<IndexSlots>& index) const {
+        auto text = read_file_bytes(paths::index_path(repo_));
+        return text && index.emplace(std::move(*text)).valid();
+    }
+
+    void give_up() { unsure_.store(true, std::memory_order_relaxed); }
+    bool gave_up() const { return unsure_.load(std::memory_order_relaxed); }
+
+    void read_commit_folder(oneapi::tbb::task_group& tasks, std::string relative, std::string id,
+                            std::shared_ptr<const Ancestor> ancestors) {
+        if (gave_up()) return;
+        for (const Ancestor* a = ancestors.get(); a != nullptr; a = a->parent.get()) {
+            if (a->id == id) return give_up();
+        }
+        auto entries = read_tree_object(objects_, id);
+        if (!entries) return give_up();
+        auto self = std::make_shared<const Ancestor>(Ancestor{std::move(id), std::move(ancestors)});
+        for (const ObjectRecord& sub : entries->trees) {
+            std::string child;
+            relative_child(child, relative, sub.name);
+            tasks.run([this, &tasks, child = std::move(child), sub_id = sub.hash.value_or(""), self] {
+                read_commit_folder(tasks, child, sub_id, self);
+            });
+        }
+        commit_folders_.push_back(CommitFolder{std::move(relative), std::move(*entries)});
+    }
+
+    // Lists one folder as the scan would and checks what it records against the folder's stored
+    // tree, giving up at the first difference or at anything the scan would not take as an
+    // unchanged, recorded path.
+    void list_folder(oneapi::tbb::task_group& tasks, const std::string& folder, const std::string& relative_folder) {
+        if (gave_up()) return;
+        const auto stored = committed_.find(relative_folder);
+        if (stored == committed_.end()) return give_up();
+        const TreeEntries& records = stored->second->entries;
+        DIR* dir = ::opendir(folder.c_str());
+        if (dir == nullptr) return give_up();
+        const int dir_fd = ::dirfd(dir);
+        const bool top = relative_folder.empty();
+        std::size_t recorded = 0;
+        std::string relative;
+        for (;;) {
+            errno = 0;
+            const dirent* d = ::readdir(dir);
+            if (d == nullptr) {
+                if (errno != 0) give_up();
+                break;
+            }
+            const std::string_view name = d->d_name;
+            if (name == "." || name == "..") continue;
+            if (top && (name == ".karvo" || name == ".tembrivol")) continue;
+            if (paths::is_workdir_temp_name(name)) continue;
+
+            unsigned char type = d->d_type;
+            struct ::stat st{};
+            bool have_stat = false;
+            if (type == DT_UNKNOWN) {
+                if (::fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    give_up();
+                    break;
+                }
+                have_stat = true;
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            if (type != DT_DIR && type != DT_REG) continue;  // links and the rest are never recorded
+            if (!text::is_valid_utf8(name) || name.find_first_of("\r\n") != std::string_view::npos) {
+                give_up();
+                break;
+            }
+            ++recorded;
+            relative_child(relative, relative_folder, name);
+            if (type == DT_DIR) {
+                if (find_record(records.trees, name) == nullptr) {
+                    give_up();
+                    break;
+                }
+                tasks.run([this, &tasks, full = tree_child_path(folder, name), relative] {
+                    list_folder(tasks, full, relative);
+                });
+                continue;
+            }
+            const ObjectRecord* file = find_record(records.blobs, name);
+            const EntryView* entry = file == nullptr ? nullptr : index_->find(relative);
+            if (entry == nullptr || entry->is_dir || entry->status != DiffStatus::Unchanged ||
+                (!have_stat && ::fstatat(dir_fd, d->d_name, &st, 0) != 0) || !vouches(*entry, st) ||
+                !same_id(file->hash.value_or(""), entry->hash)) {
+                give_up();
+                break;
+            }
+        }
+        ::closedir(dir);
+        // Every record was found (names in a folder are distinct, so a stored name given twice, or a
+        // name stored as both a folder and a file, leaves one record unfound).
+        if (recorded != records.trees.size() + records.blobs.size()) give_up();
+    }
+
+    // The entry's id stands for the file: same size and modification second, and modified before
+    // the second the index was written (a file changed again within that second may keep its size).
+    bool vouches(const EntryView& entry, const struct ::stat& st) const {
+        const std::int64_t entry_second =
+            std::chrono::floor<std::chrono::seconds>(entry.mtime).time_since_epoch().count();
+        return S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == entry.size &&
+               st.st_mtim.tv_sec == entry_second && st.st_mtim.tv_sec < index_second_;
+    }
+
+    const Repository& repo_;
+    const std::filesystem::path objects_;
+    const std::string tree_id_;
+    IndexSlots* index_ = nullptr;
+    std::int64_t index_second_ = INT64_MIN;
+    std::atomic<bool> unsure_{false};
+    oneapi::tbb::concurrent_vector<CommitFolder> commit_folders_;
+    // The stored folders by relative path, made once all are read.
+    absl::flat_hash_map<std::string_view, const CommitFolder*> committed_;
+};
+
+}  // namespace
+
+bool workdir_provably_clean(const Repository& repo, std::string_view tree_id) {
+    return CleanTreeCheck(repo, tree_id).run();
+}
+
+}  // namespace karvo

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,10 +24,56 @@
 #include "karvo/tree.hpp"
 #include "status/clean_tree.hpp"
 #include "utils/path_text.hpp"
-#include "utils/read_file.hpp"
+#include "utils/file_io.hpp"
 
 namespace karvo {
 namespace {
+
+// A whole file read into memory whose pages are made in one call: the index holds about 200 bytes
+// per file of the tree, and taking a fresh page at a time cost a tenth of a clean tree's check.
+class FileBytes {
+public:
+    explicit FileBytes(const std::filesystem::path& path) {
+        auto file = file_io::open_file(path, O_RDONLY | O_CLOEXEC);
+        struct ::stat st{};
+        if (!file || ::fstat(file->get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+        // One byte more than the size taken: filling it means the file grew, and then the full
+        // reader decides.
+        capacity_ = static_cast<std::size_t>(st.st_size) + 1;
+        modification_second_ = st.st_mtim.tv_sec;
+        void* data = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (data == MAP_FAILED) return;
+        data_ = static_cast<char*>(data);
+        std::size_t length = 0;
+        while (length < capacity_) {
+            const ssize_t n = ::read(file->get(), data_ + length, capacity_ - length);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return;
+            if (n == 0) {
+                text_ = std::string_view(data_, length);
+                read_ = true;
+                return;
+            }
+            length += static_cast<std::size_t>(n);
+        }
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes() {
+        if (data_ != nullptr) ::munmap(data_, capacity_);
+    }
+    bool read() const { return read_; }
+    std::string_view text() const { return text_; }
+    // Of the file that was read, even when another has been renamed over it since.
+    std::int64_t modification_second() const { return modification_second_; }
+
+private:
+    std::int64_t modification_second_ = 0;
+    char* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::string_view text_;
+    bool read_ = false;
+};
 
 // The index by relative path, a later entry of the same path replacing an earlier (as the scan's
 // lookup map does). Only an index in the form the library writes it is read; `valid` is false for
@@ -34,8 +81,9 @@ namespace {
 class IndexSlots {
 public:
     // Built in place and never moved: the entries view the text kept here.
-    explicit IndexSlots(std::string text) : text_(std::move(text)) {
-        auto entries = parse_canonical_index_views(text_);
+    explicit IndexSlots(const std::filesystem::path& path) : file_(path) {
+        if (!file_.read()) return;
+        auto entries = parse_canonical_index_views(file_.text());
         if (!entries) return;
         entries_ = std::move(*entries);
         slots_.reserve(entries_.size());
@@ -43,6 +91,7 @@ public:
         valid_ = true;
     }
     bool valid() const { return valid_; }
+    std::int64_t modification_second() const { return file_.modification_second(); }
     IndexSlots(const IndexSlots&) = delete;
     IndexSlots& operator=(const IndexSlots&) = delete;
 
@@ -53,7 +102,7 @@ public:
     }
 
 private:
-    std::string text_;
+    FileBytes file_;
     bool valid_ = false;
     std::vector<EntryView> entries_;
     absl::flat_hash_map<std::string_view, std::uint32_t> slots_;
@@ -112,11 +161,10 @@ public:
         oneapi::tbb::task_group tasks;
         tasks.run([this, &tasks] { read_commit_folder(tasks, "", tree_id_, nullptr); });
         std::optional<IndexSlots> index;
-        struct ::stat index_stat{};
-        if (!read_index(index) || ::stat(paths::index_path(repo_).c_str(), &index_stat) != 0) give_up();
+        if (!index.emplace(paths::index_path(repo_)).valid()) give_up();
         tasks.wait();
         if (gave_up()) return false;
-        index_second_ = index_stat.st_mtim.tv_sec;
+        index_second_ = index->modification_second();
         index_ = &*index;
         for (const CommitFolder& folder : commit_folders_) committed_.insert_or_assign(folder.relative, &folder);
         tasks.run([this, &tasks, root] { list_folder(tasks, root, ""); });
@@ -125,12 +173,6 @@ public:
     }
 
 private:
-    // The index without the full reader's log line.
-    bool read_index(std::optional<IndexSlots>& index) const {
-        auto text = read_file_bytes(paths::index_path(repo_));
-        return text && index.emplace(std::move(*text)).valid();
-    }
-
     void give_up() { unsure_.store(true, std::memory_order_relaxed); }
     bool gave_up() const { return unsure_.load(std::memory_order_relaxed); }
 

@@ -127,12 +127,26 @@ TEST(CleanTreeShortcut, AnswersOnlyWhatTheFullComparisonAnswers) {
          [](CommittedTree& c) { c.edit_index_entry("d1/top.md", [](Entry& e) { e.status = DiffStatus::Modified; }); },
          false, false},
         {"index entry missing", [](CommittedTree& c) { c.drop_index_entry("Makefile"); }, true, false},
-        {"new ignored file",
+        {"new ignored files, one in a new folder",
          [](CommittedTree& c) {
              c.t.write("d2/old.bak", "ignored");
-             age_tree(c.t.workdir());
+             c.t.write("backup.bak/drawing.dwl", "ignored");
          },
-         false, false},
+         false, true},
+        {"new folder only the rules' name covers, holding a file none covers",
+         [](CommittedTree& c) { c.t.write("backup.bak/notes.txt", "new"); }, true, false},
+        {"new file beside a new ignored one",
+         [](CommittedTree& c) {
+             c.t.write("d2/old.bak", "ignored");
+             c.t.write("d2/new.txt", "new");
+         },
+         true, false},
+        {"recorded file now ignored and replaced by a folder",
+         [](CommittedTree& c) {
+             c.t.remove("Makefile");
+             c.t.write("Makefile/x.bak", "ignored");
+         },
+         true, false},
         {"stored tree damaged",
          [](CommittedTree& c) {
              const fs::path object = c.stored_tree_of("d4/sub");

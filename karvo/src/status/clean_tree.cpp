@@ -17,6 +17,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "index/index_reader.hpp"
+#include "karvo/ignore.hpp"
 #include "karvo/index.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
@@ -169,7 +170,7 @@ public:
         for (const CommitFolder& folder : commit_folders_) committed_.insert_or_assign(folder.relative, &folder);
         tasks.run([this, &tasks, root] { list_folder(tasks, root, ""); });
         tasks.wait();
-        return !gave_up();
+        return !gave_up() && all_unrecorded_ignored();
     }
 
 private:
@@ -197,12 +198,18 @@ private:
 
     // Lists one folder as the scan would and checks what it records against the folder's stored
     // tree, giving up at the first difference or at anything the scan would not take as an
-    // unchanged, recorded path.
-    void list_folder(oneapi::tbb::task_group& tasks, const std::string& folder, const std::string& relative_folder) {
+    // unchanged, recorded path. A folder or file the commit does not have is noted for the ignore
+    // rules (a new folder with all it holds); `stored` is false inside such a folder.
+    void list_folder(oneapi::tbb::task_group& tasks, const std::string& folder, const std::string& relative_folder,
+                     bool stored = true) {
         if (gave_up()) return;
-        const auto stored = committed_.find(relative_folder);
-        if (stored == committed_.end()) return give_up();
-        const TreeEntries& records = stored->second->entries;
+        static const TreeEntries kNothingStored;
+        const TreeEntries* records = &kNothingStored;
+        if (stored) {
+            const auto found = committed_.find(relative_folder);
+            if (found == committed_.end()) return give_up();
+            records = &found->second->entries;
+        }
         DIR* dir = ::opendir(folder.c_str());
         if (dir == nullptr) return give_up();
         const int dir_fd = ::dirfd(dir);
@@ -237,23 +244,34 @@ private:
                 give_up();
                 break;
             }
-            ++recorded;
             relative_child(relative, relative_folder, name);
-            if (type == DT_DIR) {
-                if (find_record(records.trees, name) == nullptr) {
+            const bool is_folder = type == DT_DIR;
+            const ObjectRecord* record = find_record(is_folder ? records->trees : records->blobs, name);
+            if (record == nullptr) {
+                // Stored as the other kind: a change the full comparison must classify.
+                if (find_record(is_folder ? records->blobs : records->trees, name) != nullptr) {
                     give_up();
                     break;
                 }
+                unrecorded_.push_back(tree_child_path(folder, name));
+                if (is_folder) {
+                    tasks.run([this, &tasks, full = tree_child_path(folder, name), relative] {
+                        list_folder(tasks, full, relative, false);
+                    });
+                }
+                continue;
+            }
+            ++recorded;
+            if (is_folder) {
                 tasks.run([this, &tasks, full = tree_child_path(folder, name), relative] {
                     list_folder(tasks, full, relative);
                 });
                 continue;
             }
-            const ObjectRecord* file = find_record(records.blobs, name);
-            const EntryView* entry = file == nullptr ? nullptr : index_->find(relative);
+            const EntryView* entry = index_->find(relative);
             if (entry == nullptr || entry->is_dir || entry->status != DiffStatus::Unchanged ||
                 (!have_stat && ::fstatat(dir_fd, d->d_name, &st, 0) != 0) || !vouches(*entry, st) ||
-                !same_id(file->hash.value_or(""), entry->hash)) {
+                !same_id(record->hash.value_or(""), entry->hash)) {
                 give_up();
                 break;
             }
@@ -261,7 +279,16 @@ private:
         ::closedir(dir);
         // Every record was found (names in a folder are distinct, so a stored name given twice, or a
         // name stored as both a folder and a file, leaves one record unfound).
-        if (recorded != records.trees.size() + records.blobs.size()) give_up();
+        if (recorded != records->trees.size() + records->blobs.size()) give_up();
+    }
+
+    // The paths only the work directory has would all be Added, and each is left out of the answer
+    // only when an ignore rule covers it. The rules are loaded only when there are such paths.
+    bool all_unrecorded_ignored() const {
+        if (unrecorded_.empty()) return true;
+        const IgnoreRules rules = load_ignore_rules(repo_);
+        return std::all_of(unrecorded_.begin(), unrecorded_.end(),
+                           [&](const TreePath& path) { return is_ignored(repo_, path, rules); });
     }
 
     // The entry's id stands for the file: same size and modification second, and modified before
@@ -282,6 +309,8 @@ private:
     oneapi::tbb::concurrent_vector<CommitFolder> commit_folders_;
     // The stored folders by relative path, made once all are read.
     absl::flat_hash_map<std::string_view, const CommitFolder*> committed_;
+    // Full paths of the folders and files the commit does not have.
+    oneapi::tbb::concurrent_vector<TreePath> unrecorded_;
 };
 
 }  // namespace

@@ -24,8 +24,8 @@
 #include "karvo/text.hpp"
 #include "karvo/tree.hpp"
 #include "status/clean_tree.hpp"
-#include "utils/path_text.hpp"
 #include "utils/file_io.hpp"
+#include "utils/path_text.hpp"
 
 namespace karvo {
 namespace {
@@ -91,10 +91,11 @@ public:
         for (std::uint32_t i = 0; i < entries_.size(); ++i) slots_.insert_or_assign(entries_[i].path, i);
         valid_ = true;
     }
-    bool valid() const { return valid_; }
-    std::int64_t modification_second() const { return file_.modification_second(); }
     IndexSlots(const IndexSlots&) = delete;
     IndexSlots& operator=(const IndexSlots&) = delete;
+
+    bool valid() const { return valid_; }
+    std::int64_t modification_second() const { return file_.modification_second(); }
 
     // The entry of a relative path, or null.
     const EntryView* find(std::string_view path) const {

@@ -92,10 +92,10 @@ Result<WorkdirStatus> scan_and_compare(const Repository& repo, Compare compare,
     return WorkdirStatus{std::move(status), std::move(*scan)};
 }
 
-// Whether any log line of a status check's walk would be written: then the full status runs, as
-// the shortcut writes none of them.
-bool status_lines_shown() {
-    return log::enabled(log::Level::Debug, kTarget) || log::enabled(log::Level::Debug, "karvo::karvo_lib::index") ||
+// Whether the scan's own debug and trace lines would be written: the clean-tree check writes none
+// of them, so then the scan runs.
+bool scan_lines_shown() {
+    return log::enabled(log::Level::Debug, "karvo::karvo_lib::index") ||
            log::enabled(log::Level::Debug, "karvo::karvo_lib::object");
 }
 
@@ -149,8 +149,11 @@ Result<Changes> need_commit(const Repository& repo) {
         return Changes{};
     }
     // The debug line shows every path, Unchanged ones too; without it the changes are enough, and a
-    // provably clean tree needs not even those.
-    auto status = status_lines_shown() ? workdir_status(repo) : changes_or_clean(repo);
+    // provably clean tree needs not even those (unless the scan's lines are to be seen).
+    const bool every_path_shown = log::enabled(log::Level::Debug, kTarget);
+    auto status = every_path_shown   ? workdir_status(repo)
+                  : scan_lines_shown() ? workdir_changes(repo)
+                                       : changes_or_clean(repo);
     if (!status) return pass_error(status);
     KARVO_DEBUG(kTarget, "workdir_status: {}", status_map_diagnostic(status->status));
     Changes changes = has_changes(status->status);

@@ -105,6 +105,37 @@ TEST(IndexJson, TheFastReaderAgreesWithTheGeneralOneOrGivesUp) {
     }
 }
 
+// The viewing reader cuts a large text into pieces read in parallel: every entry must come back in
+// order whatever piece it fell in, and a fault in any piece must make it give up.
+TEST(IndexJson, TheViewingReaderAgreesWithTheFastOneAcrossPieces) {
+    auto plain = varied_entries();
+    plain.erase(plain.begin() + 2);  // the one path that needs escapes
+    std::vector<Entry> many;
+    for (int i = 0; many.size() < 30'000; ++i) {
+        for (Entry e : plain) {
+            e.path += "/n" + std::to_string(i) + (i % 7 == 0 ? "},{hash:[" : "");
+            e.hash[1] = static_cast<std::uint8_t>(i);
+            many.push_back(std::move(e));
+        }
+    }
+    const std::string text = index_to_json(many).value();
+    ASSERT_GT(text.size(), 3u << 20) << "large enough for several pieces";
+    const auto views = parse_canonical_index_views(text);
+    ASSERT_TRUE(views);
+    ASSERT_EQ(views->size(), many.size());
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        const EntryView& v = (*views)[i];
+        ASSERT_EQ(Entry(std::string(v.path), v.is_dir, v.size, v.mtime, v.status, v.hash), many[i]) << i;
+    }
+
+    std::string broken_late = text;
+    broken_late.replace(broken_late.rfind("\"size\":"), 7, "\"size\" ");
+    const std::vector<std::string> refused = {index_to_json(varied_entries()).value(), broken_late,
+                                              text.substr(0, text.size() - 1), "{\"entries\":[]}x"};
+    for (const std::string& t : refused) EXPECT_FALSE(parse_canonical_index_views(t)) << t.substr(0, 80);
+    EXPECT_TRUE(parse_canonical_index_views("{\"entries\":[]}")->empty());
+}
+
 TEST(IndexJson, AcceptsEveryFormTheReaderAllows) {
     const std::string hash = "[0,8,16,24,32,40,48,56,64,72,80,88,96,104,112,120,128,136,144,152,160,168,176,184,192,200,208,216,224,232,240,248]";
     const Entry expected = entry("a/b", false, 7, -3, DiffStatus::Modified, 0);

@@ -4,6 +4,9 @@
 // the canonical form (white space, other member order, escapes in a path, arrays as entries,
 // errors...) makes it give up, and the general reader decides.
 
+#include <oneapi/tbb/parallel_for.h>
+
+#include <atomic>
 #include <charconv>
 
 #include "index/index_reader.hpp"
@@ -38,6 +41,25 @@ public:
         return true;
     }
 
+    // One byte of an id, 0 to 255 as the writer writes it: no sign, no leading zero. Half the
+    // index text is these numbers, so they skip the general integer reader.
+    bool byte(std::uint8_t& value) {
+        const char* p = p_;
+        if (p == end_ || *p < '0' || *p > '9') return false;
+        unsigned number = static_cast<unsigned>(*p++ - '0');
+        if (number != 0) {
+            for (int more = 0; more < 2 && p != end_ && *p >= '0' && *p <= '9'; ++more) {
+                number = number * 10 + static_cast<unsigned>(*p++ - '0');
+            }
+        }
+        if (number > 255 || (p != end_ && ((*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E'))) {
+            return false;
+        }
+        value = static_cast<std::uint8_t>(number);
+        p_ = p;
+        return true;
+    }
+
     // A string without escapes or control characters (its UTF-8 was checked for the whole text).
     bool plain_string(std::string& value) {
         if (!literal("\"")) return false;
@@ -48,6 +70,20 @@ public:
         }
         if (p_ == end_) return false;
         value.assign(start, p_);
+        ++p_;
+        return true;
+    }
+
+    // The same string as a view of the text.
+    bool plain_string(std::string_view& value) {
+        if (!literal("\"")) return false;
+        const char* start = p_;
+        while (p_ != end_ && *p_ != '"') {
+            if (*p_ == '\\' || static_cast<unsigned char>(*p_) < 0x20) return false;
+            ++p_;
+        }
+        if (p_ == end_) return false;
+        value = std::string_view(start, static_cast<std::size_t>(p_ - start));
         ++p_;
         return true;
     }
@@ -74,12 +110,12 @@ bool read_status(CanonicalCursor& in, DiffStatus& status) {
     return false;
 }
 
-bool read_entry(CanonicalCursor& in, Entry& entry) {
+// Reads into an Entry or an EntryView: the same members, the path owned or viewed.
+template <typename AnyEntry>
+bool read_entry(CanonicalCursor& in, AnyEntry& entry) {
     if (!in.literal("{\"hash\":[")) return false;
     for (std::size_t i = 0; i < entry.hash.size(); ++i) {
-        unsigned byte = 0;
-        if ((i != 0 && !in.literal(",")) || !in.integer(byte) || byte > 255) return false;
-        entry.hash[i] = static_cast<std::uint8_t>(byte);
+        if ((i != 0 && !in.literal(",")) || !in.byte(entry.hash[i])) return false;
     }
     std::int64_t nanoseconds = 0;
     if (!in.literal("],\"is_dir\":") || !in.boolean(entry.is_dir) || !in.literal(",\"mtime\":") ||
@@ -109,6 +145,49 @@ std::optional<Index> parse_canonical_index(std::string_view text) {
     }
     if (!in.literal("]}") || !in.at_end()) return std::nullopt;
     return index;
+}
+
+std::optional<std::vector<EntryView>> parse_canonical_index_views(std::string_view text) {
+    constexpr std::string_view kHead = "{\"entries\":[";
+    constexpr std::string_view kTail = "]}";
+    if (!text.starts_with(kHead) || !text.ends_with(kTail) || text.size() < kHead.size() + kTail.size() ||
+        !index_text_is_utf8(text)) {
+        return std::nullopt;
+    }
+    const std::string_view body = text.substr(kHead.size(), text.size() - kHead.size() - kTail.size());
+    if (body.empty()) return std::vector<EntryView>{};
+    // Pieces of whole entries, cut where one entry ends and the next begins: a quotation mark
+    // inside a path is escaped, so the cut's text never occurs within an entry.
+    constexpr std::string_view kBetween = "},{\"hash\":[";
+    constexpr std::size_t kPieceBytes = 1 << 20;
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (start < body.size()) {
+        std::size_t cut = body.size() - start <= kPieceBytes ? std::string_view::npos : body.find(kBetween, start + kPieceBytes);
+        if (cut == std::string_view::npos) {
+            pieces.push_back(body.substr(start));
+            break;
+        }
+        pieces.push_back(body.substr(start, cut + 1 - start));
+        start = cut + 2;
+    }
+    std::vector<std::vector<EntryView>> parts(pieces.size());
+    std::atomic<bool> malformed{false};
+    oneapi::tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
+        CanonicalCursor in(pieces[i]);
+        parts[i].reserve(pieces[i].size() / 160);
+        do {
+            if (!read_entry(in, parts[i].emplace_back())) return malformed.store(true);
+        } while (in.literal(","));
+        if (!in.at_end()) malformed.store(true);
+    });
+    if (malformed.load()) return std::nullopt;
+    std::vector<EntryView> entries;
+    std::size_t count = 0;
+    for (const auto& part : parts) count += part.size();
+    entries.reserve(count);
+    for (const auto& part : parts) entries.insert(entries.end(), part.begin(), part.end());
+    return entries;
 }
 
 }  // namespace karvo

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "karvo/index.hpp"
 
@@ -17,6 +18,20 @@ std::expected<Index, std::string> parse_index_json_padded(std::string_view text,
 // The index of a text in exactly the form index_to_json writes, or none for any other text (which
 // may still be a valid index: the general reader decides).
 std::optional<Index> parse_canonical_index(std::string_view text);
+
+// One index entry read without copying its path, which views the text it was read from.
+struct EntryView {
+    std::string_view path;
+    bool is_dir = false;
+    std::uint64_t size = 0;
+    IndexTime mtime{};
+    DiffStatus status = DiffStatus::Unchanged;
+    ObjectId hash{};
+};
+
+// The entries of a text in exactly the form index_to_json writes, in order, read in pieces on the
+// pool; none for any other text. For readers that only look entries up while the text lives.
+std::optional<std::vector<EntryView>> parse_canonical_index_views(std::string_view text);
 
 // The general reader, for any text; parse_index_json_padded tries the fast path first.
 std::expected<Index, std::string> parse_index_json_general(std::string_view text, std::size_t capacity);

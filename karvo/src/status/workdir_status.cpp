@@ -1,13 +1,16 @@
 #include <sys/stat.h>
 
+#include "karvo/commit_graph.hpp"
 #include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/lock.hpp"
 #include "base/logging.hpp"
+#include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
 #include "karvo/status.hpp"
 #include "base/text.hpp"
+#include "status/clean_tree.hpp"
 #include "status/status_format.hpp"
 
 namespace karvo {
@@ -36,22 +39,43 @@ std::string_view last_name(const TreePath& path) {
 }  // namespace
 
 namespace {
+// The active commit and its commit object, looked up once per status.
+struct ActiveCommit {
+    Result<std::string> id = fail(ErrorCase::Unknown);
+    std::optional<Result<Commit>> commit;  // looked up when there is an id
+};
+
+ActiveCommit look_up_active_commit(const Repository& repo) {
+    ActiveCommit active{get_active_commit(repo), std::nullopt};
+    if (active.id) active.commit = get_commit(repo, *active.id);
+    return active;
+}
+
 // The scan compared with the active commit's tree by `compare` (diff_tree_maps or its changes only).
+// The active commit is looked up while the pool lists the folders, unless `known` already holds it.
 template <typename Compare>
-Result<WorkdirStatus> scan_and_compare(const Repository& repo, Compare compare) {
+Result<WorkdirStatus> scan_and_compare(const Repository& repo, Compare compare,
+                                       std::optional<ActiveCommit> known = std::nullopt) {
     KARVO_SPAN(span, "karvo::karvo_lib::commit", "workdir_status", {});
     KARVO_TRACE(kTarget, "start workdir_status");
-    // The active commit's tree is read while the pool lists the folders.
-    Result<std::string> active = fail(ErrorCase::Unknown);
+    ActiveCommit active;
     std::optional<Result<TreeMap>> committed;
     auto scan = scan_workdir(repo, [&] {
-        active = get_active_commit(repo);
-        if (active) committed = read_commit_tree(repo, *active);
+        active = known ? std::move(*known) : look_up_active_commit(repo);
+        if (!active.id) return;
+        if (!*active.commit) {
+            committed = std::unexpected(std::move(active.commit->error()));
+            return;
+        }
+        TreeMap tree;
+        auto read = read_tree(paths::objects_dir(repo), repo.workdir, (*active.commit)->tree, tree.children,
+                              tree.trees, tree.blobs);
+        committed = read ? Result<TreeMap>(std::move(tree)) : std::unexpected(std::move(read.error()));
     });
     if (!scan) return pass_error(scan);
 
     StatusMap status;
-    if (active) {
+    if (active.id) {
         if (!*committed) return std::unexpected(std::move(committed->error()));
         status = compare(*scan, **committed);
     } else {
@@ -66,6 +90,27 @@ Result<WorkdirStatus> scan_and_compare(const Repository& repo, Compare compare) 
     status = filter_ignored(repo, std::move(status));
     KARVO_TRACE(kTarget, "end workdir_status");
     return WorkdirStatus{std::move(status), std::move(*scan)};
+}
+
+// Whether the scan's own debug and trace lines would be written: the clean-tree check writes none
+// of them, so then the scan runs.
+bool scan_lines_shown() {
+    return log::enabled(log::Level::Debug, "karvo::karvo_lib::index") ||
+           log::enabled(log::Level::Debug, "karvo::karvo_lib::object");
+}
+
+// workdir_changes, answered with no change and no folder map when the tree is provably clean (what
+// need_commit needs).
+Result<WorkdirStatus> changes_or_clean(const Repository& repo) {
+    ActiveCommit active;
+    {
+        KARVO_SPAN(span, "karvo::karvo_lib::commit", "workdir_status", {});
+        active = look_up_active_commit(repo);
+        if (active.id && *active.commit && workdir_provably_clean(repo, (*active.commit)->tree)) {
+            return WorkdirStatus{};
+        }
+    }
+    return scan_and_compare(repo, diff_tree_map_changes, std::move(active));
 }
 }  // namespace
 
@@ -103,8 +148,12 @@ Result<Changes> need_commit(const Repository& repo) {
         KARVO_WARN(kTarget, "Switching commit...");
         return Changes{};
     }
-    // The debug line shows every path, Unchanged ones too; without it the changes are enough.
-    auto status = log::enabled(log::Level::Debug, kTarget) ? workdir_status(repo) : workdir_changes(repo);
+    // The debug line shows every path, Unchanged ones too; without it the changes are enough, and a
+    // provably clean tree needs not even those (unless the scan's lines are to be seen).
+    const bool every_path_shown = log::enabled(log::Level::Debug, kTarget);
+    auto status = every_path_shown   ? workdir_status(repo)
+                  : scan_lines_shown() ? workdir_changes(repo)
+                                       : changes_or_clean(repo);
     if (!status) return pass_error(status);
     KARVO_DEBUG(kTarget, "workdir_status: {}", status_map_diagnostic(status->status));
     Changes changes = has_changes(status->status);

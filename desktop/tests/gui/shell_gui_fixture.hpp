@@ -65,10 +65,11 @@ protected:
                            std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     // Runs `body` as an async function in the page of window `label` and answers its result as
-    // JSON (undefined as null); `arguments` become its named parameters. A script error or a time
-    // out fails the test and answers nullopt.
+    // JSON (undefined as null); `arguments` become its named parameters. A script error or no
+    // answer within `limit` fails the test and answers nullopt.
     std::optional<json> js(const std::string& label, const std::string& body,
-                           const json& arguments = json::object());
+                           const json& arguments = json::object(),
+                           std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     // Waits until the window's page has loaded and knows its window.
     void wait_for_page(const std::string& label);

@@ -195,6 +195,29 @@ void ShellGuiTest::wait_for_page(const std::string& label) {
     ASSERT_TRUE(ready) << "the page of " << label << " did not load";
 }
 
+void ShellGuiTest::load_anew(const std::string& label, const std::string& body, const json& arguments) {
+    WebKitWebView* view = shell_->windows().web_view(label);
+    ASSERT_NE(view, nullptr) << "no window " << label;
+    // The view tells when a load has finished; the page cannot tell, as the old one answers
+    // "complete" until it is replaced.
+    g_object_ref(view);
+    const auto finished = std::make_shared<bool>(false);
+    const gulong handler = g_signal_connect_data(
+        view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+            if (event == WEBKIT_LOAD_FINISHED) **static_cast<std::shared_ptr<bool>*>(data) = true;
+        }),
+        new std::shared_ptr<bool>(finished),
+        [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<bool>*>(data); },
+        static_cast<GConnectFlags>(0));
+    const auto answer = js(label, body, arguments);
+    const bool loaded = answer == json() && wait_until([&] { return *finished; });
+    g_signal_handler_disconnect(view, handler);
+    g_object_unref(view);
+    ASSERT_EQ(answer, json()) << "the page of " << label << " was not asked to load anew";
+    ASSERT_TRUE(loaded) << "the page of " << label << " was not loaded anew";
+    wait_for_page(label);
+}
+
 void ShellGuiTest::record_events(const std::string& label) {
     // Wraps whatever handler the page has or sets later, so its own handling goes on.
     js(label, R"(

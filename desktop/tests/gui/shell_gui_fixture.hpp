@@ -74,6 +74,11 @@ protected:
     // Waits until the window's page has loaded and knows its window.
     void wait_for_page(const std::string& label);
 
+    // Runs `body` (a reload, another address; it answers null) in the window's page and waits
+    // until the page that replaces it has loaded. The old page stays in place for a while after
+    // the load has been asked for, and a script sent to it then may never be answered.
+    void load_anew(const std::string& label, const std::string& body, const json& arguments = json::object());
+
     // From now on the window's page records every event it receives, as [name, payload].
     void record_events(const std::string& label);
     json events(const std::string& label);

@@ -188,9 +188,7 @@ TEST_F(SignInGuiTest, AnEmailSignInSurvivesAReloadAndSignOutEndsItHere) {
     EXPECT_EQ(account_requests("/auth/v1/token"), 1u);
 
     // The session is kept: a new page life starts signed in.
-    page("location.reload(); return null;");
-    wait_until([] { return false; }, 300ms);
-    wait_for_page("main");
+    ASSERT_NO_FATAL_FAILURE(load_anew(page_window, "location.reload(); return null;"));
     EXPECT_EQ(eventually("return document.querySelector('.empty-project-list, .project-row') !== null;", true), true);
     EXPECT_EQ(page("return route();"), json("/"));
 
@@ -225,9 +223,7 @@ TEST_F(SignInGuiTest, AnAccountServiceThatDoesNotAnswerLeavesTheListUsableWithAN
 TEST_F(SignInGuiTest, WithoutHostedServicesTheSignInPageIsNeverShownAndNoEventLeaves) {
     hosted_services = {};
     launch(true);
-    page("location.assign('/login'); return null;");
-    wait_until([] { return false; }, 300ms);
-    wait_for_page("main");
+    ASSERT_NO_FATAL_FAILURE(load_anew(page_window, "location.assign('/login'); return null;"));
     EXPECT_EQ(eventually("return route();", "/"), json("/"));
     EXPECT_EQ(eventually("return document.querySelector('.empty-project-list, .project-row') !== null;", true), true);
     EXPECT_EQ(page("return window.__tembrivol_hosted_services;"), json({{"account", nullptr}, {"analytics", nullptr}}));

@@ -155,8 +155,7 @@ TEST_F(BridgeGuiTest, AScriptLeftUnansweredFailsItsTestAndItsLateAnswerHarmsNoth
     ASSERT_TRUE(gtk().windows().create_window(settings));
     wait_for_page(compare);
     EXPECT_NONFATAL_FAILURE(js(compare, "await new Promise((resolve) => { window.__kept = resolve; }); return null;",
-                               json::object(),
-                               std::chrono::milliseconds(300)),
+                               json::object(), std::chrono::milliseconds(300)),
                             "did not finish");
     ASSERT_TRUE(gtk().windows().close(compare));
     wait_until([] { return false; }, std::chrono::milliseconds(500));

@@ -202,7 +202,9 @@ TEST_F(SettingsGuiTest, AClearedShortcutStaysClearedWhenTheWindowsStartAgain) {
     EXPECT_EQ(stored("shortcuts"), json({{"create_commit", "Ctrl+Shift+S"}, {"create_project", ""}}));
 
     // Every page starts afresh, as at a new start of the program.
-    for (const char* label : {"main", "entry"}) ASSERT_NO_FATAL_FAILURE(load_anew(label, "location.reload(); return null;"));
+    for (const char* label : {"main", "entry"}) {
+        ASSERT_NO_FATAL_FAILURE(load_anew(label, "location.reload(); return null;"));
+    }
     ASSERT_TRUE(wait_until([&] { return is_registered("Ctrl+Shift+S") == json({{"ok", true}}); }));
     EXPECT_EQ(is_registered("Ctrl+Shift+N"), json({{"ok", false}}));
     EXPECT_EQ(stored("shortcuts"), json({{"create_commit", "Ctrl+Shift+S"}, {"create_project", ""}}));

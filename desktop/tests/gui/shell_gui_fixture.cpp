@@ -201,16 +201,15 @@ void ShellGuiTest::load_anew(const std::string& label, const std::string& body, 
     // The view tells when a load has finished; the page cannot tell, as the old one answers
     // "complete" until it is replaced.
     g_object_ref(view);
-    const auto finished = std::make_shared<bool>(false);
-    const gulong handler = g_signal_connect_data(
+    bool finished = false;
+    const gulong handler = g_signal_connect(
         view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-            if (event == WEBKIT_LOAD_FINISHED) **static_cast<std::shared_ptr<bool>*>(data) = true;
+            if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
         }),
-        new std::shared_ptr<bool>(finished),
-        [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<bool>*>(data); },
-        static_cast<GConnectFlags>(0));
+        &finished);
     const auto answer = js(label, body, arguments);
-    const bool loaded = answer == json() && wait_until([&] { return *finished; });
+    const bool loaded = answer == json() && wait_until([&] { return finished; });
+    // Disconnected before `finished` goes; the reference keeps the view until then.
     g_signal_handler_disconnect(view, handler);
     g_object_unref(view);
     ASSERT_EQ(answer, json()) << "the page of " << label << " was not asked to load anew";

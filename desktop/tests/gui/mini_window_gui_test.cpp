@@ -487,14 +487,16 @@ protected:
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
         XFlush(display);
         bool taken = false;
-        wait_until([&] {
-            while (XPending(watcher) > 0) {
-                XEvent event;
-                XNextEvent(watcher, &event);
-                if (event.type == LeaveNotify && event.xcrossing.mode == NotifyGrab) taken = true;
-            }
-            return taken;
-        }, 10s);
+        wait_until(
+            [&] {
+                while (XPending(watcher) > 0) {
+                    XEvent event;
+                    XNextEvent(watcher, &event);
+                    if (event.type == LeaveNotify && event.xcrossing.mode == NotifyGrab) taken = true;
+                }
+                return taken;
+            },
+            10s);
         XCloseDisplay(watcher);
         for (int step = 1; taken && step <= 10; ++step) {
             XTestFakeMotionEvent(display, -1, x + dx * step / 10, y + dy * step / 10, CurrentTime);
@@ -552,10 +554,12 @@ TEST_F(WindowManagerMiniGuiTest, PinnedItStaysOnTopUnpinnedItGivesWayToTheEntryS
     gdk_window_get_frame_extents(gtk_widget_get_window(mini), &before);
     EXPECT_TRUE(drag_by(mini, before.x + 60, before.y + 28, -300, 40)) << "the window manager did not begin a move";
     GdkRectangle after{};
-    wait_until([&] {
-        gdk_window_get_frame_extents(gtk_widget_get_window(mini), &after);
-        return after.x < before.x - 200;
-    }, 5s);
+    wait_until(
+        [&] {
+            gdk_window_get_frame_extents(gtk_widget_get_window(mini), &after);
+            return after.x < before.x - 200;
+        },
+        5s);
     EXPECT_LT(after.x, before.x - 200) << "the mini window was not dragged";
     // Time for a focus loss to be noticed, were the drag taken for one.
     wait_until([] { return false; }, 1500ms);

@@ -131,8 +131,8 @@ bool ShellGuiTest::wait_until(const std::function<bool()>& done, std::chrono::mi
     return true;
 }
 
-std::optional<json> ShellGuiTest::js(const std::string& label, const std::string& body,
-                                     const json& arguments, std::chrono::milliseconds limit) {
+std::optional<json> ShellGuiTest::js(const std::string& label, const std::string& body, const json& arguments,
+                                     std::chrono::milliseconds limit) {
     WebKitWebView* view = shell_->windows().web_view(label);
     if (view == nullptr) {
         ADD_FAILURE() << "no window " << label;
@@ -157,8 +157,8 @@ std::optional<json> ShellGuiTest::js(const std::string& label, const std::string
     for (const auto& [name, value] : arguments.items()) prelude += name + " = JSON.parse(" + name + ");\n";
     const std::string script = prelude + body;
     webkit_web_view_call_async_javascript_function(
-        view, script.c_str(), static_cast<gssize>(script.size()), g_variant_builder_end(&builder),
-        nullptr, nullptr, nullptr,
+        view, script.c_str(), static_cast<gssize>(script.size()), g_variant_builder_end(&builder), nullptr, nullptr,
+        nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             const std::unique_ptr<std::shared_ptr<Outcome>> share(static_cast<std::shared_ptr<Outcome>*>(data));
             Outcome& outcome = **share;
@@ -202,11 +202,11 @@ void ShellGuiTest::load_anew(const std::string& label, const std::string& body, 
     // "complete" until it is replaced.
     g_object_ref(view);
     bool finished = false;
-    const gulong handler = g_signal_connect(
-        view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-            if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
-        }),
-        &finished);
+    const gulong handler =
+        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                             if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
+                         }),
+                         &finished);
     const auto answer = js(label, body, arguments);
     const bool loaded = answer == json() && wait_until([&] { return finished; });
     // Disconnected before `finished` goes; the reference keeps the view until then.
@@ -287,7 +287,8 @@ std::optional<ShellGuiTest::ScreenshotSize> ShellGuiTest::save_screenshot(const 
         ADD_FAILURE() << "the page of " << label << " could not be drawn";
         return std::nullopt;
     }
-    const ScreenshotSize size{cairo_image_surface_get_width(shot->surface), cairo_image_surface_get_height(shot->surface)};
+    const ScreenshotSize size{cairo_image_surface_get_width(shot->surface),
+                              cairo_image_surface_get_height(shot->surface)};
     const std::filesystem::path folder = TEMBRIVOL_SCREENSHOT_DIR;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

@@ -67,8 +67,7 @@ protected:
     // Runs `body` as an async function in the page of window `label` and answers its result as
     // JSON (undefined as null); `arguments` become its named parameters. A script error or no
     // answer within `limit` fails the test and answers nullopt.
-    std::optional<json> js(const std::string& label, const std::string& body,
-                           const json& arguments = json::object(),
+    std::optional<json> js(const std::string& label, const std::string& body, const json& arguments = json::object(),
                            std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     // Waits until the window's page has loaded and knows its window.

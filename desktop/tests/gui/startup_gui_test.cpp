@@ -115,7 +115,8 @@ TEST_F(StartupGuiTest, TheSetupArgumentsReachSessionStorageUnchanged) {
     EXPECT_EQ(js("mini", "return [window.__tembrivol_window, sessionStorage.getItem('setup_args')];"),
               json::array({"mini", nullptr}));
     // They are stored again at every load of the page.
-    ASSERT_NO_FATAL_FAILURE(load_anew("main", "sessionStorage.removeItem('setup_args'); location.reload(); return null;"));
+    ASSERT_NO_FATAL_FAILURE(
+        load_anew("main", "sessionStorage.removeItem('setup_args'); location.reload(); return null;"));
     EXPECT_EQ(js("main", "return sessionStorage.getItem('setup_args');"), json("open_folder " + folder));
 }
 

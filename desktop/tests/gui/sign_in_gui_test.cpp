@@ -139,7 +139,8 @@ TEST_F(SignInGuiTest, APhoneSignInRefusesBadNumbersAndCodesThenSignsANewUserIn) 
     // A number that is no mobile number: a toast, and nothing reaches the service.
     page("type(field('请输入手机号'), '12345'); await settle(); click(document, '获取验证码'); return null;");
     EXPECT_EQ(eventually("return toast().includes('请输入正确手机号');", true), true);
-    EXPECT_EQ(page("return button(document, '获取验证码') !== undefined;"), json(true));
+    // The countdown started at the click and ends once the refusal is back, drawn after the toast.
+    EXPECT_EQ(eventually("return button(document, '获取验证码') !== undefined;", true), true);
     EXPECT_EQ(account_requests("/auth/v1/otp"), 0u);
 
     // A double click asks once and starts the countdown.

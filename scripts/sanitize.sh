@@ -17,7 +17,7 @@ export LSAN_OPTIONS=suppressions=$root/scripts/sanitizers/lsan.supp:print_suppre
 # Quitting ends the process from inside a call on purpose, so what that call's callers hold is never
 # freed: that one test runs without the leak check.
 exits_mid_call='DispatcherTest.QuitAppEndsTheProcessWithZeroAndIsNeverAnswered'
-(cd "$asan" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -E "^(tembrivol_gui_tests|tembrivol_gui_view_tests|tembrivol_gui_window_manager_tests|tembrivol_display_backend_test|$exits_mid_call)\$")
+(cd "$asan" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -E "^(tembrivol_gui_tests|tembrivol_gui_view_tests|tembrivol_gui_mini_window_tests|tembrivol_gui_list_tests|tembrivol_gui_window_manager_tests|tembrivol_display_backend_test|$exits_mid_call)\$")
 (cd "$asan" && ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 ctest --output-on-failure --timeout 900 -R "^$exits_mid_call\$")
 
 # oneTBB's work runs on the calling thread in this tree (karvo/sanitizer/tbb_on_calling_thread.cpp),

@@ -1,7 +1,13 @@
 #include <gtk/gtk.h>
 
+#include <gtest/gtest-spi.h>
+
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -64,34 +70,31 @@ TEST_F(BridgeGuiTest, ManyCallsFromTwoWindowsEachGetTheirOwnAnswer) {
                 .then((answer) => JSON.parse(answer).ok === cmd));
         }
         return (await Promise.all(calls)).every((right) => right);)";
-    // Both pages fire their calls before either waits for answers.
-    bool main_done = false;
-    bool mini_done = false;
-    std::optional<json> main_result;
-    std::optional<json> mini_result;
-    for (auto [label, result, done] : {std::tuple{"main", &main_result, &main_done},
-                                       std::tuple{"mini", &mini_result, &mini_done}}) {
-        struct Landing {
-            std::optional<json>* result;
-            bool* done;
-        };
+    // Both pages fire their calls before either waits for answers. An answer may land after the
+    // test gave up on it, so each callback holds a share of where it lands.
+    struct Landing {
+        bool done = false;
+        std::optional<json> result;
+    };
+    std::map<std::string, std::shared_ptr<Landing>> landings;
+    for (const char* label : {"main", "mini"}) {
+        landings[label] = std::make_shared<Landing>();
         webkit_web_view_call_async_javascript_function(
             gtk().windows().web_view(label), burst.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
             [](GObject* view, GAsyncResult* res, gpointer data) {
-                auto* landing = static_cast<Landing*>(data);
+                const std::unique_ptr<std::shared_ptr<Landing>> landing(static_cast<std::shared_ptr<Landing>*>(data));
                 JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
                 if (value != nullptr) {
-                    *landing->result = json(static_cast<bool>(jsc_value_to_boolean(value)));
+                    (*landing)->result = json(static_cast<bool>(jsc_value_to_boolean(value)));
                     g_object_unref(value);
                 }
-                *landing->done = true;
-                delete landing;
+                (*landing)->done = true;
             },
-            new Landing{result, done});
+            new std::shared_ptr<Landing>(landings[label]));
     }
-    ASSERT_TRUE(wait_until([&] { return main_done && mini_done; }));
-    EXPECT_EQ(main_result, json(true));
-    EXPECT_EQ(mini_result, json(true));
+    ASSERT_TRUE(wait_until([&] { return landings["main"]->done && landings["mini"]->done; }));
+    EXPECT_EQ(landings["main"]->result, json(true));
+    EXPECT_EQ(landings["mini"]->result, json(true));
     std::set<std::string> directories;
     for (const auto& record : work.records()) {
         // The interface makes calls of its own; this test's calls name their window in the folder.
@@ -138,6 +141,25 @@ TEST_F(BridgeGuiTest, AnAnswerForAWindowClosedMeanwhileIsDroppedQuietly) {
     // The answer comes back to a window that is gone; the application carries on.
     wait_until([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(call("main", "get_active_commit", {{"directory", "/d"}}), json({{"ok", "late answer"}}));
+}
+
+// A script that is not answered in time fails the test that waits for it. The view answers it
+// later or never: a page replaced meanwhile answers when the old page's objects are collected, a
+// promise that stays reachable only when the view goes. That late answer must harm nothing.
+TEST_F(BridgeGuiTest, AScriptLeftUnansweredFailsItsTestAndItsLateAnswerHarmsNothing) {
+    const std::string compare = "compare-commit-1700000000001";
+    shell::WindowSettings settings;
+    settings.label = compare;
+    settings.route = "/compare-commit";
+    settings.size = {800, 600};
+    ASSERT_TRUE(gtk().windows().create_window(settings));
+    wait_for_page(compare);
+    EXPECT_NONFATAL_FAILURE(js(compare, "await new Promise((resolve) => { window.__kept = resolve; }); return null;",
+                               json::object(), std::chrono::milliseconds(300)),
+                            "did not finish");
+    ASSERT_TRUE(gtk().windows().close(compare));
+    wait_until([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(call("main", "get_log_dir"), json({{"ok", "/known/log/dir"}}));
 }
 
 TEST_F(BridgeGuiTest, EventsReachOneWindowOrAllAsJson) {

@@ -468,23 +468,44 @@ protected:
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XFlush(display);
     }
-    // The left button pressed here, moved by (dx, dy) in steps, and let go, as a person drags.
-    static void drag_by(int x, int y, int dx, int dy) {
+    // The left button pressed on `window` at this point of the screen, moved by (dx, dy) in steps,
+    // and let go, as a person drags. The window manager's move starts where the pointer is when the
+    // page's request reaches it and follows only the motion it sees after that: the pointer moves
+    // once the manager has taken it over, as a person's hand is slower than a page. Answers whether
+    // the manager did take it.
+    static bool drag_by(GtkWidget* window, int x, int y, int dx, int dy) {
         Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+        // A connection of the test's own hears the window lose the pointer to another client's grab.
+        Display* watcher = XOpenDisplay(DisplayString(display));
+        if (watcher == nullptr) return false;
+        XSelectInput(watcher, GDK_WINDOW_XID(gtk_widget_get_window(window)), LeaveWindowMask);
+        XSync(watcher, False);
         // The pointer rests on the spot first, so that the page knows what lies under it.
         XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
         XFlush(display);
         wait_until([] { return false; }, 200ms);
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
         XFlush(display);
-        wait_until([] { return false; }, 200ms);
-        for (int step = 1; step <= 10; ++step) {
+        bool taken = false;
+        wait_until(
+            [&] {
+                while (XPending(watcher) > 0) {
+                    XEvent event;
+                    XNextEvent(watcher, &event);
+                    if (event.type == LeaveNotify && event.xcrossing.mode == NotifyGrab) taken = true;
+                }
+                return taken;
+            },
+            10s);
+        XCloseDisplay(watcher);
+        for (int step = 1; taken && step <= 10; ++step) {
             XTestFakeMotionEvent(display, -1, x + dx * step / 10, y + dy * step / 10, CurrentTime);
             XFlush(display);
             wait_until([] { return false; }, 30ms);
         }
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XFlush(display);
+        return taken;
     }
     // A click into the window, some way below its top left corner.
     void click_into(GtkWidget* window, int dx, int dy) {
@@ -531,11 +552,17 @@ TEST_F(WindowManagerMiniGuiTest, PinnedItStaysOnTopUnpinnedItGivesWayToTheEntryS
     GtkWidget* mini = GTK_WIDGET(gtk().windows().gtk_window("mini"));
     GdkRectangle before{};
     gdk_window_get_frame_extents(gtk_widget_get_window(mini), &before);
-    drag_by(before.x + 60, before.y + 28, -300, 40);
-    wait_until([] { return false; }, 1500ms);
+    EXPECT_TRUE(drag_by(mini, before.x + 60, before.y + 28, -300, 40)) << "the window manager did not begin a move";
     GdkRectangle after{};
-    gdk_window_get_frame_extents(gtk_widget_get_window(mini), &after);
+    wait_until(
+        [&] {
+            gdk_window_get_frame_extents(gtk_widget_get_window(mini), &after);
+            return after.x < before.x - 200;
+        },
+        5s);
     EXPECT_LT(after.x, before.x - 200) << "the mini window was not dragged";
+    // Time for a focus loss to be noticed, were the drag taken for one.
+    wait_until([] { return false; }, 1500ms);
     EXPECT_TRUE(shown("mini")) << "dragging hid the unpinned mini window";
 
     click_mini_then_elsewhere();

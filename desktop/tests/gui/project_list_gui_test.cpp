@@ -66,8 +66,7 @@ protected:
         wait_for_page("main");
         // Web storage outlives a test in this process (the sort, the folder box): each test
         // starts without any.
-        ASSERT_EQ(page("localStorage.clear(); location.reload(); return null;"), json());
-        wait_for_page("main");
+        ASSERT_NO_FATAL_FAILURE(load_anew(page_window, "localStorage.clear(); location.reload(); return null;"));
         // The list has loaded once the empty page or a row is drawn.
         ASSERT_EQ(eventually("return document.querySelector('.empty-project-list, .project-row') !== null;", true), true);
     }
@@ -353,8 +352,7 @@ TEST_F(ProjectListGuiTest, TheSortChosenInTheHeaderHoldsAfterTheWindowLoadsAgain
     const json reversed = {"cherry 10", "cherry 9", "banana", "Apple"};
     EXPECT_EQ(eventually(names, reversed), reversed);
 
-    EXPECT_EQ(page("location.reload(); return null;"), json());
-    wait_for_page("main");
+    ASSERT_NO_FATAL_FAILURE(load_anew(page_window, "location.reload(); return null;"));
     EXPECT_EQ(eventually(names, reversed), reversed);
 }
 

@@ -109,8 +109,7 @@ protected:
         start();
         wait_for_page("main");
         // Web storage outlives a test in this process (the view choice): each test starts without it.
-        ASSERT_EQ(page("localStorage.clear(); location.reload(); return null;"), json());
-        wait_for_page("main");
+        ASSERT_NO_FATAL_FAILURE(load_anew(page_window, "localStorage.clear(); location.reload(); return null;"));
         ASSERT_EQ(eventually("return document.querySelector('.project-row') !== null;", true), true);
         ASSERT_EQ(page("document.querySelector('.project-row').click(); return null;"), json());
         ASSERT_EQ(eventually("return createBox() !== null;", true), true);
@@ -296,8 +295,7 @@ TEST_F(ProjectPageGuiTest, TwoThousandCommitsOpenAndMoveWithoutStalls) {
     karvo::test::write_file(app_data / ".settings.dat", json({{"language", "en-US"}}).dump());
     start();
     wait_for_page("main");
-    ASSERT_EQ(page("localStorage.clear(); location.reload(); return null;"), json());
-    wait_for_page("main");
+    ASSERT_NO_FATAL_FAILURE(load_anew(page_window, "localStorage.clear(); location.reload(); return null;"));
     ASSERT_EQ(eventually("return document.querySelector('.project-row') !== null;", true), true);
 
     const auto list_idle = page(R"(

@@ -202,9 +202,9 @@ TEST_F(SettingsGuiTest, AClearedShortcutStaysClearedWhenTheWindowsStartAgain) {
     EXPECT_EQ(stored("shortcuts"), json({{"create_commit", "Ctrl+Shift+S"}, {"create_project", ""}}));
 
     // Every page starts afresh, as at a new start of the program.
-    for (const char* label : {"main", "entry"}) EXPECT_EQ(js(label, "location.reload(); return null;"), json());
-    wait_for_page("main");
-    wait_for_page("entry");
+    for (const char* label : {"main", "entry"}) {
+        ASSERT_NO_FATAL_FAILURE(load_anew(label, "location.reload(); return null;"));
+    }
     ASSERT_TRUE(wait_until([&] { return is_registered("Ctrl+Shift+S") == json({{"ok", true}}); }));
     EXPECT_EQ(is_registered("Ctrl+Shift+N"), json({{"ok", false}}));
     EXPECT_EQ(stored("shortcuts"), json({{"create_commit", "Ctrl+Shift+S"}, {"create_project", ""}}));

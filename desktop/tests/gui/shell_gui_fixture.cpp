@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "platform/socket_single_instance.hpp"
@@ -130,18 +131,22 @@ bool ShellGuiTest::wait_until(const std::function<bool()>& done, std::chrono::mi
     return true;
 }
 
-std::optional<json> ShellGuiTest::js(const std::string& label, const std::string& body,
-                                     const json& arguments) {
+std::optional<json> ShellGuiTest::js(const std::string& label, const std::string& body, const json& arguments,
+                                     std::chrono::milliseconds limit) {
     WebKitWebView* view = shell_->windows().web_view(label);
     if (view == nullptr) {
         ADD_FAILURE() << "no window " << label;
         return std::nullopt;
     }
+    // The answer may come long after this call gave up waiting (a page replaced meanwhile answers
+    // when its objects are collected, a promise kept reachable when the view goes), so the
+    // callback owns a share of where it lands.
     struct Outcome {
         bool done = false;
         std::optional<json> value;
         std::string error;
-    } outcome;
+    };
+    const auto outcome = std::make_shared<Outcome>();
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
     for (const auto& [name, value] : arguments.items()) {
@@ -152,33 +157,32 @@ std::optional<json> ShellGuiTest::js(const std::string& label, const std::string
     for (const auto& [name, value] : arguments.items()) prelude += name + " = JSON.parse(" + name + ");\n";
     const std::string script = prelude + body;
     webkit_web_view_call_async_javascript_function(
-        view, script.c_str(), static_cast<gssize>(script.size()), g_variant_builder_end(&builder),
-        nullptr, nullptr, nullptr,
+        view, script.c_str(), static_cast<gssize>(script.size()), g_variant_builder_end(&builder), nullptr, nullptr,
+        nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* outcome = static_cast<Outcome*>(data);
+            const std::unique_ptr<std::shared_ptr<Outcome>> share(static_cast<std::shared_ptr<Outcome>*>(data));
+            Outcome& outcome = **share;
             GError* error = nullptr;
             JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
                 WEBKIT_WEB_VIEW(source), result, &error);
             if (value == nullptr) {
-                outcome->error = error == nullptr ? "no value" : error->message;
+                outcome.error = error == nullptr ? "no value" : error->message;
                 g_clear_error(&error);
             } else {
                 char* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-                outcome->value = text == nullptr ? json() : json::parse(text);
+                outcome.value = text == nullptr ? json() : json::parse(text);
                 g_free(text);
                 g_object_unref(value);
             }
-            outcome->done = true;
+            outcome.done = true;
         },
-        &outcome);
-    if (!wait_until([&] { return outcome.done; })) {
+        new std::shared_ptr<Outcome>(outcome));
+    if (!wait_until([&] { return outcome->done; }, limit)) {
         ADD_FAILURE() << "script in " << label << " did not finish: " << body;
-        // The callback still refers to `outcome`: let it land before leaving.
-        wait_until([&] { return outcome.done; }, std::chrono::minutes(1));
         return std::nullopt;
     }
-    if (!outcome.value) ADD_FAILURE() << "script in " << label << " failed: " << outcome.error << "\n" << body;
-    return outcome.value;
+    if (!outcome->value) ADD_FAILURE() << "script in " << label << " failed: " << outcome->error << "\n" << body;
+    return outcome->value;
 }
 
 void ShellGuiTest::wait_for_page(const std::string& label) {
@@ -189,6 +193,28 @@ void ShellGuiTest::wait_for_page(const std::string& label) {
         return state && *state == "complete " + label;
     });
     ASSERT_TRUE(ready) << "the page of " << label << " did not load";
+}
+
+void ShellGuiTest::load_anew(const std::string& label, const std::string& body, const json& arguments) {
+    WebKitWebView* view = shell_->windows().web_view(label);
+    ASSERT_NE(view, nullptr) << "no window " << label;
+    // The view tells when a load has finished; the page cannot tell, as the old one answers
+    // "complete" until it is replaced.
+    g_object_ref(view);
+    bool finished = false;
+    const gulong handler =
+        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                             if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
+                         }),
+                         &finished);
+    const auto answer = js(label, body, arguments);
+    const bool loaded = answer == json() && wait_until([&] { return finished; });
+    // Disconnected before `finished` goes; the reference keeps the view until then.
+    g_signal_handler_disconnect(view, handler);
+    g_object_unref(view);
+    ASSERT_EQ(answer, json()) << "the page of " << label << " was not asked to load anew";
+    ASSERT_TRUE(loaded) << "the page of " << label << " was not loaded anew";
+    wait_for_page(label);
 }
 
 void ShellGuiTest::record_events(const std::string& label) {
@@ -236,35 +262,37 @@ std::optional<ShellGuiTest::ScreenshotSize> ShellGuiTest::save_screenshot(const 
             new Promise((resolve) => setTimeout(resolve, 2000)),
         ]);
         return null;)");
+    // As with scripts, the picture may come after this call gave up waiting.
     struct Shot {
         bool done = false;
         cairo_surface_t* surface = nullptr;
-    } shot;
+        ~Shot() {
+            if (surface != nullptr) cairo_surface_destroy(surface);
+        }
+    };
+    const auto shot = std::make_shared<Shot>();
     webkit_web_view_get_snapshot(
         shell_->windows().web_view(label), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer data) {
-            auto* shot = static_cast<Shot*>(data);
-            shot->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-            shot->done = true;
+            const std::unique_ptr<std::shared_ptr<Shot>> share(static_cast<std::shared_ptr<Shot>*>(data));
+            (*share)->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+            (*share)->done = true;
         },
-        &shot);
-    if (!wait_until([&] { return shot.done; })) {
+        new std::shared_ptr<Shot>(shot));
+    if (!wait_until([&] { return shot->done; })) {
         ADD_FAILURE() << "no snapshot of " << label;
-        // The callback still refers to `shot`: let it land before leaving.
-        wait_until([&] { return shot.done; }, std::chrono::minutes(1));
-        if (shot.surface != nullptr) cairo_surface_destroy(shot.surface);
         return std::nullopt;
     }
-    if (shot.surface == nullptr) {
+    if (shot->surface == nullptr) {
         ADD_FAILURE() << "the page of " << label << " could not be drawn";
         return std::nullopt;
     }
-    const ScreenshotSize size{cairo_image_surface_get_width(shot.surface), cairo_image_surface_get_height(shot.surface)};
+    const ScreenshotSize size{cairo_image_surface_get_width(shot->surface),
+                              cairo_image_surface_get_height(shot->surface)};
     const std::filesystem::path folder = TEMBRIVOL_SCREENSHOT_DIR;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const cairo_status_t written = cairo_surface_write_to_png(shot.surface, (folder / file_name).c_str());
-    cairo_surface_destroy(shot.surface);
+    const cairo_status_t written = cairo_surface_write_to_png(shot->surface, (folder / file_name).c_str());
     if (written != CAIRO_STATUS_SUCCESS) {
         ADD_FAILURE() << "could not write " << (folder / file_name) << ": " << cairo_status_to_string(written);
         return std::nullopt;

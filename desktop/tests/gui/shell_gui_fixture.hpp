@@ -65,13 +65,18 @@ protected:
                            std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     // Runs `body` as an async function in the page of window `label` and answers its result as
-    // JSON (undefined as null); `arguments` become its named parameters. A script error or a time
-    // out fails the test and answers nullopt.
-    std::optional<json> js(const std::string& label, const std::string& body,
-                           const json& arguments = json::object());
+    // JSON (undefined as null); `arguments` become its named parameters. A script error or no
+    // answer within `limit` fails the test and answers nullopt.
+    std::optional<json> js(const std::string& label, const std::string& body, const json& arguments = json::object(),
+                           std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     // Waits until the window's page has loaded and knows its window.
     void wait_for_page(const std::string& label);
+
+    // Runs `body` (a reload, another address; it answers null) in the window's page and waits
+    // until the page that replaces it has loaded. The old page stays in place for a while after
+    // the load has been asked for, and a script sent to it then may never be answered.
+    void load_anew(const std::string& label, const std::string& body, const json& arguments = json::object());
 
     // From now on the window's page records every event it receives, as [name, payload].
     void record_events(const std::string& label);

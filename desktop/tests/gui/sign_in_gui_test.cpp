@@ -139,7 +139,8 @@ TEST_F(SignInGuiTest, APhoneSignInRefusesBadNumbersAndCodesThenSignsANewUserIn) 
     // A number that is no mobile number: a toast, and nothing reaches the service.
     page("type(field('请输入手机号'), '12345'); await settle(); click(document, '获取验证码'); return null;");
     EXPECT_EQ(eventually("return toast().includes('请输入正确手机号');", true), true);
-    EXPECT_EQ(page("return button(document, '获取验证码') !== undefined;"), json(true));
+    // The countdown started at the click and ends once the refusal is back, drawn after the toast.
+    EXPECT_EQ(eventually("return button(document, '获取验证码') !== undefined;", true), true);
     EXPECT_EQ(account_requests("/auth/v1/otp"), 0u);
 
     // A double click asks once and starts the countdown.
@@ -188,9 +189,7 @@ TEST_F(SignInGuiTest, AnEmailSignInSurvivesAReloadAndSignOutEndsItHere) {
     EXPECT_EQ(account_requests("/auth/v1/token"), 1u);
 
     // The session is kept: a new page life starts signed in.
-    page("location.reload(); return null;");
-    wait_until([] { return false; }, 300ms);
-    wait_for_page("main");
+    ASSERT_NO_FATAL_FAILURE(load_anew(page_window, "location.reload(); return null;"));
     EXPECT_EQ(eventually("return document.querySelector('.empty-project-list, .project-row') !== null;", true), true);
     EXPECT_EQ(page("return route();"), json("/"));
 
@@ -225,9 +224,7 @@ TEST_F(SignInGuiTest, AnAccountServiceThatDoesNotAnswerLeavesTheListUsableWithAN
 TEST_F(SignInGuiTest, WithoutHostedServicesTheSignInPageIsNeverShownAndNoEventLeaves) {
     hosted_services = {};
     launch(true);
-    page("location.assign('/login'); return null;");
-    wait_until([] { return false; }, 300ms);
-    wait_for_page("main");
+    ASSERT_NO_FATAL_FAILURE(load_anew(page_window, "location.assign('/login'); return null;"));
     EXPECT_EQ(eventually("return route();", "/"), json("/"));
     EXPECT_EQ(eventually("return document.querySelector('.empty-project-list, .project-row') !== null;", true), true);
     EXPECT_EQ(page("return window.__tembrivol_hosted_services;"), json({{"account", nullptr}, {"analytics", nullptr}}));

@@ -115,13 +115,8 @@ TEST_F(StartupGuiTest, TheSetupArgumentsReachSessionStorageUnchanged) {
     EXPECT_EQ(js("mini", "return [window.__tembrivol_window, sessionStorage.getItem('setup_args')];"),
               json::array({"mini", nullptr}));
     // They are stored again at every load of the page.
-    js("main", "sessionStorage.removeItem('setup_args'); location.reload(); return null;");
-    wait_until([] { return false; }, std::chrono::milliseconds(200));
-    wait_for_page("main");
-    // The old document may still answer while the new one loads: wait for the new one's value.
-    wait_until([&] {
-        return js("main", "return sessionStorage.getItem('setup_args');") == json("open_folder " + folder);
-    }, std::chrono::seconds(5));
+    ASSERT_NO_FATAL_FAILURE(
+        load_anew("main", "sessionStorage.removeItem('setup_args'); location.reload(); return null;"));
     EXPECT_EQ(js("main", "return sessionStorage.getItem('setup_args');"), json("open_folder " + folder));
 }
 

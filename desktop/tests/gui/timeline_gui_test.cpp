@@ -95,10 +95,10 @@ protected:
         start();
         wait_for_page("main");
         navigated = std::chrono::steady_clock::now();
-        ASSERT_EQ(page("localStorage.clear(); localStorage.setItem('project_view_type', 'timeline');"
-                       "location.assign('/project/' + id); return null;", {{"id", project_id}}),
-                  json());
-        wait_for_page("main");
+        ASSERT_NO_FATAL_FAILURE(load_anew(page_window,
+                                          "localStorage.clear(); localStorage.setItem('project_view_type', 'timeline');"
+                                          "location.assign('/project/' + id); return null;",
+                                          {{"id", project_id}}));
         if (!table_expected) return;
         ASSERT_EQ(eventually("return location.pathname === '/project/" + project_id + "' && working() !== null;", true), true);
     }
@@ -241,14 +241,12 @@ TEST_F(TimelineGuiTest, ASplitLeadsToTheLogicMapTheChoiceStaysAndAFailedRewordSh
     EXPECT_EQ(eventually("return document.getElementById('relationship-graph-container') !== null;", true), true);
 
     // The choice outlives the page: loaded again it shows the logic map, and after the switch back the timeline.
-    ASSERT_EQ(page("location.reload(); return null;"), json());
-    wait_for_page("main");
+    ASSERT_NO_FATAL_FAILURE(load_anew(page_window, "location.reload(); return null;"));
     EXPECT_EQ(eventually("return document.getElementById('relationship-graph-container') !== null;", true), true);
     ASSERT_EQ(eventually("return button(document, 'Timeline') !== undefined;", true), true);
     EXPECT_EQ(page("click(document, 'Timeline'); return null;"), json());
     EXPECT_EQ(eventually("return working() !== null;", true), true);
-    ASSERT_EQ(page("location.reload(); return null;"), json());
-    wait_for_page("main");
+    ASSERT_NO_FATAL_FAILURE(load_anew(page_window, "location.reload(); return null;"));
     EXPECT_EQ(eventually("return working() !== null && messages().length;", 3), 3);
 }
 
@@ -274,8 +272,7 @@ TEST_P(TimelineLanguageGuiTest, ShowsACleanFolderAndAChangedOne) {
     for (const auto* message : {"plan", "walls", "roof"}) commit_file(message);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(app_bodies.set_commit_mark(folder.string(), hash_of("walls"), "green"));
-    ASSERT_EQ(page("location.reload(); return null;"), json());
-    wait_for_page("main");
+    ASSERT_NO_FATAL_FAILURE(load_anew(page_window, "location.reload(); return null;"));
     ASSERT_EQ(eventually("return messages().length;", 3), 3);
     EXPECT_EQ(eventually("return working().classList.contains('clean') && working().innerText.trim();", texts.clean),
               json(texts.clean));

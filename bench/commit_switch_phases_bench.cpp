@@ -8,9 +8,9 @@
 #include <functional>
 #include <map>
 
+#include "base/env.hpp"
 #include "karvo/commit.hpp"
 #include "karvo/commit_tree.hpp"
-#include "base/env.hpp"
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"

@@ -49,7 +49,7 @@ long status_peak_kib(const karvo::Repository& repo) {
         ::_exit(0);
     }
     int wstatus = 0;
-    struct rusage usage{};
+    struct rusage usage {};
     ::wait4(child, &wstatus, 0, &usage);
     return usage.ru_maxrss;
 }
@@ -64,8 +64,8 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     double peak_so_far = 0;
     const auto memory = [&](const char* after) {
         const double peak = bench::peak_resident_mb();
-        std::printf("# resident after %s: %.1f MB (%.1f MB before the operations; peak of this step %.1f MB)\n",
-                    after, bench::resident_mb(), resident_before, peak);
+        std::printf("# resident after %s: %.1f MB (%.1f MB before the operations; peak of this step %.1f MB)\n", after,
+                    bench::resident_mb(), resident_before, peak);
         peak_so_far = std::max(peak_so_far, peak);
         bench::reset_peak_resident();
     };
@@ -101,11 +101,11 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
             repo = init_karvo(karvo_tree);
         },
         [&] { first = commit_or_die(repo, "first"); });
-    const double git_first = bench::time_command(
-        3,
-        "rm -rf '" + git_tree + "' '" + (scratch / "git.git").string() + "' && cp -a '" + source.string() + "' '" +
-            git_tree + "' && sync && " + git + "init -q",
-        git + "add -A && " + git + "commit -qm first");
+    const double git_first =
+        bench::time_command(3,
+                            "rm -rf '" + git_tree + "' '" + (scratch / "git.git").string() + "' && cp -a '" +
+                                source.string() + "' '" + git_tree + "' && sync && " + git + "init -q",
+                            git + "add -A && " + git + "commit -qm first");
     const double cp = bench::time_command(3, "rm -rf '" + (scratch / "copy").string() + "'",
                                           "cp -a '" + source.string() + "' '" + (scratch / "copy").string() + "'");
     bench::report(label + ": first commit", karvo_first, "git add+commit", git_first);
@@ -146,15 +146,19 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     const double karvo_commit = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double git_commit = bench::time_command(1, "", git + "add -A && " + git + "commit -qm second");
     bench::run(git + "tag second");
-    bench::report(label + ": commit of " + std::to_string(changed) + " changed files", karvo_commit,
-                  "git add+commit", git_commit);
+    bench::report(label + ": commit of " + std::to_string(changed) + " changed files", karvo_commit, "git add+commit",
+                  git_commit);
     memory("commit");
 
     const double karvo_switch = bench::time_best(
-        3, [&] { if (!karvo::switch_commit(repo, second)) std::exit(1); },
-        [&] { if (!karvo::switch_commit(repo, first)) std::exit(1); });
-    const double git_switch =
-        bench::time_command(3, git + "checkout -q second", git + "checkout -q second~1");
+        3,
+        [&] {
+            if (!karvo::switch_commit(repo, second)) std::exit(1);
+        },
+        [&] {
+            if (!karvo::switch_commit(repo, first)) std::exit(1);
+        });
+    const double git_switch = bench::time_command(3, git + "checkout -q second", git + "checkout -q second~1");
     bench::report(label + ": switch across " + std::to_string(changed) + " files", karvo_switch, "git checkout",
                   git_switch);
     memory("switch");

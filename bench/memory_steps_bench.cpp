@@ -30,12 +30,20 @@ int main(int argc, char** argv) {
         std::printf("%-28s peak %7.1f MB  after %7.1f MB\n", name, bench::peak_resident_mb(), bench::resident_mb());
     };
     std::string first, second;
-    step("first commit", [&] { auto id = karvo::create_commit(*repo, "first", "bench"); if (id) first = *id; return id.has_value(); });
+    step("first commit", [&] {
+        auto id = karvo::create_commit(*repo, "first", "bench");
+        if (id) first = *id;
+        return id.has_value();
+    });
     bench::run("sleep 1");
     step("status", [&] { return karvo::need_commit(*repo).has_value(); });
     bench::modify_files(files, changed, 7);
     bench::run("sleep 1");
-    step("commit of changed files", [&] { auto id = karvo::create_commit(*repo, "second", "bench"); if (id) second = *id; return id.has_value(); });
+    step("commit of changed files", [&] {
+        auto id = karvo::create_commit(*repo, "second", "bench");
+        if (id) second = *id;
+        return id.has_value();
+    });
     step("switch back", [&] { return karvo::switch_commit(*repo, first).has_value(); });
     step("switch forward", [&] { return karvo::switch_commit(*repo, second).has_value(); });
 }

@@ -15,16 +15,16 @@ void compare(const std::string& label, const std::string& slug, const bench::Tre
     const auto objects = scratch / "objects";
     const std::string list = (scratch / "files.txt").string();
     bench::run("cd '" + tree.string() + "' && find . -type f -print0 > '" + list + "'");
-    bench::run("cd '" + tree.string() + "' && xargs -0 -a '" + list + "' cat > /dev/null");  // warm the cache for both sides
+    bench::run("cd '" + tree.string() + "' && xargs -0 -a '" + list +
+               "' cat > /dev/null");  // warm the cache for both sides
 
     const double hash_only = bench::time_best(3, nullptr, [&] { karvo::hash_many(files, "blob", false, objects); });
-    const double b3sum = bench::time_command(
-        3, "", "cd '" + tree.string() + "' && xargs -0 -a '" + list + "' b3sum > /dev/null");
+    const double b3sum =
+        bench::time_command(3, "", "cd '" + tree.string() + "' && xargs -0 -a '" + list + "' b3sum > /dev/null");
     bench::report(label + ": hash_many (hash only)", hash_only, "b3sum", b3sum);
 
     const double hash_write = bench::time_best(
-        3, [&] { std::filesystem::remove_all(objects); },
-        [&] { karvo::hash_many(files, "blob", true, objects); });
+        3, [&] { std::filesystem::remove_all(objects); }, [&] { karvo::hash_many(files, "blob", true, objects); });
     const auto copy = scratch / "copy";
     const double cp = bench::time_command(3, "rm -rf '" + copy.string() + "'",
                                           "cp -a '" + tree.string() + "' '" + copy.string() + "'");

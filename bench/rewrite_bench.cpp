@@ -17,8 +17,8 @@
 
 #include <fmt/format.h>
 
-#include "karvo/commit.hpp"
 #include "base/env.hpp"
+#include "karvo/commit.hpp"
 #include "karvo/head.hpp"
 #include "karvo/marks.hpp"
 #include "karvo/object_store.hpp"

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     // The git repository keeps its own folder outside the tree, so neither side walks the other's.
-    const std::string git = "cd '" + tree.string() + "' && GIT_DIR='" + (scratch / "git").string() + "' GIT_WORK_TREE=. ";
+    const std::string git =
+        "cd '" + tree.string() + "' && GIT_DIR='" + (scratch / "git").string() + "' GIT_WORK_TREE=. ";
     bench::run(git + "git init -q && " + git + "git add -A && " + git +
                "git -c user.name=b -c user.email=b@b commit -qm base");
     bench::run(git + "git status --porcelain");

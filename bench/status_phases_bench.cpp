@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "karvo/commit_tree.hpp"
 #include "base/env.hpp"
+#include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"

@@ -2,8 +2,8 @@
 // it ({"id": ..., "cmd": "name", "args": {...}}). It goes through the driver's line reader and the
 // real dispatcher and command table, with bodies and shell services that record what reached them.
 // Every call is answered exactly once (quit_app never); an answer is a success exactly when every
-// argument the command takes has the right type (a folder text also absolute and without NUL), in which case the work saw exactly those values,
-// and otherwise names the first argument that has not.
+// argument the command takes has the right type (a folder text also absolute and without NUL), in which case the work
+// saw exactly those values, and otherwise names the first argument that has not.
 
 #include <optional>
 #include <string>
@@ -99,7 +99,8 @@ std::optional<json> decoded(const json& arguments, const ExpectedArg& arg) {
             if (value && value->is_string()) return *value;
             return std::nullopt;
         case ArgKind::Folder:
-            if (value && value->is_string() && is_absolute_folder_text(value->get_ref<const std::string&>())) return *value;
+            if (value && value->is_string() && is_absolute_folder_text(value->get_ref<const std::string&>()))
+                return *value;
             return std::nullopt;
         case ArgKind::OptionalText:
             if (!value || value->is_null()) return json(nullptr);
@@ -113,7 +114,8 @@ std::optional<json> decoded(const json& arguments, const ExpectedArg& arg) {
             if (!value || !value->is_array()) return std::nullopt;
             for (const auto& element : *value) {
                 if (!element.is_string()) return std::nullopt;
-                if (arg.kind == ArgKind::FolderList && !is_absolute_folder_text(element.get_ref<const std::string&>())) {
+                if (arg.kind == ArgKind::FolderList &&
+                    !is_absolute_folder_text(element.get_ref<const std::string&>())) {
                     return std::nullopt;
                 }
             }

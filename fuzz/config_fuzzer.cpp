@@ -21,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (config->log_dir) {
         std::string line = "log_dir = \"";
         for (unsigned char c : config->log_dir->native()) {
-            if (c == '"' || c == '\\' || c < 0x20 || c == 0x7f) line += fmt::format("\\u{:04X}", c);
-            else line += static_cast<char>(c);
+            if (c == '"' || c == '\\' || c < 0x20 || c == 0x7f)
+                line += fmt::format("\\u{:04X}", c);
+            else
+                line += static_cast<char>(c);
         }
         line += "\"\n";
         const auto reread = parse_config(line);

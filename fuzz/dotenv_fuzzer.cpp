@@ -4,9 +4,9 @@
 #include <cctype>
 #include <string>
 
+#include "base/text.hpp"
 #include "fuzz_check.hpp"
 #include "repository/dotenv.hpp"
-#include "base/text.hpp"
 
 using namespace karvo;
 

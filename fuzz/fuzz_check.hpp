@@ -1,6 +1,6 @@
 #pragma once
-// What every fuzz target shares: the input as text (whole or as NUL-separated parts), and a check that stops the run with a message
-// (libFuzzer then keeps the input as a crash file) when a property of the parser does not hold.
+// What every fuzz target shares: the input as text (whole or as NUL-separated parts), and a check that stops the run
+// with a message (libFuzzer then keeps the input as a crash file) when a property of the parser does not hold.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "fuzz_check.hpp"
 #include "karvo/glob.hpp"
-#include "base/utf8.hpp"
 
 using namespace karvo;
 

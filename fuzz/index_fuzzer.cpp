@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "base/text.hpp"
 #include "fuzz_check.hpp"
 #include "index/index_reader.hpp"
 #include "karvo/index.hpp"
-#include "base/text.hpp"
 
 using namespace karvo;
 

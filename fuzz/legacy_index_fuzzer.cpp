@@ -6,9 +6,9 @@
 
 #include <blake3.h>
 
+#include "base/text.hpp"
 #include "fuzz_check.hpp"
 #include "karvo/legacy_index.hpp"
-#include "base/text.hpp"
 
 using namespace karvo;
 

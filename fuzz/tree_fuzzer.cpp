@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "fuzz_check.hpp"
 #include "base/text.hpp"
+#include "fuzz_check.hpp"
 #include "object/tree_text.hpp"
 
 using namespace karvo;

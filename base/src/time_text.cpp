@@ -25,9 +25,12 @@ std::string format(sys_days day, std::int64_t nanos_of_day) {
                        static_cast<unsigned>(date.day()), seconds_of_day / 3600, seconds_of_day / 60 % 60,
                        seconds_of_day % 60);
     if (nanos != 0) {
-        if (nanos % 1'000'000 == 0) out += fmt::format(".{:03}", nanos / 1'000'000);
-        else if (nanos % 1'000 == 0) out += fmt::format(".{:06}", nanos / 1'000);
-        else out += fmt::format(".{:09}", nanos);
+        if (nanos % 1'000'000 == 0)
+            out += fmt::format(".{:03}", nanos / 1'000'000);
+        else if (nanos % 1'000 == 0)
+            out += fmt::format(".{:06}", nanos / 1'000);
+        else
+            out += fmt::format(".{:09}", nanos);
     }
     out += 'Z';
     return out;

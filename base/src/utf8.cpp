@@ -7,10 +7,17 @@ std::size_t sequence_length(std::string_view s, std::size_t i) {
     if (b0 < 0x80) return 1;
     std::size_t len;
     std::uint32_t min;
-    if ((b0 & 0xE0) == 0xC0) { len = 2; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; min = 0x10000; }
-    else return 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        min = 0x10000;
+    } else
+        return 0;
     if (i + len > s.size()) return 0;
     std::uint32_t cp = b0 & (0x7F >> len);
     for (std::size_t k = 1; k < len; ++k) {
@@ -32,8 +39,8 @@ char32_t decode(std::string_view s, std::size_t i, std::size_t len) {
 
 bool is_white_space(char32_t cp) {
     return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-           cp == 0x205F || cp == 0x3000;
+           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+           cp == 0x3000;
 }
 
 std::optional<WhiteSpaceAt> find_white_space(std::string_view s) {

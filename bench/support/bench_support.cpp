@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -75,7 +75,11 @@ void run(const std::string& command) {
 
 double time_command(int repeat, const std::string& prepare, const std::string& command) {
     return time_best(
-        repeat, [&] { if (!prepare.empty()) run(prepare); }, [&] { run(command); });
+        repeat,
+        [&] {
+            if (!prepare.empty()) run(prepare);
+        },
+        [&] { run(command); });
 }
 
 std::filesystem::path scratch_dir(const std::string& name) {

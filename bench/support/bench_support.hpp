@@ -12,9 +12,9 @@
 namespace bench {
 
 struct TreeShape {
-    std::size_t small_files = 50000;        // 0.1-8 KB each
-    std::size_t files_per_folder = 100;     // spread over nested folders
-    std::size_t large_files = 0;            // 30-60 MB each
+    std::size_t small_files = 50000;     // 0.1-8 KB each
+    std::size_t files_per_folder = 100;  // spread over nested folders
+    std::size_t large_files = 0;         // 30-60 MB each
     unsigned seed = 1;
 };
 

@@ -9,26 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "base/env.hpp"
 #include "command_layer.hpp"
 #include "commands/app_identity.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/process_exit.hpp"
 #include "commands/worker_pool.hpp"
 #include "file_manager/file_manager_integration.hpp"
-#include "base/env.hpp"
 #include "platform/embedded_assets.hpp"
 #include "platform/file_manager_bus.hpp"
 #include "platform/gtk_dialog_host.hpp"
 #include "platform/gtk_shell.hpp"
 #include "platform/gtk_update_prompt.hpp"
-#include "platform/x11_shortcut_host.hpp"
 #include "platform/x11_foreground_window.hpp"
+#include "platform/x11_shortcut_host.hpp"
 #include "services/application_entry.hpp"
 #include "services/page_services.hpp"
 #include "shell/active_folder.hpp"
 #include "shell/app_main.hpp"
-#include "shell/hosted_services.hpp"
 #include "shell/command_shell_services.hpp"
+#include "shell/hosted_services.hpp"
 
 namespace {
 
@@ -72,7 +72,11 @@ int main(int argc, char** argv) {
     const auto folders = make_app_folders();
     shell::ActiveFolder active_folder;
     file_manager::FileManagerIntegration desktop({
-        program, g_get_user_data_dir(), environment, std::cout, active_folder,
+        program,
+        g_get_user_data_dir(),
+        environment,
+        std::cout,
+        active_folder,
         [] { return std::make_unique<platform::X11ForegroundWindow>(); },
         [] { return std::make_unique<platform::FileManagerBus>(); },
     });
@@ -91,15 +95,22 @@ int main(int argc, char** argv) {
                                              download_dir()};
     services::FileScope scope(service_folders.app_data_dir, service_folders.resource_dir);
     gtk_shell.windows().set_asset_scope(&scope);
-    gtk_shell.windows().set_hosted_services(shell::usable_hosted_services(
-        {TEMBRIVOL_ACCOUNT_SERVICE_URL, TEMBRIVOL_ACCOUNT_SERVICE_KEY, TEMBRIVOL_ANALYTICS_HOST, TEMBRIVOL_ANALYTICS_KEY},
-        std::cerr));
+    gtk_shell.windows().set_hosted_services(
+        shell::usable_hosted_services({TEMBRIVOL_ACCOUNT_SERVICE_URL, TEMBRIVOL_ACCOUNT_SERVICE_KEY,
+                                       TEMBRIVOL_ANALYTICS_HOST, TEMBRIVOL_ANALYTICS_KEY},
+                                      std::cerr));
     services::KeyValueStores stores;
     platform::GtkDialogHost dialogs(gtk_shell.windows());
     platform::X11ShortcutHost shortcuts;
     const auto& main_thread = gtk_shell.main_thread();
     auto plugins = services::page_services({
-        service_folders, scope, stores, gtk_shell.windows(), gtk_shell.windows(), dialogs, shortcuts,
+        service_folders,
+        scope,
+        stores,
+        gtk_shell.windows(),
+        gtk_shell.windows(),
+        dialogs,
+        shortcuts,
         services::default_uri_launcher(),
         services::AutostartEntry(services::AutostartEntry::default_location(g_get_user_config_dir()), program),
         [&main_thread](std::function<void()> work) { main_thread.post(std::move(work)); },

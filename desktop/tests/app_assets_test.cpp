@@ -11,8 +11,8 @@ namespace {
 
 TEST(AppAssets, RoutesGetThePageAssetsThemselvesAndMissingOrUnsafeAssets404) {
     const std::set<std::string, std::less<>> embedded = {
-        "index.html", "assets/index-4f1a.js", "assets/index-9c2b.css", "locales/zh-CN/translation.json",
-        "icons/logo.svg", "favicon.ico", "assets/font.WOFF2"};
+        "index.html",     "assets/index-4f1a.js", "assets/index-9c2b.css", "locales/zh-CN/translation.json",
+        "icons/logo.svg", "favicon.ico",          "assets/font.WOFF2"};
     const auto exists = [&](std::string_view asset) { return embedded.contains(asset); };
     const AssetAnswer index{200, "index.html", "text/html"};
     const AssetAnswer missing{404, "", "text/plain"};

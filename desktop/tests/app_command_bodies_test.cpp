@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <string>
 
+#include "base/env.hpp"
+#include "base/logging.hpp"
+#include "base/text.hpp"
 #include "commands/app_command_bodies.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/headless_shell.hpp"
 #include "commands/vcs/projects/project_writer.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
-#include "base/env.hpp"
 #include "karvo/ignore.hpp"
-#include "base/logging.hpp"
-#include "base/text.hpp"
 #include "support/app_home.hpp"
 #include "support/command_fakes.hpp"
 #include "support/folder_state.hpp"
@@ -91,15 +91,20 @@ TEST_F(AppCommandBodiesTest, EveryCommandReachesItsWork) {
         {"cleanup_lock_files", {{"directory", dir}}, ok(nullptr)},
         {"switch_commit", {{"directory", dir}, {"commitHash", hash}}, err("commit not found " + hash)},
         {"delete_commit", {{"directory", dir}, {"commitHash", hash}}, err("commit not found " + hash)},
-        {"edit_commit", {{"directory", dir}, {"commitHash", hash}, {"newMessage", "m"}}, err("commit not found " + hash)},
-        {"diff_commits", {{"directory", dir}, {"sourceCommit", hash}, {"targetCommit", hash}},
+        {"edit_commit",
+         {{"directory", dir}, {"commitHash", hash}, {"newMessage", "m"}},
          err("commit not found " + hash)},
-        {"get_project", {{"id", id}}, ok({{"description", ""},
-                                          {"id", id},
-                                          {"last_modified", json(nullptr)},
-                                          {"location", dir},
-                                          {"location_existing", true},
-                                          {"name", "House"}})},
+        {"diff_commits",
+         {{"directory", dir}, {"sourceCommit", hash}, {"targetCommit", hash}},
+         err("commit not found " + hash)},
+        {"get_project",
+         {{"id", id}},
+         ok({{"description", ""},
+             {"id", id},
+             {"last_modified", json(nullptr)},
+             {"location", dir},
+             {"location_existing", true},
+             {"name", "House"}})},
         {"rename_project", {{"id", id}, {"name", "Home"}}, ok(id)},
         {"get_project_covers_folder", json::object(), ok((home_.app_dir() / "projects_covers").string())},
         {"set_log_level", {{"level", "warn"}}, ok(nullptr)},
@@ -107,7 +112,9 @@ TEST_F(AppCommandBodiesTest, EveryCommandReachesItsWork) {
         {"set_log_dir", {{"dir", "/somewhere"}}, ok(nullptr)},
         {"get_log_dir", json::object(), ok(logs.string())},
         {"cleanup_log_files", {{"days", 0}}, ok(nullptr)},
-        {"copy_dir", {{"sourcePath", (home_.root() / "export/from").string()}, {"targetPath", (home_.root() / "export/to").string()}},
+        {"copy_dir",
+         {{"sourcePath", (home_.root() / "export/from").string()},
+          {"targetPath", (home_.root() / "export/to").string()}},
          ok(nullptr)},
         {"open", {{"path", (house / "plan.txt").string()}}, err("IO error")},  // files are never opened
         {"example_command", json::object(), ok(nullptr)},

@@ -35,7 +35,8 @@ TEST(AppDataDir, FollowsAnAbsoluteXdgDataHomeElseTheHomeFolder) {
 TEST(AppDataDir, EnsureCreatesTheThreeFoldersAndAcceptsExistingOnes) {
     AppHome env(false);
     ASSERT_TRUE(ensure_app_dirs(env.app_dir()));
-    for (const char* name : {"logs", "projects", "projects_covers"}) EXPECT_TRUE(fs::is_directory(env.app_dir() / name));
+    for (const char* name : {"logs", "projects", "projects_covers"})
+        EXPECT_TRUE(fs::is_directory(env.app_dir() / name));
     karvo::test::write_file(env.projects() / "kept", "x");
     EXPECT_TRUE(ensure_app_dirs(env.app_dir()));
     EXPECT_TRUE(fs::exists(env.projects() / "kept"));

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <sstream>
@@ -83,15 +83,16 @@ protected:
 
     int start() {
         env.unset(karvo::log::kFilterVariable);
-        return app_main(builder, [](commands::CommandCall, std::unique_ptr<commands::Responder>) {},
-                        {{"event", nullptr}}, chinese_env(), out, err);
+        return app_main(
+            builder, [](commands::CommandCall, std::unique_ptr<commands::Responder>) {}, {{"event", nullptr}},
+            chinese_env(), out, err);
     }
 };
 
 TEST_F(AppMainTest, InstallsEverythingInOrderThenRunsWithTheTwoConfiguredWindows) {
     EXPECT_EQ(start(), 0);
-    EXPECT_THAT(builder.installed, ElementsAre("single instance", "plugin event", "setup hook",
-                                               "command handler", "tray", "run"));
+    EXPECT_THAT(builder.installed,
+                ElementsAre("single instance", "plugin event", "setup hook", "command handler", "tray", "run"));
     EXPECT_EQ(out.str(), "System locale: zh-CN\nSystem language is: zh-CN\n");
     EXPECT_EQ(builder.tray_menu.entries.at(0).label, "打开主界面");
 
@@ -140,9 +141,9 @@ TEST_F(AppMainTest, AHandedOverLaunchEndsWithExitCodeZeroAndNoWindow) {
 TEST_F(AppMainTest, StartLeavesMainShownAtTheRootAndTheSmallWindowsHiddenAndPlaced) {
     ASSERT_EQ(start(), 0);
     EXPECT_THAT(app.calls_since(2),
-                ElementsAre("resolve app data dir", "ensure app dirs /data/app", "has main",
-                            "create main /", "has entry", "size 26x140 entry", "place entry", "has mini",
-                            "place mini", "add context menu", "read log level", "start foreground-folder watcher"));
+                ElementsAre("resolve app data dir", "ensure app dirs /data/app", "has main", "create main /",
+                            "has entry", "size 26x140 entry", "place entry", "has mini", "place mini",
+                            "add context menu", "read log level", "start foreground-folder watcher"));
     EXPECT_TRUE(app.windows.windows.at("main").visible);
     EXPECT_FALSE(app.windows.windows.at("mini").visible);
     EXPECT_FALSE(app.windows.windows.at("entry").visible);
@@ -169,8 +170,9 @@ TEST_F(AppMainTest, EveryFailureOfSetupEndsItExceptTheContextMenuAndTheLogLevel)
         bool fatal;
     };
     const std::vector<Case> cases = {
-        {"resolve app data dir", true}, {"ensure app dirs /data/app", true}, {"create main /", true},
-        {"size 26x140 entry", true},    {"place entry", true},               {"place mini", true},
+        {"resolve app data dir", true}, {"ensure app dirs /data/app", true},
+        {"create main /", true},        {"size 26x140 entry", true},
+        {"place entry", true},          {"place mini", true},
         {"add context menu", false},    {"read log level", false},
     };
     env.unset(karvo::log::kFilterVariable);
@@ -219,8 +221,9 @@ TEST_F(AppMainTest, TheInstalledHandlersAreTheTrayAndSecondLaunchBehaviours) {
     const std::size_t before = app.journal.calls.size();
     builder.tray_handler(app.handle, {TrayEvent::Kind::MenuItem, "quit"});
     builder.second_instance(app.handle, {"/opt/t", "--verbose"}, "/tmp");
-    EXPECT_THAT(app.calls_since(before),
-                ElementsAre("end process 0", R"(emit all single-instance {"args":["/opt/t","--verbose"],"cwd":"/tmp"})"));
+    EXPECT_THAT(
+        app.calls_since(before),
+        ElementsAre("end process 0", R"(emit all single-instance {"args":["/opt/t","--verbose"],"cwd":"/tmp"})"));
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ TEST(Autostart, TheEntryStartsTheProgramWithItsTwoFlagsAndGoesAwayWhenDisabled) 
     g_object_unref(info);
     ASSERT_EQ(words.size(), 3u);
     EXPECT_EQ(words[0], program.string());
-    EXPECT_EQ(std::vector<std::string>(words.begin() + 1, words.end()), (std::vector<std::string>{"--flag1", "--flag2"}));
+    EXPECT_EQ(std::vector<std::string>(words.begin() + 1, words.end()),
+              (std::vector<std::string>{"--flag1", "--flag2"}));
 
     EXPECT_EQ(call_plugin(*service, "disable"), json({{"ok", nullptr}}));
     EXPECT_FALSE(std::filesystem::exists(entry));

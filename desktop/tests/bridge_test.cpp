@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -13,8 +13,8 @@
 namespace tembrivol::shell {
 namespace {
 
-using ::testing::ElementsAre;
 using nlohmann::json;
+using ::testing::ElementsAre;
 
 // A plugin that records its calls and answers with what it was given.
 class EchoService final : public PluginService {
@@ -87,8 +87,8 @@ TEST_F(BridgeTest, ReservedNamesGoToTheirServiceAndAnUnknownServiceIsNotAvailabl
 }
 
 TEST_F(BridgeTest, AMessageThatIsNotACommandIsAnsweredWithAFailure) {
-    for (const char* message : {"{}", R"({"cmd": 5})", R"({"cmd": null})", R"({"command": "x"})", "[]",
-                                R"("get_commits")", "null", "42"}) {
+    for (const char* message :
+         {"{}", R"({"cmd": 5})", R"({"cmd": null})", R"({"command": "x"})", "[]", R"("get_commits")", "null", "42"}) {
         const auto answer = send(message);
         EXPECT_FALSE(answer.ok) << message;
         EXPECT_EQ(answer.value, kInvalidMessageText) << message;
@@ -117,10 +117,11 @@ TEST(EventService, SendsToEveryWindowOrToOneAndRefusesMalformedCalls) {
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {"emit", {{"event", "refresh_projects"}, {"payload", json::object()}}, true,
-         {"emit all refresh_projects {}"}},
+        {"emit", {{"event", "refresh_projects"}, {"payload", json::object()}}, true, {"emit all refresh_projects {}"}},
         {"emit", {{"event", "create_commit"}}, true, {"emit all create_commit null"}},
-        {"emit_to", {{"target", "mini"}, {"event", "change_router"}, {"payload", "id"}}, true,
+        {"emit_to",
+         {{"target", "mini"}, {"event", "change_router"}, {"payload", "id"}},
+         true,
          {"emit mini change_router \"id\""}},
         {"emit_to", {{"target", "gone"}, {"event", "x"}}, false, {"emit gone x null"}},
         {"emit_to", {{"event", "x"}}, false, {}},

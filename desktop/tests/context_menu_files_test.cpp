@@ -58,8 +58,10 @@ protected:
                 Arguments args;
                 std::string all = bytes.str(), word;
                 for (char c : all) {
-                    if (c == '\0') args.push_back(std::exchange(word, {}));
-                    else word += c;
+                    if (c == '\0')
+                        args.push_back(std::exchange(word, {}));
+                    else
+                        word += c;
                 }
                 return args;
             }
@@ -94,7 +96,8 @@ protected:
 
     static std::string key(const MenuFile& file, const char* group, const char* name) {
         GKeyFile* keys = g_key_file_new();
-        EXPECT_TRUE(g_key_file_load_from_data(keys, file.contents.data(), file.contents.size(), G_KEY_FILE_NONE, nullptr));
+        EXPECT_TRUE(
+            g_key_file_load_from_data(keys, file.contents.data(), file.contents.size(), G_KEY_FILE_NONE, nullptr));
         gchar* value = g_key_file_get_string(keys, group, name, nullptr);
         std::string text = value == nullptr ? "" : value;
         g_free(value);
@@ -153,14 +156,14 @@ TEST_F(ContextMenuLaunch, EveryFileHandsTheExactFolderOverAsOneArgument) {
         const fs::path folder = make_folder(name);
         const Arguments expected{"--args", "create_project", folder.string()};
 
-        launch_desktop_exec(key(file("kio/servicemenus/tembrivol-create-project.desktop"),
-                                "Desktop Action createProject", "Exec"),
-                            folder);
+        launch_desktop_exec(
+            key(file("kio/servicemenus/tembrivol-create-project.desktop"), "Desktop Action createProject", "Exec"),
+            folder);
         EXPECT_EQ(next_record(), expected) << "Dolphin";
 
-        launch_desktop_exec(key(file("file-manager/actions/tembrivol-create-project.desktop"),
-                                "X-Action-Profile folder", "Exec"),
-                            folder);
+        launch_desktop_exec(
+            key(file("file-manager/actions/tembrivol-create-project.desktop"), "X-Action-Profile folder", "Exec"),
+            folder);
         EXPECT_EQ(next_record(), expected) << "file-manager actions";
 
         launch_nemo(key(file("tembrivol-create-project.nemo_action"), "Nemo Action", "Exec"), folder);
@@ -183,9 +186,9 @@ TEST_F(ContextMenuLaunch, TheFilesAreWhereTheFileManagersLookAndRunnableWhereThe
     EXPECT_EQ(status.st_mode & 0777, 0755u);
     ASSERT_EQ(::stat((share / "kio/servicemenus/tembrivol-create-project.desktop").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0755u);
-    for (const char* path : {"nemo/actions/tembrivol-create-project.nemo_action",
-                             "nemo/actions/tembrivol-create-project-here.nemo_action",
-                             "file-manager/actions/tembrivol-create-project.desktop"}) {
+    for (const char* path :
+         {"nemo/actions/tembrivol-create-project.nemo_action", "nemo/actions/tembrivol-create-project-here.nemo_action",
+          "file-manager/actions/tembrivol-create-project.desktop"}) {
         EXPECT_TRUE(fs::is_regular_file(share / path)) << path;
     }
     EXPECT_EQ(key(file("tembrivol-create-project.nemo_action"), "Nemo Action", "Name"), kEnglishLabel);
@@ -214,8 +217,8 @@ TEST(ContextMenuFiles, TheLabelFollowsTheLocaleAndSuccessIsAnnounced) {
         const char* lang;
         std::string_view label;
     };
-    for (const auto& c : {Case{"zh_CN.UTF-8", kChineseLabel}, Case{"zh_TW.UTF-8", kEnglishLabel},
-                          Case{"en_US.UTF-8", kEnglishLabel}}) {
+    for (const auto& c :
+         {Case{"zh_CN.UTF-8", kChineseLabel}, Case{"zh_TW.UTF-8", kEnglishLabel}, Case{"en_US.UTF-8", kEnglishLabel}}) {
         karvo::test::TempDir temp;
         std::ostringstream out;
         shell::ActiveFolder active;
@@ -265,7 +268,8 @@ TEST(ContextMenuFiles, AStartInAnotherLanguageOrPlaceReplacesTheEntriesOfTheLast
     // A script of that name that somebody else wrote stays.
     karvo::test::write_file(share / "nautilus/scripts" / std::string(kChineseLabel), "#!/bin/sh\necho mine\n");
     start("en_US.UTF-8", "/opt/new place/tembrivol");
-    EXPECT_EQ(karvo::test::read_file(share / "nautilus/scripts" / std::string(kChineseLabel)), "#!/bin/sh\necho mine\n");
+    EXPECT_EQ(karvo::test::read_file(share / "nautilus/scripts" / std::string(kChineseLabel)),
+              "#!/bin/sh\necho mine\n");
 
     const auto key_in = [](const fs::path& path, const char* group, const char* name) {
         GKeyFile* keys = g_key_file_new();
@@ -278,9 +282,11 @@ TEST(ContextMenuFiles, AStartInAnotherLanguageOrPlaceReplacesTheEntriesOfTheLast
     };
     const std::string icon(kMenuIconName);
     EXPECT_EQ(key_in(share / "nemo/actions/tembrivol-create-project.nemo_action", "Nemo Action", "Icon-Name"), icon);
-    EXPECT_EQ(key_in(share / "nemo/actions/tembrivol-create-project-here.nemo_action", "Nemo Action", "Icon-Name"), icon);
-    EXPECT_EQ(key_in(share / "kio/servicemenus/tembrivol-create-project.desktop", "Desktop Action createProject", "Icon"),
+    EXPECT_EQ(key_in(share / "nemo/actions/tembrivol-create-project-here.nemo_action", "Nemo Action", "Icon-Name"),
               icon);
+    EXPECT_EQ(
+        key_in(share / "kio/servicemenus/tembrivol-create-project.desktop", "Desktop Action createProject", "Icon"),
+        icon);
     EXPECT_EQ(key_in(share / "file-manager/actions/tembrivol-create-project.desktop", "Desktop Entry", "Icon"), icon);
 }
 

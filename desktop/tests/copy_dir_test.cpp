@@ -20,9 +20,12 @@ std::map<std::string, std::string> tree_of(const fs::path& root) {
     std::map<std::string, std::string> tree;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const std::string rel = it->path().lexically_relative(root).string();
-        if (it->is_symlink()) tree[rel] = "-> " + fs::read_symlink(it->path()).string();
-        else if (it->is_directory()) tree[rel] = "<dir>";
-        else tree[rel] = read_file(it->path());
+        if (it->is_symlink())
+            tree[rel] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            tree[rel] = "<dir>";
+        else
+            tree[rel] = read_file(it->path());
     }
     return tree;
 }
@@ -48,10 +51,10 @@ TEST(CopyDir, AnExistingTargetKeepsItsOtherFilesAndSameNamedFilesAreReplaced) {
     write_file(dir / "dst/sub/other", "keep too");
     ASSERT_TRUE(copy_dir((dir / "src").string(), (dir / "dst").string()));
     EXPECT_EQ(tree_of(dir / "dst"), (std::map<std::string, std::string>{{"a.log", "new"},
-                                                                         {"mine.txt", "keep"},
-                                                                         {"sub", "<dir>"},
-                                                                         {"sub/b.log", "new b"},
-                                                                         {"sub/other", "keep too"}}));
+                                                                        {"mine.txt", "keep"},
+                                                                        {"sub", "<dir>"},
+                                                                        {"sub/b.log", "new b"},
+                                                                        {"sub/other", "keep too"}}));
 }
 
 TEST(CopyDir, RefusesASourceThatIsNoFolder) {
@@ -96,11 +99,11 @@ TEST(CopyDir, LinksToFoldersAreCopiedAsLinksNotFollowed) {
     write_file(dir / "real.txt", "linked file");
     fs::create_symlink(dir / "real.txt", dir / "src/file-link");
     ASSERT_TRUE(copy_dir((dir / "src").string(), (dir / "dst").string()));
-    EXPECT_EQ(tree_of(dir / "dst"), (std::map<std::string, std::string>{
-                                        {"a.log", "x"},
-                                        {"file-link", "linked file"},  // a file's content is copied
-                                        {"loop", "-> " + (dir / "src").string()},
-                                        {"out", "-> " + (dir / "outside").string()}}));
+    EXPECT_EQ(tree_of(dir / "dst"),
+              (std::map<std::string, std::string>{{"a.log", "x"},
+                                                  {"file-link", "linked file"},  // a file's content is copied
+                                                  {"loop", "-> " + (dir / "src").string()},
+                                                  {"out", "-> " + (dir / "outside").string()}}));
     // A second copy over the first replaces the links.
     EXPECT_TRUE(copy_dir((dir / "src").string(), (dir / "dst").string()));
 }

@@ -20,8 +20,7 @@ using test::Answer;
 class DispatcherTest : public ::testing::Test {
 protected:
     // Dispatches a call whose arguments are given as the page would send them, as JSON text.
-    void call(const std::string& name, std::string_view arguments = "{}",
-              const std::string& window = "main") {
+    void call(const std::string& name, std::string_view arguments = "{}", const std::string& window = "main") {
         dispatcher.dispatch_command({name, json::parse(arguments), window}, answers.responder());
     }
 
@@ -66,13 +65,16 @@ TEST_F(DispatcherTest, BadArgumentsAreAnsweredWithTheTextOfTheFirstFailingArgume
         {"rename_project", R"({"id":"x"})",
          "invalid args `name` for command `rename_project`: command rename_project missing required key name"},
         {"cleanup_lock_files", "{}",
-         "invalid args `directory` for command `cleanup_lock_files`: command cleanup_lock_files missing required key directory"},
+         "invalid args `directory` for command `cleanup_lock_files`: command cleanup_lock_files missing required key "
+         "directory"},
         {"switch_to_mini_mode", R"({"projectId":"p"})",
-         "invalid args `expanded` for command `switch_to_mini_mode`: command switch_to_mini_mode missing required key expanded"},
+         "invalid args `expanded` for command `switch_to_mini_mode`: command switch_to_mini_mode missing required key "
+         "expanded"},
         {"cleanup_log_files", "{}",
          "invalid args `days` for command `cleanup_log_files`: command cleanup_log_files missing required key days"},
         {"update_ignore", R"({"fileTypes":[]})",
-         "invalid args `directories` for command `update_ignore`: command update_ignore missing required key directories"},
+         "invalid args `directories` for command `update_ignore`: command update_ignore missing required key "
+         "directories"},
         // Keys are compared exactly; arguments that are no object leave every key missing.
         {"get_commits", R"({"Directory":"/d"})",
          "invalid args `directory` for command `get_commits`: command get_commits missing required key directory"},
@@ -102,12 +104,14 @@ TEST_F(DispatcherTest, BadArgumentsAreAnsweredWithTheTextOfTheFirstFailingArgume
         {"initialize_repository", R"({"directory":"/d","name":5})",
          "invalid args `name` for command `initialize_repository`: invalid type: integer `5`, expected a string"},
         {"switch_to_main_mode", R"({"projectId":false})",
-         "invalid args `projectId` for command `switch_to_main_mode`: invalid type: boolean `false`, expected a borrowed string"},
+         "invalid args `projectId` for command `switch_to_main_mode`: invalid type: boolean `false`, expected a "
+         "borrowed string"},
         {"switch_to_main_mode", R"({"setupArgs":[]})",
          "invalid args `setupArgs` for command `switch_to_main_mode`: invalid type: sequence, expected a string"},
         // Flags.
         {"switch_to_mini_mode", R"({"expanded":"true"})",
-         "invalid args `expanded` for command `switch_to_mini_mode`: invalid type: string \"true\", expected a boolean"},
+         "invalid args `expanded` for command `switch_to_mini_mode`: invalid type: string \"true\", expected a "
+         "boolean"},
         {"switch_to_mini_mode", R"({"expanded":1})",
          "invalid args `expanded` for command `switch_to_mini_mode`: invalid type: integer `1`, expected a boolean"},
         {"switch_to_mini_mode", R"({"expanded":null})",
@@ -128,7 +132,8 @@ TEST_F(DispatcherTest, BadArgumentsAreAnsweredWithTheTextOfTheFirstFailingArgume
         {"cleanup_log_files", R"({"days":-1})",
          "invalid args `days` for command `cleanup_log_files`: invalid value: integer `-1`, expected u64"},
         {"cleanup_log_files", R"({"days":-9223372036854775808})",
-         "invalid args `days` for command `cleanup_log_files`: invalid value: integer `-9223372036854775808`, expected u64"},
+         "invalid args `days` for command `cleanup_log_files`: invalid value: integer `-9223372036854775808`, expected "
+         "u64"},
         {"cleanup_log_files", R"({"days":2.5})",
          "invalid args `days` for command `cleanup_log_files`: invalid type: floating point `2.5`, expected u64"},
         {"cleanup_log_files", R"({"days":-0.5})",
@@ -142,7 +147,8 @@ TEST_F(DispatcherTest, BadArgumentsAreAnsweredWithTheTextOfTheFirstFailingArgume
         {"cleanup_log_files", R"({"days":1e-7})",
          "invalid args `days` for command `cleanup_log_files`: invalid type: floating point `0.0000001`, expected u64"},
         {"cleanup_log_files", R"({"days":18446744073709551616})",
-         "invalid args `days` for command `cleanup_log_files`: invalid type: floating point `18446744073709552000.0`, expected u64"},
+         "invalid args `days` for command `cleanup_log_files`: invalid type: floating point `18446744073709552000.0`, "
+         "expected u64"},
         {"cleanup_log_files", R"({"days":"2"})",
          "invalid args `days` for command `cleanup_log_files`: invalid type: string \"2\", expected u64"},
         {"cleanup_log_files", R"({"days":null})",
@@ -170,27 +176,29 @@ struct Routing {
 // Every command by name: its arguments decoded into the right places, and where it ran.
 TEST_F(DispatcherTest, EveryCommandReachesItsWorkWithItsArgumentsOnItsThread) {
     const std::vector<Routing> routes = {
-        {"initialize_repository", R"({"directory":"/work/house","name":"House"})",
+        {"initialize_repository",
+         R"({"directory":"/work/house","name":"House"})",
          {"initialize_repository", "/work/house", "House"}},
         {"open_repository", R"({"directory":"/d"})", {"open_repository", "/d"}},
         {"need_commit", R"({"directory":"/d"})", {"need_commit", "/d"}},
         {"commit", R"({"author":"me","message":"m","directory":"/d"})", {"commit", "/d", "m", "me"}},
         {"delete_commit", R"({"directory":"/d","commitHash":"c1"})", {"delete_commit", "/d", "c1"}},
-        {"edit_commit", R"({"directory":"/d","commitHash":"c1","newMessage":"n"})",
-         {"edit_commit", "/d", "c1", "n"}},
+        {"edit_commit", R"({"directory":"/d","commitHash":"c1","newMessage":"n"})", {"edit_commit", "/d", "c1", "n"}},
         {"switch_commit", R"({"directory":"/d","commitHash":"c1"})", {"switch_commit", "/d", "c1"}},
-        {"diff_commits", R"({"directory":"/d","targetCommit":"t","sourceCommit":"s"})",
+        {"diff_commits",
+         R"({"directory":"/d","targetCommit":"t","sourceCommit":"s"})",
          {"diff_commits", "/d", "s", "t"}},
         {"get_commits", R"({"directory":"/d"})", {"get_commits", "/d"}},
         {"get_active_commit", R"({"directory":"/d"})", {"get_active_commit", "/d"}},
         {"get_lock_status", R"({"directory":"/d"})", {"get_lock_status", "/d"}},
         {"get_commit_mark", R"({"directory":"/d","commitHash":"c1"})", {"get_commit_mark", "/d", "c1"}},
-        {"set_commit_mark", R"({"directory":"/d","commitHash":"c1","mark":"red"})",
+        {"set_commit_mark",
+         R"({"directory":"/d","commitHash":"c1","mark":"red"})",
          {"set_commit_mark", "/d", "c1", "red"}},
-        {"unset_commit_mark", R"({"directory":"/d","commitHash":"c1"})",
-         {"unset_commit_mark", "/d", "c1"}},
+        {"unset_commit_mark", R"({"directory":"/d","commitHash":"c1"})", {"unset_commit_mark", "/d", "c1"}},
         {"cleanup_lock_files", R"({"directory":"/d"})", {"cleanup_lock_files", "/d"}},
-        {"update_ignore", R"({"directories":["/b","/a"],"fileTypes":[".psd",""]})",
+        {"update_ignore",
+         R"({"directories":["/b","/a"],"fileTypes":[".psd",""]})",
          {"update_ignore", {"/b", "/a"}, {".psd", ""}}},
         {"get_projects", "{}", {"get_projects"}},
         {"get_project", R"({"id":"p1"})", {"get_project", "p1"}},
@@ -202,18 +210,15 @@ TEST_F(DispatcherTest, EveryCommandReachesItsWorkWithItsArgumentsOnItsThread) {
         {"set_log_dir", R"({"dir":"/logs"})", {"set_log_dir", "/logs"}},
         {"open_devtool", "{}", {"open_devtools", "main"}},
         {"example_command", "{}", {"example_command", "main"}},
-        {"switch_to_main_mode", R"({"projectId":"p1","setupArgs":"a b"})",
-         {"open_main_mode", "p1", "a b"}},
-        {"switch_to_mini_mode", R"({"expanded":true,"projectId":"p1"})",
-         {"open_mini_mode", true, "p1"}},
+        {"switch_to_main_mode", R"({"projectId":"p1","setupArgs":"a b"})", {"open_main_mode", "p1", "a b"}},
+        {"switch_to_mini_mode", R"({"expanded":true,"projectId":"p1"})", {"open_mini_mode", true, "p1"}},
         {"get_active_folder", "{}", {"read_active_folder"}, ""},
         {"open", R"({"path":"/f"})", {"open", "/f"}},
         {"get_log_dir", "{}", {"get_log_dir"}},
         {"cleanup_log_files", R"({"days":2})", {"cleanup_log_files", 2}},
         {"copy_dir", R"({"sourcePath":"/s","targetPath":"/t"})", {"copy_dir", "/s", "/t"}},
     };
-    const std::set<std::string> inline_commands = {"open", "get_log_dir", "cleanup_log_files",
-                                                   "copy_dir"};
+    const std::set<std::string> inline_commands = {"open", "get_log_dir", "cleanup_log_files", "copy_dir"};
     std::set<std::string> routed;
     for (const auto& route : routes) {
         SCOPED_TRACE(route.command);
@@ -251,10 +256,8 @@ TEST_F(DispatcherTest, OptionalCountAndListArgumentsDecodeToTheValuesGiven) {
     const std::vector<Routing> cases = {
         // A missing or null optional text is none; an empty string is an empty text.
         {"initialize_repository", R"({"directory":"/d"})", {"initialize_repository", "/d", nullptr}},
-        {"initialize_repository", R"({"directory":"/d","name":null})",
-         {"initialize_repository", "/d", nullptr}},
-        {"initialize_repository", R"({"directory":"/d","name":""})",
-         {"initialize_repository", "/d", ""}},
+        {"initialize_repository", R"({"directory":"/d","name":null})", {"initialize_repository", "/d", nullptr}},
+        {"initialize_repository", R"({"directory":"/d","name":""})", {"initialize_repository", "/d", ""}},
         {"switch_to_main_mode", "null", {"open_main_mode", nullptr, nullptr}},
         {"switch_to_mini_mode", R"({"expanded":false})", {"open_mini_mode", false, nullptr}},
         // Texts are taken unchanged, empty or not; folder texts need only be absolute.
@@ -267,8 +270,7 @@ TEST_F(DispatcherTest, OptionalCountAndListArgumentsDecodeToTheValuesGiven) {
         {"get_projects", R"({"id":5})", {"get_projects"}},
         // Counts over the whole unsigned range.
         {"cleanup_log_files", R"({"days":0})", {"cleanup_log_files", 0}},
-        {"cleanup_log_files", R"({"days":18446744073709551615})",
-         {"cleanup_log_files", 18446744073709551615ULL}},
+        {"cleanup_log_files", R"({"days":18446744073709551615})", {"cleanup_log_files", 18446744073709551615ULL}},
         {"update_ignore", R"({"directories":[],"fileTypes":[]})", {"update_ignore", json::array(), json::array()}},
     };
     for (const auto& c : cases) {
@@ -370,8 +372,8 @@ TEST_F(DispatcherTest, AnExceptionOutOfABodyIsAnsweredAsAFailureOnEitherThread) 
         {"bad_alloc", [] { throw std::bad_alloc(); }, "out of memory"},
         {"filesystem_error",
          [] {
-             throw std::filesystem::filesystem_error(
-                 "copy", "/a", std::make_error_code(std::errc::no_such_file_or_directory));
+             throw std::filesystem::filesystem_error("copy", "/a",
+                                                     std::make_error_code(std::errc::no_such_file_or_directory));
          },
          "No such file or directory (os error 2)"},
         {"nlohmann type_error", [] { (void)json("x").get<int>(); },
@@ -431,8 +433,7 @@ TEST_F(DispatcherTest, AnExecutorThatRefusesTheTaskLeavesTheCallAnswered) {
         void submit(Task) override { throw std::runtime_error("queue full"); }
     } refusing;
     CommandDispatcher refused{bodies, shell, refusing};
-    EXPECT_NO_THROW(refused.dispatch_command({"get_projects", json::object(), "main"},
-                                             answers.responder()));
+    EXPECT_NO_THROW(refused.dispatch_command({"get_projects", json::object(), "main"}, answers.responder()));
     ASSERT_EQ(answers.answers().size(), 1u);
     EXPECT_EQ(answers.answers()[0].value, json("command get_projects ended without an answer"));
 }
@@ -454,8 +455,7 @@ TEST_F(DispatcherTest, AResponderThatThrowsIsAskedOnceAndNothingReachesTheShell)
     EXPECT_NO_THROW(dispatcher.dispatch_command({"get_log_dir", json::object(), "main"},
                                                 std::make_unique<ThrowingResponder>(&calls)));
     EXPECT_EQ(calls, 1);
-    dispatcher.dispatch_command({"get_projects", json::object(), "main"},
-                                std::make_unique<ThrowingResponder>(&calls));
+    dispatcher.dispatch_command({"get_projects", json::object(), "main"}, std::make_unique<ThrowingResponder>(&calls));
     EXPECT_NO_THROW(executor.run_all());
     EXPECT_EQ(calls, 2);
 }

@@ -133,7 +133,8 @@ TEST_F(DriverEndToEnd, AProjectsWholeLifeThroughTheDriver) {
     EXPECT_EQ(outcome(driver.call("get_active_commit", {{"directory", dir}})), ok(first));
 
     // Compare: the newer commit first.
-    const json diffs = driver.call("diff_commits", {{"directory", dir}, {"sourceCommit", reworded}, {"targetCommit", first}});
+    const json diffs =
+        driver.call("diff_commits", {{"directory", dir}, {"sourceCommit", reworded}, {"targetCommit", first}});
     ASSERT_TRUE(diffs.contains("ok")) << diffs;
     const json& plan = diffs["ok"][dir + "/plan.txt"];
     ASSERT_EQ(plan.size(), 3u) << diffs;
@@ -167,10 +168,12 @@ TEST_F(DriverEndToEnd, CallsThatCannotRunAreAnsweredWithTheirTexts) {
         json expected;
     } cases[] = {
         {"Commit", json::object(), err("command Commit not found")},
-        {"commit", {{"directory", plain.string()}, {"author", "a"}},
+        {"commit",
+         {{"directory", plain.string()}, {"author", "a"}},
          err("invalid args `message` for command `commit`: command commit missing required key message")},
         {"get_commits", {{"directory", plain.string()}, {"extra", 1}}, err("project not found")},
-        {"cleanup_log_files", {{"days", -1}},
+        {"cleanup_log_files",
+         {{"days", -1}},
          err("invalid args `days` for command `cleanup_log_files`: invalid value: integer `-1`, expected u64")},
         {"switch_to_main_mode", json::object(), err("no window system")},
         {"switch_to_mini_mode", {{"expanded", false}}, err("no window system")},

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <iterator>
-#include <memory>
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -109,7 +109,8 @@ TEST(DriverLoad, AThousandMixedCallsOnFourProjectsFromEightCallers) {
             switch (kind) {
                 case 0:
                 case 1:
-                    write_file(fs::path(dir) / fmt::format("caller-{}-{}.txt", index, i), fmt::format("{} {}", index, i));
+                    write_file(fs::path(dir) / fmt::format("caller-{}-{}.txt", index, i),
+                               fmt::format("{} {}", index, i));
                     command = "commit";
                     args["message"] = fmt::format("caller {} call {}", index, i);
                     args["author"] = fmt::format("caller {}", index);
@@ -170,7 +171,8 @@ TEST(DriverLoad, AThousandMixedCallsOnFourProjectsFromEightCallers) {
         ASSERT_TRUE(listed.contains("ok")) << listed;
         std::set<std::string> hashes;
         for (const json& commit : listed["ok"]) hashes.insert(commit["hash"].get<std::string>());
-        for (const std::string& id : ledger.commits(p)) EXPECT_TRUE(hashes.contains(id)) << "project " << p << " lost " << id;
+        for (const std::string& id : ledger.commits(p))
+            EXPECT_TRUE(hashes.contains(id)) << "project " << p << " lost " << id;
     }
     EXPECT_EQ(driver.finish(), 0) << "the driver neither crashed nor hung";
     EXPECT_THAT(driver.extra_lines(), testing::IsEmpty()) << "one answer per call";
@@ -307,14 +309,16 @@ TEST(DriverLoad, TwoDriversRewritingOneRepositoryFromSeveralThreadsLoseNoCommitA
             if (command == "commit") {
                 if (ok) ledger.committed(token);
                 // A concurrent switch can remove the caller's file mid-commit (see the test above).
-                acceptable = acceptable || err == "workdir is clean" || err == "io error" || err == "object hash is none";
+                acceptable =
+                    acceptable || err == "workdir is clean" || err == "io error" || err == "object hash is none";
             } else if (command == "switch_commit" || command == "diff_commits") {
                 // A commit deleted while it is read loses its objects to the deletion's collection;
                 // the read then fails on a missing object. The listed commits are all read in the end.
                 acceptable = acceptable || err == "io error";
             } else if (command == "delete_commit" && ok) {
                 ledger.deleted(target_token);
-            } else if (command == "delete_commit" && err == "insufficient permissions to access " + args["commitHash"].get<std::string>()) {
+            } else if (command == "delete_commit" &&
+                       err == "insufficient permissions to access " + args["commitHash"].get<std::string>()) {
                 // The active commit is not deleted.
                 acceptable = true;
             } else if (command == "get_commits" && ok) {
@@ -352,7 +356,8 @@ TEST(DriverLoad, TwoDriversRewritingOneRepositoryFromSeveralThreadsLoseNoCommitA
 // The bytes each commit of the racing test records, by the token in its message.
 std::map<std::string, std::string> racing_files(int n) {
     std::map<std::string, std::string> files;
-    for (int f = 0; f < 12; ++f) files[fmt::format("f{}.txt", f)] = fmt::format("commit {} file {} ", n, f) + std::string(2000 + f, 'x');
+    for (int f = 0; f < 12; ++f)
+        files[fmt::format("f{}.txt", f)] = fmt::format("commit {} file {} ", n, f) + std::string(2000 + f, 'x');
     files[fmt::format("only-{}.txt", n)] = "only here";
     // Makes every switch long enough for a rewrite to run beside it.
     files["big.bin"] = std::string(std::size_t{3} << 20, static_cast<char>('a' + n));
@@ -412,16 +417,18 @@ TEST(DriverLoad, SwitchesRacingRewordsAndDeletionsKeepTheActiveCommitAndEveryLis
                     command = "delete_commit";
                 } else {
                     command = "edit_commit";
-                    args["newMessage"] = fmt::format("token {} reworded {}-{}", token_of(picked.message), thread_index, i);
+                    args["newMessage"] =
+                        fmt::format("token {} reworded {}-{}", token_of(picked.message), thread_index, i);
                 }
             }
             const json answer = driver.call(command, args);
             const std::string err = answer.value("err", "");
             // The two exclude each other through the lock files; a commit picked from an older listing
             // may have been rewritten or deleted since; the active commit is not deleted.
-            const bool acceptable = answer.contains("ok") || err.starts_with("lock file already exists ") ||
-                                    err.starts_with("commit not found ") ||
-                                    (command == "delete_commit" && err == "insufficient permissions to access " + picked.hash);
+            const bool acceptable =
+                answer.contains("ok") || err.starts_with("lock file already exists ") ||
+                err.starts_with("commit not found ") ||
+                (command == "delete_commit" && err == "insufficient permissions to access " + picked.hash);
             if (!acceptable) complain(command + " " + args.dump() + " -> " + answer.dump());
             // An active commit that names no commit makes the status check fail until the next switch.
             // A check that read the active commit just before a rewrite replaced it fails once; the
@@ -451,7 +458,8 @@ TEST(DriverLoad, SwitchesRacingRewordsAndDeletionsKeepTheActiveCommitAndEveryLis
     const json need = drivers[1]->call("need_commit", {{"directory", dir.string()}});
     EXPECT_TRUE(need.contains("ok")) << need;
     for (const auto& commit : listed) {
-        const json switched = drivers[1]->call("switch_commit", {{"directory", dir.string()}, {"commitHash", commit.hash}});
+        const json switched =
+            drivers[1]->call("switch_commit", {{"directory", dir.string()}, {"commitHash", commit.hash}});
         ASSERT_TRUE(switched.contains("ok")) << commit.hash << " " << switched;
         EXPECT_EQ(project_files(dir), racing_files(std::stoi(token_of(commit.message)))) << commit.message;
     }

@@ -70,7 +70,8 @@ TEST_F(FileScopeTest, TheFileServiceAnswersWithinTheScopeOnly) {
               json({{"ok", true}}));
     EXPECT_EQ(call_plugin(*fs_, "exists", {{"path", "resources/en-US.json"}, {"baseDir", "resource"}}),
               json({{"ok", false}}));
-    EXPECT_TRUE(call_plugin(*fs_, "exists", {{"path", "../outside/secret.txt"}, {"baseDir", "appData"}}).contains("err"));
+    EXPECT_TRUE(
+        call_plugin(*fs_, "exists", {{"path", "../outside/secret.txt"}, {"baseDir", "appData"}}).contains("err"));
     EXPECT_TRUE(call_plugin(*fs_, "exists", {{"path", "/etc/passwd"}, {"baseDir", "appData"}}).contains("err"));
     EXPECT_TRUE(call_plugin(*fs_, "read_file", {{"path", (data_ / "secret-link").string()}}).contains("err"));
 

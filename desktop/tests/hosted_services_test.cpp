@@ -46,8 +46,8 @@ TEST(HostedServices, ThePolicyConnectsToExactlyTheConfiguredServices) {
     EXPECT_EQ(directive(none, "script-src"), "script-src 'self'");
     EXPECT_EQ(none.find("unsafe-eval"), std::string::npos);
 
-    const std::string both = content_security_policy(
-        {"https://abc.accounts.example.com", "key", "https://eu.example.com/ingest", "phc_x"});
+    const std::string both =
+        content_security_policy({"https://abc.accounts.example.com", "key", "https://eu.example.com/ingest", "phc_x"});
     EXPECT_EQ(directive(both, "connect-src"),
               "connect-src 'self' https://abc.accounts.example.com https://eu.example.com");
     EXPECT_EQ(directive(both, "script-src"), "script-src 'self'");
@@ -80,8 +80,9 @@ TEST(HostedServices, PagesAreHandedTheServicesAsJson) {
         return nlohmann::json::parse(script.substr(prefix.size(), script.size() - prefix.size() - 1));
     };
     EXPECT_EQ(handed({}), nlohmann::json({{"account", nullptr}, {"analytics", nullptr}}));
-    EXPECT_EQ(handed({"https://a.example.com", "a.b.c", "", ""}),
-              nlohmann::json({{"account", {{"url", "https://a.example.com"}, {"key", "a.b.c"}}}, {"analytics", nullptr}}));
+    EXPECT_EQ(
+        handed({"https://a.example.com", "a.b.c", "", ""}),
+        nlohmann::json({{"account", {{"url", "https://a.example.com"}, {"key", "a.b.c"}}}, {"analytics", nullptr}}));
 }
 
 }  // namespace

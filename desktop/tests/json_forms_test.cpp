@@ -39,12 +39,13 @@ TEST(JsonForms, CommitsAreWrittenWithSortedMembersAndTimeTexts) {
         std::vector<std::string> parents;
         std::string expected;
     };
-    const std::string head = R"({"author":"Ada \"A\" Li","hash":")" + kHash +
-                             R"(","message":"first line\nsecond line\n","parents":)";
+    const std::string head =
+        R"({"author":"Ada \"A\" Li","hash":")" + kHash + R"(","message":"first line\nsecond line\n","parents":)";
     const std::string tail = R"(,"tree":")" + kTree + R"("})";
     const Case cases[] = {
         {1'700'000'000'123ms, {}, head + R"([],"time":"2023-11-14T22:13:20.123Z")" + tail},
-        {1'700'000'000'000ms, {kParentB, kParentA},
+        {1'700'000'000'000ms,
+         {kParentB, kParentA},
          head + R"([")" + kParentB + R"(",")" + kParentA + R"("],"time":"2023-11-14T22:13:20Z")" + tail},
         {1'700'000'000'005ms, {kParentA}, head + R"([")" + kParentA + R"("],"time":"2023-11-14T22:13:20.005Z")" + tail},
         {-1ms, {}, head + R"([],"time":"1969-12-31T23:59:59.999Z")" + tail},
@@ -92,7 +93,8 @@ TEST(JsonForms, DiffMetasCarryTheObjectFileTimeToItsPrecision) {
         auto json = diff_meta_json(meta_at(c.time, c.is_dir, 18'446'744'073'709'551'615ull));
         ASSERT_TRUE(json) << json.error();
         EXPECT_EQ(json->dump(), std::string(R"({"is_dir":)") + (c.is_dir ? "true" : "false") + R"(,"mtime":")" +
-                                    c.mtime + R"(","object_path":"/w/.karvo/objects/ab/cdef","size":18446744073709551615})");
+                                    c.mtime +
+                                    R"(","object_path":"/w/.karvo/objects/ab/cdef","size":18446744073709551615})");
     }
 }
 
@@ -123,8 +125,8 @@ TEST(JsonForms, ComparisonEntriesHoldOneMetaPerSideOrNull) {
     const std::string folder_json =
         R"({"is_dir":true,"mtime":"1969-12-31T23:59:58Z","object_path":"/w/.karvo/objects/ab/cdef","size":70})";
     EXPECT_EQ(answer->dump(), R"({"/w/both.txt":["Modified",)" + file_json + "," + file_json +
-                                  R"(],"/w/gone":["Deleted",null,)" + folder_json +
-                                  R"(],"/w/new.txt":["Added",)" + file_json + ",null]}");
+                                  R"(],"/w/gone":["Deleted",null,)" + folder_json + R"(],"/w/new.txt":["Added",)" +
+                                  file_json + ",null]}");
     EXPECT_EQ(comparison_answer_json({}).value().dump(), "{}");
 }
 
@@ -137,10 +139,8 @@ TEST(JsonForms, APathThatIsNotUtf8FailsTheWholeAnswer) {
     EXPECT_EQ(status_answer_json(true, {{"/w/ok", DiffStatus::Added}, {bad, DiffStatus::Added}}),
               fail_text(kInvalidUtf8Path));
     EXPECT_EQ(comparison_answer_json({{bad, {DiffStatus::Added, fine, std::nullopt}}}), fail_text(kInvalidUtf8Path));
-    EXPECT_EQ(comparison_answer_json({{"/w/ok", {DiffStatus::Modified, fine, bad_meta}}}),
-              fail_text(kInvalidUtf8Path));
-    EXPECT_EQ(comparison_answer_json({{"/w/ok", {DiffStatus::Modified, bad_meta, fine}}}),
-              fail_text(kInvalidUtf8Path));
+    EXPECT_EQ(comparison_answer_json({{"/w/ok", {DiffStatus::Modified, fine, bad_meta}}}), fail_text(kInvalidUtf8Path));
+    EXPECT_EQ(comparison_answer_json({{"/w/ok", {DiffStatus::Modified, bad_meta, fine}}}), fail_text(kInvalidUtf8Path));
     EXPECT_EQ(diff_meta_json(bad_meta), fail_text(kInvalidUtf8Path));
 }
 

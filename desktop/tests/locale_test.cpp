@@ -55,8 +55,8 @@ TEST(SystemLocale, TheFirstNonEmptyVariableDecidesAndAnUnreadableOneGivesEnUs) {
 
 TEST(SystemLocale, ChineseLabelsGoOnlyToHansOrZhCn) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"zh-CN", true}, {"zh-Hans-CN", true}, {"zh-Hans", true}, {"zh-TW", false},
-        {"zh-HK", false}, {"zh-Hant-TW", false}, {"en-US", false}, {"zh-cn", false}, {"zh", false},
+        {"zh-CN", true},       {"zh-Hans-CN", true}, {"zh-Hans", true}, {"zh-TW", false}, {"zh-HK", false},
+        {"zh-Hant-TW", false}, {"en-US", false},     {"zh-cn", false},  {"zh", false},
     };
     for (const auto& [locale, chinese] : cases) {
         EXPECT_EQ(is_chinese_locale(locale), chinese) << locale;

@@ -4,9 +4,9 @@
 #include <limits>
 #include <set>
 
-#include "commands/log_settings.hpp"
 #include "base/env.hpp"
 #include "base/logging.hpp"
+#include "commands/log_settings.hpp"
 #include "support/app_home.hpp"
 
 namespace tembrivol::commands {
@@ -133,7 +133,8 @@ TEST_F(CleanupLogFiles, RemovesExactlyTheFilesOlderThanTheCutOff) {
         std::set<std::string> expected;
     };
     const Case cases[] = {
-        {std::numeric_limits<std::uint64_t>::max(), {"karvo.log.now", "karvo.log.1d", "karvo.log.3d", "karvo.log.future"}},
+        {std::numeric_limits<std::uint64_t>::max(),
+         {"karvo.log.now", "karvo.log.1d", "karvo.log.3d", "karvo.log.future"}},
         {106751991167300ULL, {"karvo.log.now", "karvo.log.1d", "karvo.log.3d", "karvo.log.future"}},
         {2, {"karvo.log.now", "karvo.log.1d", "karvo.log.future"}},
         {0, {"karvo.log.future"}},

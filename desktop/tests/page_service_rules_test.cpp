@@ -97,7 +97,8 @@ TEST(ShortcutRules, APressReachesTheRegisteringWindowWithTheTextItRegistered) {
     EXPECT_NE(unparsed["err"].get<std::string>().find("AcceleratorParseError"), std::string::npos);
     ASSERT_EQ(host.grabbed.size(), 1u);
     host.grabbed.at("<Control><Shift>s")();
-    EXPECT_EQ(journal.calls, std::vector<std::string>{R"(emit entry tembrivol://global-shortcut {"accelerator":"Ctrl+Shift+S"})"});
+    EXPECT_EQ(journal.calls,
+              std::vector<std::string>{R"(emit entry tembrivol://global-shortcut {"accelerator":"Ctrl+Shift+S"})"});
     EXPECT_EQ(call_plugin(*service, "unregister_all"), json({{"ok", nullptr}}));
     EXPECT_TRUE(host.grabbed.empty());
 }
@@ -168,8 +169,12 @@ TEST(WindowRules, PagesOpenWindowsOfTheApplicationOnlyAndToggleTheMaximisedState
     auto service = make_window_service(windows, controls);
     const std::string compare = "compare-commit-1700000000000";
     EXPECT_EQ(call_plugin(*service, "create",
-                          {{"label", compare}, {"url", "/compare-commit?project_id=a&source=b&target=c"},
-                           {"title", "Compare commits"}, {"width", 900}, {"minWidth", 900}, {"minHeight", 400}}),
+                          {{"label", compare},
+                           {"url", "/compare-commit?project_id=a&source=b&target=c"},
+                           {"title", "Compare commits"},
+                           {"width", 900},
+                           {"minWidth", 900},
+                           {"minHeight", 400}}),
               json({{"ok", nullptr}}));
     const auto& made = windows.windows.at(compare).settings;
     EXPECT_EQ(made.size, (shell::WindowSize{900, 600}));
@@ -198,7 +203,8 @@ TEST(WindowRules, SmallWindowsReportWhereTheyAreAndWhatTheirPagesDraw) {
     EXPECT_EQ(call_plugin(*service, "outer_position", {{"label", "mini"}}), json({{"ok", {{"x", 1654}, {"y", 190}}}}));
 
     const json frame = {{"x", 10}, {"y", 10}, {"width", 280}, {"height", 680}};
-    EXPECT_EQ(call_plugin(*service, "set_drawn_region", {{"label", "mini"}, {"rects", {frame}}}), json({{"ok", nullptr}}));
+    EXPECT_EQ(call_plugin(*service, "set_drawn_region", {{"label", "mini"}, {"rects", {frame}}}),
+              json({{"ok", nullptr}}));
     EXPECT_EQ(call_plugin(*service, "set_drawn_region", {{"label", "entry"}, {"rects", json::array()}}),
               json({{"ok", nullptr}}));
     // Anything but a short list of whole-number rectangles is refused before the window is touched.

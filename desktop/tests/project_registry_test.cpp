@@ -66,8 +66,8 @@ TEST_F(ProjectRegistry, TheSameFolderTextIsLinkedOnceButOtherSpellingsAreOtherPr
     EXPECT_THAT(read_file(env_.projects() / first), testing::HasSubstr("\"House\""));
 
     std::set<std::string> ids{first};
-    for (const std::string& spelling : {house.string() + "/", env_.root().string() + "/./house",
-                                        env_.root().string() + "/HOUSE"}) {
+    for (const std::string& spelling :
+         {house.string() + "/", env_.root().string() + "/./house", env_.root().string() + "/HOUSE"}) {
         ids.insert(add(spelling));
     }
     EXPECT_EQ(ids.size(), 4u);
@@ -89,8 +89,10 @@ TEST_F(ProjectRegistry, OfRacingRegistrationsOfOneFolderExactlyOneWins) {
     for (int i = 0; i < 12; ++i) {
         threads.emplace_back([&, i] {
             auto id = add_project_origin_file(env_.app_dir(), house.string(), "name " + std::to_string(i));
-            if (id) ++linked;
-            else if (id.error() == kAlreadyLinked) ++refused;
+            if (id)
+                ++linked;
+            else if (id.error() == kAlreadyLinked)
+                ++refused;
         });
     }
     for (auto& t : threads) t.join();
@@ -158,9 +160,14 @@ TEST_F(ProjectRegistry, AProjectWhoseFolderMovedAwayIsStillListed) {
 
 TEST_F(ProjectRegistry, TheDefaultNameIsTheLastComponentOfTheLocation) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/home/u/house", "house"}, {"/home/u/house/", "house"}, {"/home/u/house/.", "house"},
-        {"relative/été", "été"},    {"/", ""},                   {"/home/u/..", ""},
-        {"", ""},                   {"/home/\xff", ""},
+        {"/home/u/house", "house"},
+        {"/home/u/house/", "house"},
+        {"/home/u/house/.", "house"},
+        {"relative/été", "été"},
+        {"/", ""},
+        {"/home/u/..", ""},
+        {"", ""},
+        {"/home/\xff", ""},
     };
     for (const auto& [location, name] : cases) {
         SCOPED_TRACE(location);
@@ -178,7 +185,8 @@ TEST_F(ProjectRegistry, ListingLeavesOutEachEntryThatIsNoProjectAndNamesItInTheL
     const Case cases[] = {
         {"subfolder", [](const fs::path& p) { fs::create_directory(p); }, "Not a file"},
         {"dangling", [](const fs::path& p) { fs::create_symlink("/nonexistent/x", p); }, "Not a file"},
-        {"garbage", [](const fs::path& p) { write_file(p, "{\"location\":"); }, "invalid project origin file: not JSON"},
+        {"garbage", [](const fs::path& p) { write_file(p, "{\"location\":"); },
+         "invalid project origin file: not JSON"},
         {"latin1", [](const fs::path& p) { write_file(p, "{\"location\":\"/h\xe9\",\"description\":\"\"}"); },
          "stream did not contain valid UTF-8"},
     };
@@ -192,7 +200,8 @@ TEST_F(ProjectRegistry, ListingLeavesOutEachEntryThatIsNoProjectAndNamesItInTheL
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_THAT(text, testing::HasSubstr("ERROR tembrivol::commands::vcs::projects: unreadable project record "
-                                             "left out: \"" + (env_.projects() / c.name).string() + "\": " + c.failure));
+                                             "left out: \"" +
+                                             (env_.projects() / c.name).string() + "\": " + c.failure));
         // The record itself still answers why it cannot be read, and nothing repaired it.
         auto one = bodies_.get_project(c.name);
         ASSERT_FALSE(one);
@@ -212,8 +221,9 @@ TEST_F(ProjectRegistry, IdsThatAreNoPlainFileNameAreNotAFileAndTouchNothing) {
     write_file(env_.projects() / "C:x", outside_text);
     const auto before_app = entries(env_.app_dir());
     const auto before_projects = entries(env_.projects());
-    for (const std::string& id : std::vector<std::string>{"", ".", "..", "../x", "/etc/x", (env_.app_dir() / "x").string(), "a\\b",
-                                  "..\\x", "C:x", "c:", std::string("x\0y", 3)}) {
+    for (const std::string& id :
+         std::vector<std::string>{"", ".", "..", "../x", "/etc/x", (env_.app_dir() / "x").string(), "a\\b", "..\\x",
+                                  "C:x", "c:", std::string("x\0y", 3)}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(bodies_.get_project(id), fail_text("Not a file"));
         EXPECT_EQ(bodies_.rename_project(id, "new"), fail_text("Not a file"));

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/logging.hpp"
 #include "commands/app_command_bodies.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
 #include "karvo/ignore.hpp"
-#include "base/logging.hpp"
 #include "karvo/open.hpp"
 #include "support/answer_printing.hpp"
 #include "support/app_home.hpp"
@@ -310,7 +310,8 @@ TEST_F(RepositoryCommands, RewordSwitchCompareAndDelete) {
 
     // A failed rewrite leaves the flag alone.
     test::set_mtime(flag, 1000);
-    EXPECT_EQ(bodies_.edit_commit(folder.string(), std::string(64, 'f'), "x"), fail_text("commit not found " + std::string(64, 'f')));
+    EXPECT_EQ(bodies_.edit_commit(folder.string(), std::string(64, 'f'), "x"),
+              fail_text("commit not found " + std::string(64, 'f')));
     EXPECT_EQ(test::mtime_of(flag).tv_sec, 1000);
 }
 
@@ -326,16 +327,17 @@ TEST_F(RepositoryCommands, AtTheDefaultFilterAFailedSwitchWritesOnlyItsErrorReco
     EXPECT_EQ(bodies_.switch_commit(folder.string(), missing), fail_text("commit not found " + missing));
     const std::vector<std::string> ours = command_records();
     ASSERT_EQ(ours.size(), before + 1);
-    EXPECT_EQ(ours.back(),
-              "ERROR tembrivol::commands::vcs: switch_commit error: CommitNotFound(\"" + missing + "\")");
+    EXPECT_EQ(ours.back(), "ERROR tembrivol::commands::vcs: switch_commit error: CommitNotFound(\"" + missing + "\")");
 }
 
 TEST_F(RepositoryCommands, AFreshRepositoryHasNoHistory) {
     const fs::path folder = initialized("house");
     EXPECT_EQ(bodies_.get_commits(folder.string()), json::array());
     EXPECT_EQ(bodies_.get_active_commit(folder.string()), fail_text("head not found"));
-    EXPECT_EQ(bodies_.need_commit(folder.string()),
-              json::array({true, {{(folder / "notes/todo.txt").string(), "Added"}, {(folder / "plan.txt").string(), "Added"}}}));
+    EXPECT_EQ(
+        bodies_.need_commit(folder.string()),
+        json::array(
+            {true, {{(folder / "notes/todo.txt").string(), "Added"}, {(folder / "plan.txt").string(), "Added"}}}));
 }
 
 TEST_F(RepositoryCommands, FailedOperationsAnswerTheDisplayTextAndLogTheDiagnosticForm) {
@@ -361,14 +363,13 @@ TEST_F(RepositoryCommands, FailedOperationsAnswerTheDisplayTextAndLogTheDiagnost
          "commit not found " + missing, "get_commits error: CommitNotFound(\"" + missing + "\")"},
         // A reference that cannot be read would hide its line: the list refuses rather than lie.
         {[&] { write_file(metadata(folder) / "refs/heads/garbled", "\xFF\xFE"); },
-         [&] { return bodies_.get_commits(dir); },
-         "failed to parse reference", "get_commits error: FailedToParseReference"},
+         [&] { return bodies_.get_commits(dir); }, "failed to parse reference",
+         "get_commits error: FailedToParseReference"},
         {[&] {
              fs::remove(metadata(folder) / "KARVOACTCMT");
              fs::remove(metadata(folder) / "KARVOHEAD");
          },
-         [&] { return bodies_.get_active_commit(dir); }, "head not found",
-         "get_active_commit error: HeadNotFound"},
+         [&] { return bodies_.get_active_commit(dir); }, "head not found", "get_active_commit error: HeadNotFound"},
         // A head file that cannot be written says why.
         {[&] {
              fs::create_directories(metadata(folder) / "KARVOHEAD" / "inside");

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -86,17 +86,21 @@ TEST(SetupArgsFromArgv, TakesTheWordsAfterArgsOnlyFromFourEntriesOnAndAnExactSec
         SCOPED_TRACE(::testing::PrintToString(c.argv));
         std::ostringstream out;
         EXPECT_EQ(setup_args_from_argv(c.argv, out), c.setup_args);
-        if (c.setup_args) EXPECT_EQ(out.str(), "args before join: " + diagnostic_list(c.argv) + "\n");
-        else EXPECT_EQ(out.str(), "");
+        if (c.setup_args)
+            EXPECT_EQ(out.str(), "args before join: " + diagnostic_list(c.argv) + "\n");
+        else
+            EXPECT_EQ(out.str(), "");
     }
 }
 
 TEST(SecondInstance, SendsSetupArgsChangeBeforeSingleInstanceOnlyWhenTheListCarriesThem) {
     test::FakeApp app;
     on_second_instance(app.handle, {"/opt/t", "--args", "create_project", "/home/me/x"}, "/home/me");
-    EXPECT_THAT(app.journal.calls,
-                ElementsAre(R"(emit all on_setup_args_change {"setup_args":"create_project /home/me/x"})",
-                            R"(emit all single-instance {"args":["/opt/t","--args","create_project","/home/me/x"],"cwd":"/home/me"})"));
+    EXPECT_THAT(
+        app.journal.calls,
+        ElementsAre(
+            R"(emit all on_setup_args_change {"setup_args":"create_project /home/me/x"})",
+            R"(emit all single-instance {"args":["/opt/t","--args","create_project","/home/me/x"],"cwd":"/home/me"})"));
     EXPECT_EQ(app.out.str(),
               "args before join: [\"/opt/t\", \"--args\", \"create_project\", \"/home/me/x\"]\n"
               "setup_args--: create_project /home/me/x\n");

@@ -30,16 +30,18 @@ TEST_F(StoreServiceTest, OneWindowsChangeIsWhatAnotherReadsAndIsAnnouncedToAll) 
     const json shortcuts = {{"create_commit", "Ctrl+Shift+S"}};
     EXPECT_EQ(call_plugin(*store_, "get", {{"path", ".settings.dat"}, {"key", "shortcuts"}}, "entry"),
               json({{"ok", nullptr}}));
-    EXPECT_EQ(call_plugin(*store_, "set", {{"path", ".settings.dat"}, {"key", "shortcuts"}, {"value", shortcuts}}, "main"),
-              json({{"ok", nullptr}}));
+    EXPECT_EQ(
+        call_plugin(*store_, "set", {{"path", ".settings.dat"}, {"key", "shortcuts"}, {"value", shortcuts}}, "main"),
+        json({{"ok", nullptr}}));
     EXPECT_EQ(call_plugin(*store_, "get", {{"path", ".settings.dat"}, {"key", "shortcuts"}}, "entry"),
               json({{"ok", shortcuts}}));
     // The same file named by its absolute path is the same store.
     EXPECT_EQ(call_plugin(*store_, "get", {{"path", (data_ / ".settings.dat").string()}, {"key", "shortcuts"}}),
               json({{"ok", shortcuts}}));
     EXPECT_EQ(journal_.calls,
-              std::vector<std::string>{"emit all tembrivol://store-changed "
-                                       R"({"key":"shortcuts","path":".settings.dat","value":{"create_commit":"Ctrl+Shift+S"}})"});
+              std::vector<std::string>{
+                  "emit all tembrivol://store-changed "
+                  R"({"key":"shortcuts","path":".settings.dat","value":{"create_commit":"Ctrl+Shift+S"}})"});
     // Nothing reaches the disk before a save.
     EXPECT_FALSE(fs::exists(data_ / ".settings.dat"));
     EXPECT_EQ(call_plugin(*store_, "save", {{"path", ".settings.dat"}}), json({{"ok", nullptr}}));
@@ -59,7 +61,8 @@ TEST_F(StoreServiceTest, AStoredFileIsReadOnceAndADamagedOneStartsEmpty) {
 }
 
 TEST_F(StoreServiceTest, StoreFilesLieInsideTheDataFolderOnly) {
-    for (const std::string& path : std::vector<std::string>{"../outside.dat", (temp_ / "outside.dat").string(), "/etc/passwd"}) {
+    for (const std::string& path :
+         std::vector<std::string>{"../outside.dat", (temp_ / "outside.dat").string(), "/etc/passwd"}) {
         EXPECT_TRUE(call_plugin(*store_, "set", {{"path", path}, {"key", "k"}, {"value", 1}}).contains("err")) << path;
         EXPECT_TRUE(call_plugin(*store_, "save", {{"path", path}}).contains("err")) << path;
     }

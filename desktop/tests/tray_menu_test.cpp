@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -13,25 +13,34 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST(TrayMenu, FullModeMiniModeSeparatorQuitAllEnabledInTheLocaleLanguage) {
-    EXPECT_THAT(build_tray_menu("en-US").entries,
-                ElementsAre(TrayMenuEntry{"open_main", "Full Mode", true},
-                            TrayMenuEntry{"open_mini", "Mini Mode", true}, TrayMenuEntry{},
-                            TrayMenuEntry{"quit", "Quit", true}));
-    EXPECT_THAT(build_tray_menu("zh-CN").entries,
-                ElementsAre(TrayMenuEntry{"open_main", "打开主界面", true},
-                            TrayMenuEntry{"open_mini", "切换mini模式", true}, TrayMenuEntry{},
-                            TrayMenuEntry{"quit", "退出Orvashel", true}));
+    EXPECT_THAT(build_tray_menu("en-US").entries, ElementsAre(TrayMenuEntry{"open_main", "Full Mode", true},
+                                                              TrayMenuEntry{"open_mini", "Mini Mode", true},
+                                                              TrayMenuEntry{}, TrayMenuEntry{"quit", "Quit", true}));
+    EXPECT_THAT(
+        build_tray_menu("zh-CN").entries,
+        ElementsAre(TrayMenuEntry{"open_main", "打开主界面", true}, TrayMenuEntry{"open_mini", "切换mini模式", true},
+                    TrayMenuEntry{}, TrayMenuEntry{"quit", "退出Orvashel", true}));
     EXPECT_EQ(build_tray_menu("en-US").icon, "icons/32x32.png");
 }
 
 TEST(TrayMenu, EachEventDoesWhatItsRowSays) {
-    const std::vector<std::string> enter_full = {
-        "has main", "create main /", "has main", "is minimized main", "is visible main", "focus main",
-        "emit main on_window_show null", "has mini", "is visible mini", "has entry", "is visible entry",
-        "tray open_mini enabled"};
-    const std::vector<std::string> enter_collapsed = {
-        "has main", "has mini", "is visible mini", "has entry", "is minimized entry", "is visible entry",
-        "show entry", "emit entry on_window_show null", "has mini", "tray open_mini disabled"};
+    const std::vector<std::string> enter_full = {"has main",
+                                                 "create main /",
+                                                 "has main",
+                                                 "is minimized main",
+                                                 "is visible main",
+                                                 "focus main",
+                                                 "emit main on_window_show null",
+                                                 "has mini",
+                                                 "is visible mini",
+                                                 "has entry",
+                                                 "is visible entry",
+                                                 "tray open_mini enabled"};
+    const std::vector<std::string> enter_collapsed = {"has main",           "has mini",
+                                                      "is visible mini",    "has entry",
+                                                      "is minimized entry", "is visible entry",
+                                                      "show entry",         "emit entry on_window_show null",
+                                                      "has mini",           "tray open_mini disabled"};
     struct Case {
         const char* name;
         TrayEvent event;

@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/temp_dir.hpp"
 #include "updater/minisign.hpp"
 #include "updater/update_manifest.hpp"
 #include "updater/updater.hpp"
-#include "support/temp_dir.hpp"
 
 namespace tembrivol::updater {
 namespace {
@@ -79,12 +79,13 @@ public:
         }
     }
 
-
     void start_server() {
         GError* error = nullptr;
-        const char* argv[] = {TEMBRIVOL_PYTHON, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                              "--directory", served_.c_str(), nullptr};
-        server_ = g_subprocess_newv(argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE), &error);
+        const char* argv[] = {TEMBRIVOL_PYTHON, "-u",        "-m",          "http.server",   "0",
+                              "--bind",         "127.0.0.1", "--directory", served_.c_str(), nullptr};
+        server_ = g_subprocess_newv(
+            argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE),
+            &error);
         ASSERT_NE(server_, nullptr) << error->message;
         GDataInputStream* lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(server_));
         gchar* line = g_data_input_stream_read_line_utf8(lines, nullptr, nullptr, nullptr);
@@ -108,19 +109,24 @@ public:
                  std::optional<std::string> trusted_comment = std::nullopt) {
         const fs::path file = served_ / "tembrivol-new";
         karvo::test::write_file(file, contents);
-        ASSERT_TRUE(run({TEMBRIVOL_MINISIGN, "-S", "-s", (keys_ / (key + ".key")).string(), "-m", file.string(),
-                         "-x", (keys_ / "sig").string(), "-t", trusted_comment.value_or("tembrivol " + version)}));
+        ASSERT_TRUE(run({TEMBRIVOL_MINISIGN, "-S", "-s", (keys_ / (key + ".key")).string(), "-m", file.string(), "-x",
+                         (keys_ / "sig").string(), "-t", trusted_comment.value_or("tembrivol " + version)}));
         if (served) karvo::test::write_file(file, *served);
-        const json manifest = {{"version", version}, {"notes", "Better."},
-                               {"platforms", {{"linux-x86_64", {{"url", address() + "/tembrivol-new"},
-                                                                 {"signature", base64(karvo::test::read_file(keys_ / "sig"))}}}}}};
+        const json manifest = {{"version", version},
+                               {"notes", "Better."},
+                               {"platforms",
+                                {{"linux-x86_64",
+                                  {{"url", address() + "/tembrivol-new"},
+                                   {"signature", base64(karvo::test::read_file(keys_ / "sig"))}}}}}};
         karvo::test::write_file(served_ / "releases/manifest_zh-CN.json", manifest.dump());
     }
 
     commands::TextResult<UpdateOutcome> check(std::string public_key, bool loopback = true) {
         CurlHttpClient http(loopback);
-        return check_for_update({{address(), std::move(public_key)}, "1.0.67", "linux-x86_64", program_, http,
-                                 prompt_, [this] { ++restarts_; }});
+        return check_for_update(
+            {{address(), std::move(public_key)}, "1.0.67", "linux-x86_64", program_, http, prompt_, [this] {
+                 ++restarts_;
+             }});
     }
 
     std::string good_key() const { return base64(karvo::test::read_file(keys_ / "good.pub")); }
@@ -163,8 +169,8 @@ TEST_F(UpdaterTest, NothingIsReplacedUnlessEverythingChecksOut) {
     };
     const auto good = [](UpdaterTest& t) { return t.good_key(); };
     const Case cases[] = {
-        {"tampered_download", [](UpdaterTest& t) { t.publish("1.0.68", "the new program", "good", "the evil program"); },
-         good},
+        {"tampered_download",
+         [](UpdaterTest& t) { t.publish("1.0.68", "the new program", "good", "the evil program"); }, good},
         {"signed_with_another_key", [](UpdaterTest& t) { t.publish("1.0.68", "the new program", "other"); }, good},
         // The manifest is not signed: a correctly signed older program offered under a higher
         // version, or a signature that names no version, must not be installed.
@@ -189,7 +195,8 @@ TEST_F(UpdaterTest, NothingIsReplacedUnlessEverythingChecksOut) {
          [](UpdaterTest&) { return std::string(); }, true, false, UpdateOutcome::Off},
         {"key_setting_not_a_key", [](UpdaterTest& t) { t.publish("1.0.68", "the new program"); },
          [](UpdaterTest&) { return base64("untrusted comment: x\nnot a key\n"); }, true, false, UpdateOutcome::Off},
-        {"user_says_later", [](UpdaterTest& t) {
+        {"user_says_later",
+         [](UpdaterTest& t) {
              t.publish("1.0.68", "the new program");
              t.prompt_.install = false;
          },
@@ -217,9 +224,10 @@ TEST_F(UpdaterTest, NothingIsReplacedUnlessEverythingChecksOut) {
 
 TEST(SemanticVersions, OrderAsSemanticVersioningSays) {
     const std::pair<const char*, const char*> newer[] = {
-        {"1.0.68", "1.0.67"}, {"1.1.0", "1.0.99"}, {"2.0.0", "1.99.99"}, {"1.0.10", "1.0.9"},
-        {"1.0.68", "1.0.68-beta.2"}, {"1.0.68-beta.11", "1.0.68-beta.2"}, {"1.0.68-rc", "1.0.68-beta"},
-        {"1.0.68-beta.a", "1.0.68-beta.1"},
+        {"1.0.68", "1.0.67"},         {"1.1.0", "1.0.99"},
+        {"2.0.0", "1.99.99"},         {"1.0.10", "1.0.9"},
+        {"1.0.68", "1.0.68-beta.2"},  {"1.0.68-beta.11", "1.0.68-beta.2"},
+        {"1.0.68-rc", "1.0.68-beta"}, {"1.0.68-beta.a", "1.0.68-beta.1"},
     };
     for (const auto& [a, b] : newer) {
         EXPECT_TRUE(is_newer(*parse_version(a), *parse_version(b))) << a << " > " << b;

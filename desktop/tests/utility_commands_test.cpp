@@ -47,8 +47,8 @@ TEST(OpenPath, AnythingButAnExistingFolderIsAnIoErrorAndNothingIsLaunched) {
     write_file(dir / "script.sh", "#!/bin/sh\necho ran\n");
     fs::create_symlink(dir / "script.sh", dir / "file-link");
     FakeLauncher launcher;
-    for (const std::string& path : {(dir / "script.sh").string(), (dir / "file-link").string(),
-                                    (dir / "missing").string(), std::string()}) {
+    for (const std::string& path :
+         {(dir / "script.sh").string(), (dir / "file-link").string(), (dir / "missing").string(), std::string()}) {
         SCOPED_TRACE(path);
         auto answer = open_path(path, launcher.function());
         ASSERT_FALSE(answer);

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -12,8 +12,8 @@
 namespace tembrivol::shell {
 namespace {
 
-using ::testing::ElementsAre;
 using test::FakeApp;
+using ::testing::ElementsAre;
 
 const std::string kProjectId(64, 'a');
 
@@ -27,8 +27,8 @@ struct ModeState {
 };
 
 void PrintTo(const ModeState& s, std::ostream* os) {
-    *os << "main=" << (s.main ? (*s.main ? "shown" : "hidden") : "closed")
-        << " mini=" << s.mini << " entry=" << s.entry << " open_mini=" << s.open_mini_enabled;
+    *os << "main=" << (s.main ? (*s.main ? "shown" : "hidden") : "closed") << " mini=" << s.mini << " entry=" << s.entry
+        << " open_mini=" << s.open_mini_enabled;
 }
 
 void arrange(FakeApp& app, const ModeState& state) {
@@ -148,8 +148,10 @@ TEST(WindowModes, FullModeCreatesMainAtTheProjectRouteOnlyForAProjectIdAndOnlyWh
         for (const auto& call : app.journal.calls) {
             if (call.starts_with("create ")) creations.push_back(call);
         }
-        if (c.created_route) EXPECT_THAT(creations, ElementsAre("create main " + *c.created_route));
-        else EXPECT_TRUE(creations.empty());
+        if (c.created_route)
+            EXPECT_THAT(creations, ElementsAre("create main " + *c.created_route));
+        else
+            EXPECT_TRUE(creations.empty());
     }
 }
 
@@ -162,7 +164,8 @@ TEST(WindowModes, MiniModeSendsTheProjectIdToMiniOnlyWhenOneIsGiven) {
     FakeApp without;
     arrange(without, kStart);
     ASSERT_TRUE(open_mini_mode(without.handle, true, std::nullopt));
-    for (const auto& call : without.journal.calls) EXPECT_FALSE(call.find("change_router") != std::string::npos) << call;
+    for (const auto& call : without.journal.calls)
+        EXPECT_FALSE(call.find("change_router") != std::string::npos) << call;
 }
 
 TEST(WindowModes, MiniModeWithoutMainSkipsTheClose) {
@@ -171,8 +174,8 @@ TEST(WindowModes, MiniModeWithoutMainSkipsTheClose) {
     ASSERT_TRUE(open_mini_mode(app.handle, true, std::nullopt));
     EXPECT_THAT(app.journal.calls,
                 ElementsAre("has main", "has mini", "is minimized mini", "is visible mini", "show mini",
-                            "emit mini on_window_show null", "has entry", "is visible entry",
-                            "hide entry", "has mini", "tray open_mini disabled"));
+                            "emit mini on_window_show null", "has entry", "is visible entry", "hide entry", "has mini",
+                            "tray open_mini disabled"));
 }
 
 TEST(WindowModes, ShowingRestoresAMinimizedWindowAndHidingAHiddenOneDoesNothing) {
@@ -182,11 +185,23 @@ TEST(WindowModes, ShowingRestoresAMinimizedWindowAndHidingAHiddenOneDoesNothing)
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {"minimized and visible", true, true, true, true,
+        {"minimized and visible",
+         true,
+         true,
+         true,
+         true,
          {"has w", "is minimized w", "unminimize w", "is visible w", "focus w", "emit w on_window_show null"}},
-        {"hidden", true, false, false, true,
+        {"hidden",
+         true,
+         false,
+         false,
+         true,
          {"has w", "is minimized w", "is visible w", "show w", "focus w", "emit w on_window_show null"}},
-        {"already shown is shown again", true, true, false, true,
+        {"already shown is shown again",
+         true,
+         true,
+         false,
+         true,
          {"has w", "is minimized w", "is visible w", "focus w", "emit w on_window_show null"}},
         {"hide a visible window", true, true, false, false, {"has w", "is visible w", "hide w"}},
         {"hide a hidden window", true, false, false, false, {"has w", "is visible w"}},
@@ -229,15 +244,13 @@ void expect_stops_at_each_failure(const ModeState& before,
 TEST(WindowModes, AFailureAtAnyStepEndsTheModeChangeWithThatError) {
     {
         SCOPED_TRACE("full mode from mini");
-        expect_stops_at_each_failure(kMiniExpanded, [](AppHandle& app) {
-            return open_main_mode(app, kProjectId, "create_project /x");
-        });
+        expect_stops_at_each_failure(
+            kMiniExpanded, [](AppHandle& app) { return open_main_mode(app, kProjectId, "create_project /x"); });
     }
     {
         SCOPED_TRACE("mini mode from full, with a project");
-        expect_stops_at_each_failure(ModeState{true, false, true, true}, [](AppHandle& app) {
-            return open_mini_mode(app, true, kProjectId);
-        });
+        expect_stops_at_each_failure(ModeState{true, false, true, true},
+                                     [](AppHandle& app) { return open_mini_mode(app, true, kProjectId); });
     }
 }
 
@@ -266,7 +279,9 @@ TEST(WindowModes, TheStartupScriptCarriesEveryTextUnchangedAsAJsonLiteral) {
     const std::vector<std::string> texts = {
         "create_project /home/a b/c",
         "create_project C:\\\\server\\share\\",
-        std::string("nul before digit \0" "1", 19),
+        std::string("nul before digit \0"
+                    "1",
+                    19),
         "line\nbreak\rand\ttab",
         "\xe2\x80\xa8 line separator, \xe6\x96\x87\xe4\xbb\xb6 and </script>",
         "quotes ' \" ` ${x}",

@@ -74,14 +74,20 @@ TEST(WorkerPool, DrivesTheDispatcherSoThatEveryCallIsAnsweredOnceOffTheMainThrea
             logs.push_back(std::make_unique<test::AnswerLog>());
             const std::string dir = "/d" + std::to_string(i);
             switch (i % 4) {
-                case 0: dispatcher.dispatch_command({"need_commit", {{"directory", dir}}, "main"},
-                                                    logs.back()->responder()); break;
-                case 1: dispatcher.dispatch_command({"switch_commit", {{"directory", dir}, {"commitHash", "c"}}, "main"},
-                                                    logs.back()->responder()); break;
-                case 2: dispatcher.dispatch_command({"commit", {{"directory", dir}}, "main"},
-                                                    logs.back()->responder()); break;
-                case 3: dispatcher.dispatch_command({"get_log_dir", json::object(), "main"},
-                                                    logs.back()->responder()); break;
+                case 0:
+                    dispatcher.dispatch_command({"need_commit", {{"directory", dir}}, "main"},
+                                                logs.back()->responder());
+                    break;
+                case 1:
+                    dispatcher.dispatch_command({"switch_commit", {{"directory", dir}, {"commitHash", "c"}}, "main"},
+                                                logs.back()->responder());
+                    break;
+                case 2:
+                    dispatcher.dispatch_command({"commit", {{"directory", dir}}, "main"}, logs.back()->responder());
+                    break;
+                case 3:
+                    dispatcher.dispatch_command({"get_log_dir", json::object(), "main"}, logs.back()->responder());
+                    break;
             }
         }
         for (const auto& log : logs) ASSERT_TRUE(log->wait_for(1));
@@ -98,9 +104,8 @@ TEST(WorkerPool, DrivesTheDispatcherSoThatEveryCallIsAnsweredOnceOffTheMainThrea
             case 0: EXPECT_EQ(answers[0].value, json("need_commit")); break;
             case 1: EXPECT_EQ(answers[0].value, json("switch failed")); break;
             case 2:
-                EXPECT_EQ(answers[0].value,
-                          json("invalid args `message` for command `commit`: command commit "
-                               "missing required key message"));
+                EXPECT_EQ(answers[0].value, json("invalid args `message` for command `commit`: command commit "
+                                                 "missing required key message"));
                 break;
             case 3: EXPECT_EQ(answers[0].thread, std::this_thread::get_id()); break;
         }

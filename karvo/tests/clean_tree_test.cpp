@@ -1,7 +1,7 @@
 // The status check's shortcut for a clean tree: it may only answer "nothing changed" when the full
 // comparison would, and every other case must reach the full comparison and its exact answer.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>

@@ -2,9 +2,9 @@
 // stored, a file that never holds still fails the commit, and nothing is stored for a commit that is
 // refused from the start.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,10 +153,8 @@ TEST(CommitDuringSaves, AnObjectGrantsNoReadAccessItsFileDidNot) {
         mode_t object_mode;
     };
     const std::vector<Case> cases = {
-        {"private.txt", 100, 0600, 0600},
-        {"private.bin", 3 << 20, 0600, 0600},
-        {"group.txt", 200, 0640, 0640},
-        {"public.bin", (2 << 20) + 1, 0644, 0644},
+        {"private.txt", 100, 0600, 0600},         {"private.bin", 3 << 20, 0600, 0600},
+        {"group.txt", 200, 0640, 0640},           {"public.bin", (2 << 20) + 1, 0644, 0644},
         {"owner-only-read.txt", 300, 0400, 0600},
     };
     for (const auto& c : cases) {
@@ -169,7 +167,7 @@ TEST(CommitDuringSaves, AnObjectGrantsNoReadAccessItsFileDidNot) {
     ::umask(saved_mask);
     ASSERT_TRUE(id) << id.error().diagnostic();
     for (const auto& c : cases) {
-        struct stat st{};
+        struct stat st {};
         const auto object = test::object_file(t.repo(), blob_of(t.repo(), *id, t.key(c.name)));
         ASSERT_EQ(::stat(object.c_str(), &st), 0) << c.name;
         EXPECT_EQ(st.st_mode & 0777, c.object_mode) << c.name;

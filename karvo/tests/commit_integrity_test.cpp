@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/env.hpp"
 #include "blake3.h"
 #include "karvo/commit_tree.hpp"
-#include "base/env.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/status.hpp"

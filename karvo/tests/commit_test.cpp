@@ -154,11 +154,12 @@ TEST(CommitParser, BadTimesAreLoggedAtErrorLevel) {
         EXPECT_FALSE(parse_text("tree t\ntime 1\ntime 2\n"));
     }
     const std::string text = log.text();
-    EXPECT_THAT(text, ::testing::HasSubstr(
-                          "ERROR karvo::karvo_lib::commit::raw: parse timestamp error: ParseIntError { kind: InvalidDigit }"));
-    EXPECT_THAT(text, ::testing::HasSubstr(
-                          "ERROR karvo::karvo_lib::commit::raw: convert timestamp to DateTime<Utc> error: "
-                          "-9223372036854775808"));
+    EXPECT_THAT(
+        text, ::testing::HasSubstr(
+                  "ERROR karvo::karvo_lib::commit::raw: parse timestamp error: ParseIntError { kind: InvalidDigit }"));
+    EXPECT_THAT(text,
+                ::testing::HasSubstr("ERROR karvo::karvo_lib::commit::raw: convert timestamp to DateTime<Utc> error: "
+                                     "-9223372036854775808"));
     // A line out of place is refused without a log line of its own.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
 }
@@ -195,8 +196,10 @@ TEST(CommitParser, ATextThatStopsEarlyKeepsTheDefaults) {
         EXPECT_EQ(commit->parents, c.parents);
         EXPECT_EQ(commit->message, "");
         EXPECT_EQ(commit->hash, "id");
-        if (c.has_time) EXPECT_EQ(commit->time, at(7));
-        else EXPECT_GE(commit->time, before);
+        if (c.has_time)
+            EXPECT_EQ(commit->time, at(7));
+        else
+            EXPECT_GE(commit->time, before);
     }
 }
 

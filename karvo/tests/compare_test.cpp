@@ -59,11 +59,9 @@ TEST_F(DiffCommits, SourceIsTheNewerSideAndSwappingMirrorsTheResult) {
     const auto forward = diff_commits(repo, newer, older);
     ASSERT_TRUE(forward) << forward.error().diagnostic();
     const std::map<std::string, DiffStatus> expected = {
-        {"", DiffStatus::Modified},           {"keep.txt", DiffStatus::Unchanged},
-        {"change.txt", DiffStatus::Modified}, {"gone.txt", DiffStatus::Deleted},
-        {"docs", DiffStatus::Unchanged},      {"docs/a.md", DiffStatus::Unchanged},
-        {"new", DiffStatus::Added},           {"new/b.txt", DiffStatus::Added},
-        {"scratch.tmp", DiffStatus::Modified},
+        {"", DiffStatus::Modified},        {"keep.txt", DiffStatus::Unchanged}, {"change.txt", DiffStatus::Modified},
+        {"gone.txt", DiffStatus::Deleted}, {"docs", DiffStatus::Unchanged},     {"docs/a.md", DiffStatus::Unchanged},
+        {"new", DiffStatus::Added},        {"new/b.txt", DiffStatus::Added},    {"scratch.tmp", DiffStatus::Modified},
     };
     EXPECT_EQ(statuses(*forward), expected);
 

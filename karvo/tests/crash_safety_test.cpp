@@ -15,9 +15,9 @@
 #include <regex>
 #include <thread>
 
+#include "base/env.hpp"
 #include "karvo/commit.hpp"
 #include "karvo/commit_graph.hpp"
-#include "base/env.hpp"
 #include "karvo/gc.hpp"
 #include "karvo/head.hpp"
 #include "karvo/index.hpp"
@@ -63,8 +63,10 @@ void record_tree(const fs::path& workdir, const fs::path& records, const std::st
             it.disable_recursion_pending();
             continue;
         }
-        if (it->is_directory()) fs::create_directories(temp / relative);
-        else fs::copy_file(it->path(), temp / relative);
+        if (it->is_directory())
+            fs::create_directories(temp / relative);
+        else
+            fs::copy_file(it->path(), temp / relative);
     }
     fs::rename(temp, target);
 }
@@ -86,14 +88,18 @@ TEST(CrashSafetyLoop, DISABLED_WorkUntilKilled) {
         auto listed = get_commits(*repo);
         const std::vector<Commit> commits = listed ? *listed : std::vector<Commit>{};
         switch (random() % 10) {
-            case 0: case 1: case 2: case 3: {
+            case 0:
+            case 1:
+            case 2:
+            case 3: {
                 for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k) {
                     const fs::path file = fs::path(*workdir) / kFileNames[random() % kFileNames.size()];
                     if (random() % 4 == 0) {
                         fs::remove(file);
                     } else {
                         // Sizes on both sides of the parallel hashing threshold.
-                        test::write_file(file, random_bytes(random, random() % 2 ? random() % 200 : 16384 + random() % 30000));
+                        test::write_file(
+                            file, random_bytes(random, random() % 2 ? random() % 200 : 16384 + random() % 30000));
                     }
                 }
                 auto id = create_commit(*repo, "step " + std::to_string(step), "crash test");
@@ -105,7 +111,8 @@ TEST(CrashSafetyLoop, DISABLED_WorkUntilKilled) {
                 record_tree(*workdir, *records, commit->tree);
                 break;
             }
-            case 4: case 5: (void)switch_commit(*repo, pick(random, commits)); break;
+            case 4:
+            case 5: (void)switch_commit(*repo, pick(random, commits)); break;
             case 6: (void)edit_commit(*repo, pick(random, commits), "reworded " + std::to_string(step)); break;
             case 7:
                 // Deleting the last commit is allowed, but would leave nothing to check.
@@ -124,8 +131,7 @@ void expect_objects_match_their_names(const Repository& repo) {
     const fs::path objects = paths::objects_dir(repo);
     for (const auto& entry : fs::recursive_directory_iterator(objects)) {
         if (!entry.is_regular_file()) continue;
-        const std::string name =
-            entry.path().parent_path().filename().string() + entry.path().filename().string();
+        const std::string name = entry.path().parent_path().filename().string() + entry.path().filename().string();
         bool matched = false;
         for (auto kind : {kBlob, kTree, kCommit}) {
             auto hashed = hash_object(entry.path(), kind, false, objects);
@@ -202,11 +208,10 @@ TEST(CrashSafetyTest, KillingTheWorkAtRandomPointsNeverDamagesTheRepository) {
     constexpr int kKills = 40;
     for (int round = 0; round < kKills; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round));
-        test::FreshProcess child("CrashSafetyLoop.DISABLED_WorkUntilKilled",
-                                 {{kWorkdirVariable, t.workdir().string()},
-                                  {kRecordsVariable, records.string()},
-                                  {kSeedVariable, std::to_string(round)},
-                                  {"TMPDIR", child_temp.string()}});
+        test::FreshProcess child("CrashSafetyLoop.DISABLED_WorkUntilKilled", {{kWorkdirVariable, t.workdir().string()},
+                                                                              {kRecordsVariable, records.string()},
+                                                                              {kSeedVariable, std::to_string(round)},
+                                                                              {"TMPDIR", child_temp.string()}});
         ASSERT_TRUE(child.started());
         // Past the program's start-up, then anywhere in the work.
         std::this_thread::sleep_for(std::chrono::milliseconds(40 + random() % 400));

@@ -13,9 +13,9 @@
 #include <set>
 #include <sstream>
 
+#include "base/env.hpp"
 #include "karvo/commit_graph.hpp"
 #include "karvo/compare.hpp"
-#include "base/env.hpp"
 #include "karvo/head.hpp"
 #include "karvo/marks.hpp"
 #include "karvo/open.hpp"
@@ -105,8 +105,10 @@ std::string run_operations(const fs::path& workdir, const std::string& older, co
     std::ostringstream out;
     auto report = [&](const char* name, const auto& result) {
         out << name << ": ";
-        if (result) out << "ok";
-        else out << error_case_name(result.error().error_case()) << ": " << result.error().display();
+        if (result)
+            out << "ok";
+        else
+            out << error_case_name(result.error().error_case()) << ": " << result.error().display();
         out << '\n';
     };
     auto opened = open_repository(workdir, false);
@@ -123,7 +125,8 @@ std::string run_operations(const fs::path& workdir, const std::string& older, co
     const auto before = test::folder_snapshot(workdir);
     const auto switched = switch_commit(repo, older);
     report("switch", switched);
-    if (!switched) out << "folder: " << (test::folder_snapshot(workdir) == before ? "ok" : "Changed: by a failed switch") << '\n';
+    if (!switched)
+        out << "folder: " << (test::folder_snapshot(workdir) == before ? "ok" : "Changed: by a failed switch") << '\n';
     test::write_file(workdir / "new.txt", "new");
     report("commit", create_commit(repo, "after damage", "tester"));
     // Ends with a garbage collection, which must not run on a history it cannot see whole.
@@ -147,71 +150,203 @@ struct Damage {
 constexpr const char* kNotUtf8Ignored = "caf\xE9.bak";
 constexpr const char* kLineBreakFolderIgnored = "two\nlines.log";
 
-
 const std::vector<Damage>& damages() {
     static const std::vector<Damage> table = {
-        {"commit object truncated", [](const Subject& s) { truncate_half(s.object(s.newer)); }, {{"status", "Io"}, {"list", "Io"}, {"compare", "Io"}, {"switch", "Io"}, {"commit", "Io"}}},
-        {"commit object random bytes", [](const Subject& s) { overwrite_random(s.object(s.newer)); }, {{"status", "Io"}, {"list", "Io"}, {"compare", "Io"}, {"switch", "Io"}, {"commit", "Io"}}},
-        {"commit object missing", [](const Subject& s) { fs::remove(s.object(s.newer)); }, {{"status", "CommitNotFound"}, {"list", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
-        {"tree object truncated", [](const Subject& s) { truncate_half(s.newer_tree()); }, {{"status", "Io"}, {"compare", "Io"}}},
-        {"target tree object truncated", [](const Subject& s) { truncate_half(s.older_tree()); }, {{"compare", "Io"}, {"switch", "Io"}}},
-        {"tree object random bytes", [](const Subject& s) { overwrite_random(s.newer_tree()); }, {{"status", "Io"}, {"compare", "Io"}}},
-        {"tree object missing", [](const Subject& s) { fs::remove(s.newer_tree()); }, {{"status", "Io"}, {"compare", "Io"}}},
-        {"file object truncated", [](const Subject& s) { truncate_half(s.object(test::blob_id("alpha zero"))); }, {{"switch", "Io"}}},
-        {"file object random bytes", [](const Subject& s) { overwrite_random(s.object(test::blob_id("alpha zero"))); }, {{"switch", "Io"}}},
-        {"file object missing", [](const Subject& s) { fs::remove(s.object(test::blob_id("alpha zero"))); }, {{"switch", "Io"}}},
+        {"commit object truncated",
+         [](const Subject& s) { truncate_half(s.object(s.newer)); },
+         {{"status", "Io"}, {"list", "Io"}, {"compare", "Io"}, {"switch", "Io"}, {"commit", "Io"}}},
+        {"commit object random bytes",
+         [](const Subject& s) { overwrite_random(s.object(s.newer)); },
+         {{"status", "Io"}, {"list", "Io"}, {"compare", "Io"}, {"switch", "Io"}, {"commit", "Io"}}},
+        {"commit object missing",
+         [](const Subject& s) { fs::remove(s.object(s.newer)); },
+         {{"status", "CommitNotFound"},
+          {"list", "CommitNotFound"},
+          {"compare", "CommitNotFound"},
+          {"switch", "CommitNotFound"},
+          {"commit", "CommitNotFound"}}},
+        {"tree object truncated",
+         [](const Subject& s) { truncate_half(s.newer_tree()); },
+         {{"status", "Io"}, {"compare", "Io"}}},
+        {"target tree object truncated",
+         [](const Subject& s) { truncate_half(s.older_tree()); },
+         {{"compare", "Io"}, {"switch", "Io"}}},
+        {"tree object random bytes",
+         [](const Subject& s) { overwrite_random(s.newer_tree()); },
+         {{"status", "Io"}, {"compare", "Io"}}},
+        {"tree object missing",
+         [](const Subject& s) { fs::remove(s.newer_tree()); },
+         {{"status", "Io"}, {"compare", "Io"}}},
+        {"file object truncated",
+         [](const Subject& s) { truncate_half(s.object(test::blob_id("alpha zero"))); },
+         {{"switch", "Io"}}},
+        {"file object random bytes",
+         [](const Subject& s) { overwrite_random(s.object(test::blob_id("alpha zero"))); },
+         {{"switch", "Io"}}},
+        {"file object missing",
+         [](const Subject& s) { fs::remove(s.object(test::blob_id("alpha zero"))); },
+         {{"switch", "Io"}}},
         // The index is a cache of ids: without it every file is hashed, and nothing is blocked.
-        {"index truncated", [](const Subject& s) { truncate_half(paths::index_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
-        {"index random bytes", [](const Subject& s) { overwrite_random(paths::index_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
-        {"index missing", [](const Subject& s) { fs::remove(paths::index_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
-        {"index withdrawals random bytes", [](const Subject& s) { test::write_file(paths::index_withdrawals_path(s.repo()), "x"); overwrite_random(paths::index_withdrawals_path(s.repo())); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
-        {"head reference empty", [](const Subject& s) { test::write_file(s.head_reference(), ""); }, {{"status", "CommitNotFound"}, {"list", "FailedToParseReference"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}, {"delete", "FailedToParseReference"}}, false, true},
+        {"index truncated",
+         [](const Subject& s) { truncate_half(paths::index_path(s.repo())); },
+         {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
+        {"index random bytes",
+         [](const Subject& s) { overwrite_random(paths::index_path(s.repo())); },
+         {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
+        {"index missing",
+         [](const Subject& s) { fs::remove(paths::index_path(s.repo())); },
+         {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
+        {"index withdrawals random bytes",
+         [](const Subject& s) {
+             test::write_file(paths::index_withdrawals_path(s.repo()), "x");
+             overwrite_random(paths::index_withdrawals_path(s.repo()));
+         },
+         {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}},
+        {"head reference empty",
+         [](const Subject& s) { test::write_file(s.head_reference(), ""); },
+         {{"status", "CommitNotFound"},
+          {"list", "FailedToParseReference"},
+          {"compare", "CommitNotFound"},
+          {"switch", "CommitNotFound"},
+          {"commit", "CommitNotFound"},
+          {"delete", "FailedToParseReference"}},
+         false,
+         true},
         // A reference that cannot be read hides its line: listing and rewriting history refuse, and no
         // garbage collection takes that line's objects.
-        {"head reference random bytes", [](const Subject& s) { overwrite_random(s.head_reference()); }, {{"status", "CommitNotFound"}, {"list", "FailedToParseReference"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}, {"delete", "FailedToParseReference"}}, false, true},
-        {"side line reference not a commit id", [](const Subject& s) { test::write_file(add_side_line(s), "not a commit id\n"); }, {{"status", "ok"}, {"list", "FailedToParseReference"}, {"compare", "ok"}, {"switch", "ok"}, {"commit", "ok"}, {"delete", "FailedToParseReference"}}, false, true},
-        {"side line reference random bytes", [](const Subject& s) { overwrite_random(add_side_line(s)); }, {{"status", "ok"}, {"list", "FailedToParseReference"}, {"compare", "ok"}, {"switch", "ok"}, {"commit", "ok"}, {"delete", "FailedToParseReference"}}, false, true},
-        {"head reference is a folder", [](const Subject& s) { replace_by_folder(s.head_reference()); }, {{"status", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}}},
-        {"refs is a file", [](const Subject& s) {
+        {"head reference random bytes",
+         [](const Subject& s) { overwrite_random(s.head_reference()); },
+         {{"status", "CommitNotFound"},
+          {"list", "FailedToParseReference"},
+          {"compare", "CommitNotFound"},
+          {"switch", "CommitNotFound"},
+          {"commit", "CommitNotFound"},
+          {"delete", "FailedToParseReference"}},
+         false,
+         true},
+        {"side line reference not a commit id",
+         [](const Subject& s) { test::write_file(add_side_line(s), "not a commit id\n"); },
+         {{"status", "ok"},
+          {"list", "FailedToParseReference"},
+          {"compare", "ok"},
+          {"switch", "ok"},
+          {"commit", "ok"},
+          {"delete", "FailedToParseReference"}},
+         false,
+         true},
+        {"side line reference random bytes",
+         [](const Subject& s) { overwrite_random(add_side_line(s)); },
+         {{"status", "ok"},
+          {"list", "FailedToParseReference"},
+          {"compare", "ok"},
+          {"switch", "ok"},
+          {"commit", "ok"},
+          {"delete", "FailedToParseReference"}},
+         false,
+         true},
+        {"head reference is a folder",
+         [](const Subject& s) { replace_by_folder(s.head_reference()); },
+         {{"status", "CommitNotFound"},
+          {"compare", "CommitNotFound"},
+          {"switch", "CommitNotFound"},
+          {"commit", "CommitNotFound"}}},
+        {"refs is a file",
+         [](const Subject& s) {
              fs::remove_all(paths::refs_dir(s.repo()));
              test::write_file(paths::refs_dir(s.repo()), "not a folder");
-         }, {{"status", "CommitNotFound"}, {"list", "FailedToParseReference"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}, {"delete", "FailedToParseReference"}}, false, true},
+         },
+         {{"status", "CommitNotFound"},
+          {"list", "FailedToParseReference"},
+          {"compare", "CommitNotFound"},
+          {"switch", "CommitNotFound"},
+          {"commit", "CommitNotFound"},
+          {"delete", "FailedToParseReference"}},
+         false,
+         true},
         {"KARVOHEAD random bytes", [](const Subject& s) { overwrite_random(paths::head_path(s.repo())); }, {}},
-        {"KARVOHEAD is a folder", [](const Subject& s) { replace_by_folder(paths::head_path(s.repo())); }, {{"commit", "FailedToSetHead"}}},
-        {"KARVOACTCMT truncated", [](const Subject& s) { truncate_half(paths::active_commit_path(s.repo())); }, {{"status", "CommitNotFound"}}},
-        {"KARVOACTCMT random bytes", [](const Subject& s) { overwrite_random(paths::active_commit_path(s.repo())); }, {}},
-        {"mark definition random bytes", [](const Subject& s) {
-             overwrite_random(paths::mark_file_path(paths::marks_dir(s.repo()), "green"));
-         }, {}},
-        {"commit mark random bytes", [](const Subject& s) {
+        {"KARVOHEAD is a folder",
+         [](const Subject& s) { replace_by_folder(paths::head_path(s.repo())); },
+         {{"commit", "FailedToSetHead"}}},
+        {"KARVOACTCMT truncated",
+         [](const Subject& s) { truncate_half(paths::active_commit_path(s.repo())); },
+         {{"status", "CommitNotFound"}}},
+        {"KARVOACTCMT random bytes",
+         [](const Subject& s) { overwrite_random(paths::active_commit_path(s.repo())); },
+         {}},
+        {"mark definition random bytes",
+         [](const Subject& s) { overwrite_random(paths::mark_file_path(paths::marks_dir(s.repo()), "green")); },
+         {}},
+        {"commit mark random bytes",
+         [](const Subject& s) {
              test::write_file(paths::commit_mark_path(s.repo(), s.newer), "x");
              overwrite_random(paths::commit_mark_path(s.repo(), s.newer));
-         }, {}},
-        {"marks is a file", [](const Subject& s) {
+         },
+         {}},
+        {"marks is a file",
+         [](const Subject& s) {
              fs::remove_all(paths::marks_dir(s.repo()));
              test::write_file(paths::marks_dir(s.repo()), "not a folder");
-         }, {{"open", "Io"}}},
-        {"config random bytes", [](const Subject& s) {
-             overwrite_random(s.t.workdir().parent_path() / "config" / "config.toml");
-         }, {{"open", "Io"}}},
-        {"config truncated TOML", [](const Subject& s) {
+         },
+         {{"open", "Io"}}},
+        {"config random bytes",
+         [](const Subject& s) { overwrite_random(s.t.workdir().parent_path() / "config" / "config.toml"); },
+         {{"open", "Io"}}},
+        {"config truncated TOML",
+         [](const Subject& s) {
              test::write_file(s.t.workdir().parent_path() / "config" / "config.toml", "log_dir = \"/tm");
-         }, {{"open", "InvalidConfigFile"}}},
-        {"objects folder unreadable", [](const Subject& s) { ::chmod(paths::objects_dir(s.repo()).c_str(), 0); }, {{"status", "CommitNotFound"}, {"list", "CommitNotFound"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}},
+         },
+         {{"open", "InvalidConfigFile"}}},
+        {"objects folder unreadable",
+         [](const Subject& s) { ::chmod(paths::objects_dir(s.repo()).c_str(), 0); },
+         {{"status", "CommitNotFound"},
+          {"list", "CommitNotFound"},
+          {"compare", "CommitNotFound"},
+          {"switch", "CommitNotFound"},
+          {"commit", "CommitNotFound"}},
          true},
-        {"index unreadable", [](const Subject& s) { ::chmod(paths::index_path(s.repo()).c_str(), 0); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}, true},
-        {"index withdrawals unreadable", [](const Subject& s) {
+        {"index unreadable",
+         [](const Subject& s) { ::chmod(paths::index_path(s.repo()).c_str(), 0); },
+         {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}},
+         true},
+        {"index withdrawals unreadable",
+         [](const Subject& s) {
              test::write_file(paths::index_withdrawals_path(s.repo()), "a.txt");
              ::chmod(paths::index_withdrawals_path(s.repo()).c_str(), 0);
-         }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}, true},
-        {"refs unreadable", [](const Subject& s) { ::chmod(paths::local_heads_dir(s.repo()).c_str(), 0); }, {{"status", "CommitNotFound"}, {"list", "FailedToParseReference"}, {"compare", "CommitNotFound"}, {"switch", "CommitNotFound"}, {"commit", "CommitNotFound"}, {"delete", "FailedToParseReference"}}, true, true},
+         },
+         {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}},
+         true},
+        {"refs unreadable",
+         [](const Subject& s) { ::chmod(paths::local_heads_dir(s.repo()).c_str(), 0); },
+         {{"status", "CommitNotFound"},
+          {"list", "FailedToParseReference"},
+          {"compare", "CommitNotFound"},
+          {"switch", "CommitNotFound"},
+          {"commit", "CommitNotFound"},
+          {"delete", "FailedToParseReference"}},
+         true,
+         true},
         // A name that no tree text can hold stops the scan only when the ignore rules do not cover
         // it; an ignored one is neither recorded nor touched.
-        {"work file name not UTF-8", [](const Subject& s) { test::write_file(s.t.workdir() / "caf\xE9.txt", "x"); }, {{"status", "InvalidTreePath"}, {"switch", "InvalidTreePath"}, {"commit", "InvalidTreePath"}}, false, false, {"caf\xE9.txt"}},
-        {"ignored work file name not UTF-8", [](const Subject& s) { test::write_file(s.t.workdir() / kNotUtf8Ignored, "x"); }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}, false, false, {kNotUtf8Ignored}},
-        {"ignored work folder name with a line break", [](const Subject& s) {
+        {"work file name not UTF-8",
+         [](const Subject& s) { test::write_file(s.t.workdir() / "caf\xE9.txt", "x"); },
+         {{"status", "InvalidTreePath"}, {"switch", "InvalidTreePath"}, {"commit", "InvalidTreePath"}},
+         false,
+         false,
+         {"caf\xE9.txt"}},
+        {"ignored work file name not UTF-8",
+         [](const Subject& s) { test::write_file(s.t.workdir() / kNotUtf8Ignored, "x"); },
+         {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}},
+         false,
+         false,
+         {kNotUtf8Ignored}},
+        {"ignored work folder name with a line break",
+         [](const Subject& s) {
              test::write_file(s.t.workdir() / "dir" / kLineBreakFolderIgnored / "inside.txt", "x");
-         }, {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}}, false, false, {std::string("dir/") + kLineBreakFolderIgnored + "/inside.txt"}},
+         },
+         {{"status", "ok"}, {"switch", "ok"}, {"commit", "ok"}},
+         false,
+         false,
+         {std::string("dir/") + kLineBreakFolderIgnored + "/inside.txt"}},
     };
     return table;
 }
@@ -221,7 +356,8 @@ TEST(DamagedRepositoryChild, DISABLED_RunOperations) {
     const auto workdir = env::get(kWorkdirVariable);
     const auto older = env::get(kOlderVariable);
     const auto newer = env::get(kNewerVariable);
-    if (!workdir || !older || !newer || !test::is_fresh_child()) GTEST_SKIP() << "only run by the damaged repository test";
+    if (!workdir || !older || !newer || !test::is_fresh_child())
+        GTEST_SKIP() << "only run by the damaged repository test";
     if (const auto scratch = env::get(kDropRootVariable)) ASSERT_TRUE(test::give_up_root(*scratch));
     test::write_child_output(run_operations(*workdir, *older, *newer));
 }

@@ -57,10 +57,16 @@ std::vector<ClassificationCase> classification_cases() {
          {{"/w", true, kIdA}, {"/w/f", false, kIdB}},
          {{"/w", DiffStatus::Unchanged}, {"/w/f", DiffStatus::Unchanged}}},
         {"a work directory (folders without ids) against a commit",
-         {{"/w", true, std::nullopt}, {"/w/f", false, kIdB}, {"/w/new", false, std::nullopt}, {"/w/x", false, std::nullopt}},
+         {{"/w", true, std::nullopt},
+          {"/w/f", false, kIdB},
+          {"/w/new", false, std::nullopt},
+          {"/w/x", false, std::nullopt}},
          {{"/w", true, kIdA}, {"/w/f", false, kIdB}, {"/w/old", false, kIdA}, {"/w/x", false, std::nullopt}},
-         {{"/w", DiffStatus::Modified}, {"/w/f", DiffStatus::Unchanged}, {"/w/new", DiffStatus::Added},
-          {"/w/old", DiffStatus::Deleted}, {"/w/x", DiffStatus::Unchanged}}},
+         {{"/w", DiffStatus::Modified},
+          {"/w/f", DiffStatus::Unchanged},
+          {"/w/new", DiffStatus::Added},
+          {"/w/old", DiffStatus::Deleted},
+          {"/w/x", DiffStatus::Unchanged}}},
         {"different ids, or an id on one side only, are modified",
          {{"/w/a", false, kIdA}, {"/w/b", false, kIdA}, {"/w/c", false, std::nullopt}},
          {{"/w/a", false, kIdB}, {"/w/b", false, std::nullopt}, {"/w/c", false, kIdA}},
@@ -76,7 +82,9 @@ std::vector<ClassificationCase> classification_cases() {
         {"folders on one side only are added or deleted; on both, modified by their ids",
          {{"/w", true, std::nullopt}, {"/w/new", true, std::nullopt}, {"/w/same", true, kIdA}},
          {{"/w", true, kIdA}, {"/w/old", true, kIdA}, {"/w/same", true, kIdA}},
-         {{"/w", DiffStatus::Modified}, {"/w/new", DiffStatus::Added}, {"/w/old", DiffStatus::Deleted},
+         {{"/w", DiffStatus::Modified},
+          {"/w/new", DiffStatus::Added},
+          {"/w/old", DiffStatus::Deleted},
           {"/w/same", DiffStatus::Unchanged}}},
     };
 }
@@ -121,10 +129,10 @@ TEST(DiffTreeMaps, MetasDescribeTheStoredObjectOfEachSide) {
     EXPECT_FALSE(blob_diff_meta(ObjectRecord{"f", "x"}, objects));  // an id that names no object file
 
     const std::string removed(64, 'c');
-    const TreeMap first = map_of({{"/w", true, kIdB}, {"/w/f", false, kIdA}, {"/w/gone", false, removed},
-                                  {"/w/new", false, kIdA}});
-    const TreeMap second = map_of({{"/w", true, kIdB}, {"/w/f", false, kIdA}, {"/w/gone", false, kIdA},
-                                   {"/w/old", false, std::nullopt}});
+    const TreeMap first =
+        map_of({{"/w", true, kIdB}, {"/w/f", false, kIdA}, {"/w/gone", false, removed}, {"/w/new", false, kIdA}});
+    const TreeMap second =
+        map_of({{"/w", true, kIdB}, {"/w/f", false, kIdA}, {"/w/gone", false, kIdA}, {"/w/old", false, std::nullopt}});
     const DiffMap expected = {
         {"/w", {DiffStatus::Unchanged, tree_b, tree_b}},
         {"/w/f", {DiffStatus::Unchanged, blob_a, blob_a}},

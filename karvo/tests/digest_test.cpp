@@ -30,9 +30,8 @@ std::string b3sum_of_bytes(std::string_view bytes) {
 
 TEST(Blake3Hex, MatchesAnIndependentBlake3WithoutAnyHeader) {
     const std::string large(100000, 'x');  // spans many chunks
-    for (std::string_view bytes : {std::string_view(""), std::string_view("abc"),
-                                   std::string_view("D:\\work\\house"), std::string_view("/home/u/\xe9t\xc3\xa9"),
-                                   std::string_view(large)}) {
+    for (std::string_view bytes : {std::string_view(""), std::string_view("abc"), std::string_view("D:\\work\\house"),
+                                   std::string_view("/home/u/\xe9t\xc3\xa9"), std::string_view(large)}) {
         SCOPED_TRACE(bytes.substr(0, 20));
         EXPECT_EQ(blake3_hex(bytes), b3sum_of_bytes(bytes));
     }

@@ -16,7 +16,9 @@ TEST(DotEnv, ParsesTheCommonDialect) {
     };
     const std::vector<Case> cases = {
         {"A=1\nB=two words\n", {{"A", "1"}, {"B", "two words"}}},
-        {"\xEF\xBB\xBF" "A=after bom", {{"A", "after bom"}}},
+        {"\xEF\xBB\xBF"
+         "A=after bom",
+         {{"A", "after bom"}}},
         {"export A=1\n  export\tB = 2  \n", {{"A", "1"}, {"B", "2"}}},
         {"A=\nB=", {{"A", ""}, {"B", ""}}},
         {"# comment\n\n   \n  # indented comment\nA=1 # trailing comment\nB=x#y\n", {{"A", "1"}, {"B", "x#y"}}},

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "karvo/error.hpp"
 #include "base/text.hpp"
+#include "karvo/error.hpp"
 
 namespace karvo {
 namespace {
@@ -22,8 +22,8 @@ TEST(KarvoError, DisplayAndDiagnosticFormsOfEveryKindOfCase) {
         {KarvoError(ErrorCase::LockfileAlreadyExists, R"(C:\p\.karvo\COMMIT.lock)"),
          R"(lock file already exists C:\p\.karvo\COMMIT.lock)",
          R"(LockfileAlreadyExists("C:\\p\\.karvo\\COMMIT.lock"))"},
-        {KarvoError(ErrorCase::InvalidHashString, "Odd number of digits"),
-         "invalid hash string Odd number of digits", "InvalidHashString(\"Odd number of digits\")"},
+        {KarvoError(ErrorCase::InvalidHashString, "Odd number of digits"), "invalid hash string Odd number of digits",
+         "InvalidHashString(\"Odd number of digits\")"},
         {KarvoError(ErrorCase::FailedToSaveMark, "a\"b\nc"), "failed to save mark a\"b\nc",
          "FailedToSaveMark(\"a\\\"b\\nc\")"},
         {KarvoError(ErrorCase::InsufficientPermissions, "/x"), "insufficient permissions to access /x",
@@ -32,8 +32,7 @@ TEST(KarvoError, DisplayAndDiagnosticFormsOfEveryKindOfCase) {
          "Io(Os { code: 2, kind: NotFound, message: \"No such file or directory\" })"},
         {KarvoError::io(IoError::custom("InvalidData", "stream did not contain valid UTF-8")), "io error",
          "Io(Custom { kind: InvalidData, error: \"stream did not contain valid UTF-8\" })"},
-        {KarvoError::general("Custom { message: \"boom\" }"), "general error",
-         "General(Custom { message: \"boom\" })"},
+        {KarvoError::general("Custom { message: \"boom\" }"), "general error", "General(Custom { message: \"boom\" })"},
         {KarvoError::thread_pool("GlobalPoolAlreadyInitialized"), "threadpool error",
          "ThreadPool(GlobalPoolAlreadyInitialized)"},
         {KarvoError::caused_by(ErrorCase::FailedToSetHead, IoError::from_errno(ENOSPC)),
@@ -91,7 +90,10 @@ TEST(Text, TrimAndLossyUtf8) {
     EXPECT_EQ(text::trim("  \tabc \r\n"), "abc");
     EXPECT_EQ(text::trim("\xC2\xA0x\xE3\x80\x80"), "x");
     EXPECT_EQ(text::trim(""), "");
-    EXPECT_EQ(text::lossy_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(text::lossy_utf8("a\xFF"
+                               "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_FALSE(text::is_valid_utf8("\xC0\x80"));
     EXPECT_TRUE(text::is_valid_utf8("\xF0\x9F\x98\x80"));
 }

@@ -67,8 +67,10 @@ protected:
                 case 2: t.remove(files[pick(files.size())]); break;
                 default: {
                     const auto& folder = folders[pick(folders.size())];
-                    if (pick(2) == 0) t.remove(folder);
-                    else fs::create_directories(t / folder);
+                    if (pick(2) == 0)
+                        t.remove(folder);
+                    else
+                        fs::create_directories(t / folder);
                 }
             }
         }
@@ -93,7 +95,8 @@ protected:
     }
 
     void reword(const Commit& commit) {
-        const auto edited = edit_commit(t.repo(), commit.hash, fmt::format("{} reworded {}", token_of(commit), rewords++));
+        const auto edited =
+            edit_commit(t.repo(), commit.hash, fmt::format("{} reworded {}", token_of(commit), rewords++));
         ASSERT_TRUE(edited) << edited.error().diagnostic();
     }
 

@@ -57,22 +57,14 @@ TEST_F(IgnoreRepo, DefaultRulesMatchByNameInAnyFolder) {
     };
     write_file(paths::ignore_file_path(repo_), std::string(kDefaultIgnoreRules) + "\nbuild\ndocs/*.md\n" + " *.tmp");
     const std::vector<Case> cases = {
-        {"report.LOG", true},
-        {"deep/down/report.log", true},
-        {"notes.txt", false},
-        {"~$report.docx", true},
-        {"drawing.dwl2", true},
-        {"sub/.DS_Store", true},
-        {"sub/.tembrivol", true},
-        {"build", true},
-        {"src/build", true},
-        {"build/a.txt", false},
-        {"docs/x.md", true},
-        {"docs/sub/x.md", true},  // "*" crosses separators
-        {"other/x.md", false},
-        {"a.tmp", false},  // the leading space belongs to the pattern
-        {" a.tmp", true},
-        {"", false},
+        {"report.LOG", true},     {"deep/down/report.log", true},
+        {"notes.txt", false},     {"~$report.docx", true},
+        {"drawing.dwl2", true},   {"sub/.DS_Store", true},
+        {"sub/.tembrivol", true}, {"build", true},
+        {"src/build", true},      {"build/a.txt", false},
+        {"docs/x.md", true},      {"docs/sub/x.md", true},  // "*" crosses separators
+        {"other/x.md", false},    {"a.tmp", false},         // the leading space belongs to the pattern
+        {" a.tmp", true},         {"", false},
     };
     const IgnoreRules rules = load_ignore_rules(repo_);
     for (const auto& c : cases) {

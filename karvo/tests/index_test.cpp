@@ -58,12 +58,17 @@ std::string document_json(const std::vector<Entry>& entries) {
 TEST(IndexJson, WritesTheCompactSortedForm) {
     const std::vector<Entry> two = {entry("", true, 0, 1'000'000'001, DiffStatus::Unchanged, 0),
                                     entry("a \"b\"\\c", false, 12, -5, DiffStatus::Added, 1)};
-    std::string hash0 = "0,8,16,24,32,40,48,56,64,72,80,88,96,104,112,120,128,136,144,152,160,168,176,184,192,200,208,216,224,232,240,248";
-    std::string hash1 = "1,9,17,25,33,41,49,57,65,73,81,89,97,105,113,121,129,137,145,153,161,169,177,185,193,201,209,217,225,233,241,249";
+    std::string hash0 =
+        "0,8,16,24,32,40,48,56,64,72,80,88,96,104,112,120,128,136,144,152,160,168,176,184,192,200,208,216,224,232,240,"
+        "248";
+    std::string hash1 =
+        "1,9,17,25,33,41,49,57,65,73,81,89,97,105,113,121,129,137,145,153,161,169,177,185,193,201,209,217,225,233,241,"
+        "249";
     EXPECT_EQ(index_to_json(two).value(),
               "{\"entries\":[{\"hash\":[" + hash0 +
                   "],\"is_dir\":true,\"mtime\":1000000001,\"path\":\"\",\"size\":0,\"status\":\"Unchanged\"},"
-                  "{\"hash\":[" + hash1 +
+                  "{\"hash\":[" +
+                  hash1 +
                   "],\"is_dir\":false,\"mtime\":-5,\"path\":\"a \\\"b\\\"\\\\c\",\"size\":12,\"status\":\"Added\"}]}");
     EXPECT_EQ(index_to_json({}).value(), "{\"entries\":[]}");
     EXPECT_EQ(index_to_json(varied_entries()).value(), document_json(varied_entries()));
@@ -72,7 +77,8 @@ TEST(IndexJson, WritesTheCompactSortedForm) {
 TEST(IndexJson, DiagnosticFormsShowEveryFieldInOrder) {
     const Entry e = entry("sub/\"x\"", false, 3, -1, DiffStatus::Added, 0);
     const std::string expected =
-        "Entry { path: \"sub/\\\"x\\\"\", is_dir: false, size: 3, mtime: 1969-12-31T23:59:59.999999999Z, status: Added, hash: [0, 8, 16, "
+        "Entry { path: \"sub/\\\"x\\\"\", is_dir: false, size: 3, mtime: 1969-12-31T23:59:59.999999999Z, status: "
+        "Added, hash: [0, 8, 16, "
         "24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 104, 112, 120, 128, 136, 144, 152, 160, 168, 176, 184, 192, 200, 208, "
         "216, 224, 232, 240, 248] }";
     EXPECT_EQ(entry_diagnostic(e), expected);
@@ -137,9 +143,12 @@ TEST(IndexJson, TheViewingReaderAgreesWithTheFastOneAcrossPieces) {
 }
 
 TEST(IndexJson, AcceptsEveryFormTheReaderAllows) {
-    const std::string hash = "[0,8,16,24,32,40,48,56,64,72,80,88,96,104,112,120,128,136,144,152,160,168,176,184,192,200,208,216,224,232,240,248]";
+    const std::string hash =
+        "[0,8,16,24,32,40,48,56,64,72,80,88,96,104,112,120,128,136,144,152,160,168,176,184,192,200,208,216,224,232,240,"
+        "248]";
     const Entry expected = entry("a/b", false, 7, -3, DiffStatus::Modified, 0);
-    const std::string as_object = R"({"path":"a/b","is_dir":false,"size":7,"mtime":-3,"status":"Modified","hash":)" + hash + "}";
+    const std::string as_object =
+        R"({"path":"a/b","is_dir":false,"size":7,"mtime":-3,"status":"Modified","hash":)" + hash + "}";
     const std::string as_array = R"(["a/b",false,7,-3,"Modified",)" + hash + "]";
     const std::vector<std::string> accepted = {
         "{\"entries\":[" + as_object + "]}",
@@ -164,8 +173,8 @@ TEST(IndexJson, RejectsEveryBrokenRule) {
     const std::string hash = hash31 + ",31]";
     // One valid entry with one member replaced.
     auto with = [&](std::string member, std::string value) {
-        std::map<std::string, std::string> members = {{"hash", hash},       {"is_dir", "false"}, {"mtime", "1"},
-                                                      {"path", "\"a\""},   {"size", "1"},       {"status", "\"Added\""}};
+        std::map<std::string, std::string> members = {{"hash", hash},    {"is_dir", "false"}, {"mtime", "1"},
+                                                      {"path", "\"a\""}, {"size", "1"},       {"status", "\"Added\""}};
         members[member] = std::move(value);
         std::string text = "{\"entries\":[{";
         for (const auto& [name, v] : members) text += "\"" + name + "\":" + v + ",";
@@ -293,7 +302,8 @@ TEST_F(IndexFileTest, APathWithoutJsonFormLeavesTheFileUntouched) {
 // truncated mix.
 TEST_F(IndexFileTest, AKillDuringRewritesLeavesAWholeIndex) {
     std::vector<Entry> big;
-    for (int i = 0; i < 20'000; ++i) big.push_back(entry("folder/file " + std::to_string(i), false, i, i, DiffStatus::Unchanged, i % 256));
+    for (int i = 0; i < 20'000; ++i)
+        big.push_back(entry("folder/file " + std::to_string(i), false, i, i, DiffStatus::Unchanged, i % 256));
     const Index old_index{varied_entries(), {}};
     const Index new_index{big, {}};
     ASSERT_TRUE(write_index_file(repo, old_index));

@@ -2,8 +2,8 @@
 // leave a file holding the other commit's bytes with the size and modification second the index
 // remembers, and only reading the file tells them apart.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <set>

@@ -60,7 +60,8 @@ TEST_F(LegacyIndex, DamagedFilesFailWhole) {
         {"check value differs", flipped_last},
         {"content differs", flipped_path},
         {"shorter than the check value", std::string(31, '\0')},
-        {"len below 65", LegacyIndexBytes().u64(0).u64(0).u64(0).u64(64).u8(0).u8(0).raw(std::string(32, 'x')).finish()},
+        {"len below 65",
+         LegacyIndexBytes().u64(0).u64(0).u64(0).u64(64).u8(0).u8(0).raw(std::string(32, 'x')).finish()},
         {"path past the end of the file",
          LegacyIndexBytes().u64(0).u64(0).u64(0).u64(65 + 1000).u8(0).u8(0).raw(std::string(32, 'x')).finish()},
         {"path not UTF-8", LegacyIndexBytes().entry(1, 2, 0, false, 3, "\xff\xfe").finish()},
@@ -92,7 +93,8 @@ TEST(LegacyEntryDiagnostic, NamesTheFieldsInFileOrder) {
     entry.hash[0] = 255;
     const std::string text = diagnostic(entry);
     EXPECT_TRUE(text.starts_with(
-              "Entry { creation_time: 1, last_write_time: 2, file_size: 3, len: 70, stage: 4, is_dir: 0, hash: [255, 0, ")) << text;
+        "Entry { creation_time: 1, last_write_time: 2, file_size: 3, len: 70, stage: 4, is_dir: 0, hash: [255, 0, "))
+        << text;
     EXPECT_TRUE(text.ends_with(", 0], path: \"a\\\"b\" }")) << text;
 }
 

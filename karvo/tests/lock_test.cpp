@@ -116,8 +116,9 @@ TEST_F(LockTest, TakingAndReleasingAreLoggedAndAFailedReleaseIsOnlyLogged) {
     const std::string text = log.text();
     EXPECT_THAT(text, ::testing::HasSubstr("DEBUG karvo::utils::lock: Created lockfile: " + path.string()));
     EXPECT_THAT(text, ::testing::HasSubstr("DEBUG karvo::utils::lock: Removed lockfile: " + path.string()));
-    EXPECT_THAT(text, ::testing::HasSubstr(
-                          "ERROR karvo::utils::lock: Failed to remove lockfile: No such file or directory (os error 2)"));
+    EXPECT_THAT(text,
+                ::testing::HasSubstr(
+                    "ERROR karvo::utils::lock: Failed to remove lockfile: No such file or directory (os error 2)"));
     EXPECT_FALSE(lock_exists(path));
 }
 
@@ -131,7 +132,8 @@ TEST_F(LockTest, CleanupAlsoRemovesTemporaryFilesOfWritersThatAreGoneAndKeepsOth
     const std::string stale = ".tmp-" + std::to_string(gone) + "-3";
     const std::string running = ".tmp-" + std::to_string(::getpid()) + "-4";
     const std::string parent = ".tmp-" + std::to_string(::getppid()) + "-5";
-    for (const auto& name : {stale, running, parent, std::string(".tmp-x-1"), std::string(".tmp-"), std::string("KARVOHEAD")}) {
+    for (const auto& name :
+         {stale, running, parent, std::string(".tmp-x-1"), std::string(".tmp-"), std::string("KARVOHEAD")}) {
         test::write_file(metadata / name, "x");
     }
     test::write_file(objects / stale, "x");
@@ -141,7 +143,8 @@ TEST_F(LockTest, CleanupAlsoRemovesTemporaryFilesOfWritersThatAreGoneAndKeepsOth
     EXPECT_FALSE(is_locked(repo_));
     EXPECT_FALSE(std::filesystem::exists(metadata / stale));
     EXPECT_FALSE(std::filesystem::exists(objects / stale));
-    for (const auto& kept : {running, parent, std::string(".tmp-x-1"), std::string(".tmp-"), std::string("KARVOHEAD")}) {
+    for (const auto& kept :
+         {running, parent, std::string(".tmp-x-1"), std::string(".tmp-"), std::string("KARVOHEAD")}) {
         EXPECT_TRUE(std::filesystem::exists(metadata / kept)) << kept;
     }
 }

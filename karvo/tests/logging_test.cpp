@@ -177,9 +177,9 @@ TEST_F(Logging, SpansOnAThreadWithoutASetUpCostNothing) {
     int evaluated = 0;
     {
         KARVO_SPAN(span, "karvo::karvo_lib", "open_repository", {{"initialize", [&] {
-                                                                       ++evaluated;
-                                                                       return std::string("true");
-                                                                   }()}});
+                                                                      ++evaluated;
+                                                                      return std::string("true");
+                                                                  }()}});
         EXPECT_FALSE(span_enabled("karvo::karvo_lib"));
     }
     EXPECT_EQ(evaluated, 0);
@@ -310,9 +310,9 @@ TEST_F(Logging, InvalidDirectivesAreSkippedWithAWarningNamingThem) {
     // "info" still holds, and "debug" inside a skipped directive still turns the detailed mode on.
     const int line = log_sample(Level::Info);
     EXPECT_FALSE(enabled(Level::Debug, kTarget));
-    EXPECT_EQ(test::read_file(day_file("2024-03-07")),
-              "2024-03-07T09:05:01.000250Z  INFO karvo::karvo_lib::index: broken, path: \"a b\"\n" + at_line(line) +
-                  "\n");
+    EXPECT_EQ(
+        test::read_file(day_file("2024-03-07")),
+        "2024-03-07T09:05:01.000250Z  INFO karvo::karvo_lib::index: broken, path: \"a b\"\n" + at_line(line) + "\n");
 }
 
 TEST_F(Logging, WithoutAnyValidDirectiveOnlyErrorsPass) {

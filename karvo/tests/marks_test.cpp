@@ -100,7 +100,8 @@ TEST_F(MarksTest, StoredNamesThatDoNotNameADefinitionReadAsNone) {
 TEST_F(MarksTest, CommitHashesThatAreNotPlainFileNamesNeverReachAPath) {
     // A mark file placed where "../<x>" would lead.
     write_file(marks() / "victim", "red");
-    for (const std::string& hash : std::vector<std::string>{"", ".", "..", "../victim", "a/b", std::string("a\0b", 3)}) {
+    for (const std::string& hash :
+         std::vector<std::string>{"", ".", "..", "../victim", "a/b", std::string("a\0b", 3)}) {
         EXPECT_EQ(get_commit_mark(repo, hash), std::nullopt) << hash;
         const auto set = set_commit_mark(repo, "red", hash);
         ASSERT_FALSE(set) << hash;
@@ -122,7 +123,10 @@ TEST_F(MarksTest, SavingEscapesTextsAndRefusesWhatHasNoSafeForm) {
     EXPECT_EQ(get_commit_mark(repo, kCommit), quoted);
 
     test::LogCapture log("error");
-    for (const Mark& bad : {Mark{"not\xff" "utf8", "#000000"}, Mark{"../escape", "#000000"}}) {
+    for (const Mark& bad : {Mark{"not\xff"
+                                 "utf8",
+                                 "#000000"},
+                            Mark{"../escape", "#000000"}}) {
         auto guard = log.guard();
         const auto saved = save_mark(bad, marks(), paths::metadata_temp_dir(repo));
         ASSERT_FALSE(saved);
@@ -131,7 +135,8 @@ TEST_F(MarksTest, SavingEscapesTextsAndRefusesWhatHasNoSafeForm) {
     }
     EXPECT_THAT(log.text(), ::testing::HasSubstr("ERROR karvo::karvo_lib::mark: failed to serialize mark: "));
     EXPECT_FALSE(std::filesystem::exists(paths::metadata_dir(repo) / "escape.json"));
-    EXPECT_FALSE(std::filesystem::exists(marks() / "not\xff" "utf8.json"));
+    EXPECT_FALSE(std::filesystem::exists(marks() / "not\xff"
+                                                   "utf8.json"));
 }
 
 TEST_F(MarksTest, FileSystemFailuresAreIo) {

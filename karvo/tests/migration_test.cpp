@@ -81,10 +81,9 @@ TEST_F(Migration, LegacyRecordsBecomeIndexEntries) {
 }
 
 TEST_F(Migration, FileTimesBeyondTheIndexRangeTakeTheNearestSecond) {
-    write_file(paths::legacy_index_path(repo), test::LegacyIndexBytes()
-                                                   .entry(0, 1, 0, false, 1, "zero")
-                                                   .entry(UINT64_MAX, 1, 0, false, 1, "max")
-                                                   .finish());
+    write_file(
+        paths::legacy_index_path(repo),
+        test::LegacyIndexBytes().entry(0, 1, 0, false, 1, "zero").entry(UINT64_MAX, 1, 0, false, 1, "max").finish());
     ASSERT_TRUE(migrate_index(repo));
     auto index = read_index_file(repo);
     ASSERT_TRUE(index);
@@ -132,7 +131,8 @@ TEST_F(Migration, RunsOnlyOnceEvenWhenTheLegacyIndexChanges) {
 }
 
 TEST_F(Migration, TheConversionIsTracedInsideItsSpans) {
-    write_file(paths::legacy_index_path(repo), test::LegacyIndexBytes().entry(ticks(5), 1, 0, false, 1, "a.txt").finish());
+    write_file(paths::legacy_index_path(repo),
+               test::LegacyIndexBytes().entry(ticks(5), 1, 0, false, 1, "a.txt").finish());
     test::LogCapture log("trace");
     {
         auto guard = log.guard();
@@ -161,7 +161,8 @@ TEST_F(Migration, AnIndexThatCannotBeWrittenIsAnIoError) {
 }
 
 TEST_F(Migration, ALegacyRepositoryGetsBothNewFiles) {
-    write_file(paths::legacy_index_path(repo), test::LegacyIndexBytes().entry(ticks(5), 1, 0, false, 1, "a.txt").finish());
+    write_file(paths::legacy_index_path(repo),
+               test::LegacyIndexBytes().entry(ticks(5), 1, 0, false, 1, "a.txt").finish());
     write_file(paths::legacy_head_path(repo), "leaf-1\n");
     ASSERT_TRUE(migrate_repository(repo));
     EXPECT_EQ(read_index_file(repo)->entries.size(), 1u);

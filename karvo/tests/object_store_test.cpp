@@ -39,8 +39,8 @@ std::string b3sum_of(const std::filesystem::path& file) {
 
 TEST(ObjectStore, IdsMatchAnIndependentBlake3AtEveryInputKindBoundary) {
     TempDir dir;
-    const std::vector<std::size_t> sizes = {0, 1, 1023, 1024, 1025, 16383, 16384, 65536, 65537,
-                                            (1 << 20) - 8, (1 << 20) + 3, 5 * (1 << 20) + 12345};
+    const std::vector<std::size_t> sizes = {0,     1,     1023,  1024,          1025,          16383,
+                                            16384, 65536, 65537, (1 << 20) - 8, (1 << 20) + 3, 5 * (1 << 20) + 12345};
     for (std::size_t size : sizes) {
         SCOPED_TRACE(size);
         const std::string content = random_bytes(size, static_cast<unsigned>(size));
@@ -184,7 +184,8 @@ TEST(ObjectStore, HashBytesReasons) {
         {std::string(62, 'a'), "invalid hash string hash_bytes length: 31"},
         {"", "invalid hash string hash_bytes length: 0"},
         {std::string(66, '0'), "invalid hash string hash_bytes length: 33"},
-        {"0" + std::string("\xC3\xA9") + std::string(61, '0'), "invalid hash string Invalid character '\xC3\x83' at position 1"},
+        {"0" + std::string("\xC3\xA9") + std::string(61, '0'),
+         "invalid hash string Invalid character '\xC3\x83' at position 1"},
         {"'0" + std::string(62, '0'), "invalid hash string Invalid character '\\'' at position 0"},
     };
     for (const auto& c : cases) {

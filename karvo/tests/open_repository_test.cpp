@@ -167,7 +167,8 @@ TEST_F(OpenRepositoryTest, AnEmptyConfigurationPathHasNoFolderAndIsInvalid) {
 }
 
 TEST_F(OpenRepositoryTest, WithoutConfigDirTheFileLivesUnderTheHomeFolder) {
-    for (std::optional<std::string> config_dir : {std::optional<std::string>(), std::optional<std::string>("\xff.toml")}) {
+    for (std::optional<std::string> config_dir :
+         {std::optional<std::string>(), std::optional<std::string>("\xff.toml")}) {
         TempDir home_folder;
         ScopedEnv named;
         named.put(kConfigPathVariable, config_dir);

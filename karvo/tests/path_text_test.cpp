@@ -43,7 +43,7 @@ TEST(PathText, PrefixesNamesAndJoins) {
         {"/w", "/w", ""},
         {"/w/", "/w", ""},
         {"/w/a", "/w/", "a"},
-        {"/w//a/./b", "/w", "a/./b"},  // the raw rest, as the matcher sees it
+        {"/w//a/./b", "/w", "a/./b"},   // the raw rest, as the matcher sees it
         {"/wx/a", "/w", std::nullopt},  // a text prefix is not a path prefix
         {"/v/a", "/w", std::nullopt},
         {"/w", "/w/a", std::nullopt},

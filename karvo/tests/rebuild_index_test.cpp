@@ -59,7 +59,7 @@ public:
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     }
     static IndexTime mtime_of(const std::filesystem::path& path) {
-        struct ::stat st{};
+        struct ::stat st {};
         ::stat(path.c_str(), &st);
         return IndexTime(std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
     }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text.hpp"
 #include "karvo/head.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
-#include "base/text.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -75,19 +75,23 @@ struct HiddenReference {
 
 TEST_F(References, ReadingForTheWholeHistoryFailsOnAnyReferenceItCannotReadAndNamesIt) {
     const std::vector<HiddenReference> cases = {
-        {"a file that is not UTF-8", [](const fs::path& refs) {
+        {"a file that is not UTF-8",
+         [](const fs::path& refs) {
              write_file(refs / "heads" / "side", "\xFF\xFE garbled");
              return refs / "heads" / "side";
          }},
-        {"a target that is no commit id", [](const fs::path& refs) {
+        {"a target that is no commit id",
+         [](const fs::path& refs) {
              write_file(refs / "remotes" / "origin" / "main", "main\n");
              return refs / "remotes" / "origin" / "main";
          }},
-        {"a nested name that is not UTF-8", [](const fs::path& refs) {
+        {"a nested name that is not UTF-8",
+         [](const fs::path& refs) {
              write_file(refs / "tags" / "old" / "v\xFF", "c9");
              return refs / "tags" / "old" / "v\xFF";
          }},
-        {"refs is a file", [](const fs::path& refs) {
+        {"refs is a file",
+         [](const fs::path& refs) {
              fs::remove_all(refs);
              write_file(refs, "not a folder");
              return refs;
@@ -164,8 +168,9 @@ TEST_F(References, RemoteReferencesAreNeverWrittenOrDeleted) {
 TEST_F(References, NamesThatCouldLeaveTheKindFolderAreRefused) {
     write_file(refs / "victim", "keep");
     write_file(dir / "outside", "keep");
-    for (const std::string& name : std::vector<std::string>{"", "../victim", "../../../outside", "a/../../victim", "/tmp/x", ".", "..",
-                                   "a//b", "a/", std::string("a\0b", 3)}) {
+    for (const std::string& name :
+         std::vector<std::string>{"", "../victim", "../../../outside", "a/../../victim", "/tmp/x", ".", "..", "a//b",
+                                  "a/", std::string("a\0b", 3)}) {
         SCOPED_TRACE(name);
         auto updated = update_reference(repo, RefType::LocalHead, name, "c1");
         ASSERT_FALSE(updated);
@@ -212,9 +217,15 @@ TEST_F(References, WriteFailuresNameTheSystemsCause) {
          "failed to set head: Is a directory (os error 21)", "FailedToSetHead(" + is_a_folder + ")"},
         {"the reference file is a folder", [&] { return update_reference(repo, RefType::LocalHead, "main", "c1"); },
          "failed to update reference: Is a directory (os error 21)", "FailedToUpdateReference(" + is_a_folder + ")"},
-        {"the reference to delete is a folder", [&] { return delete_reference(repo, {"main", "c1", RefType::LocalHead}); },
+        {"the reference to delete is a folder",
+         [&] {
+             return delete_reference(repo, {"main", "c1", RefType::LocalHead});
+         },
          "failed to delete reference: Is a directory (os error 21)", "FailedToDeleteReference(" + is_a_folder + ")"},
-        {"the reference to delete is gone", [&] { return delete_reference(repo, {"gone", "c1", RefType::Tag}); },
+        {"the reference to delete is gone",
+         [&] {
+             return delete_reference(repo, {"gone", "c1", RefType::Tag});
+         },
          "failed to delete reference: No such file or directory (os error 2)",
          "FailedToDeleteReference(Os { code: 2, kind: NotFound, message: \"No such file or directory\" })"},
         {"a refused name", [&] { return update_reference(repo, RefType::LocalHead, "../main", "c1"); },

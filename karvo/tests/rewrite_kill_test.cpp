@@ -16,8 +16,8 @@
 
 #include <fmt/format.h>
 
-#include "karvo/commit_graph.hpp"
 #include "base/env.hpp"
+#include "karvo/commit_graph.hpp"
 #include "karvo/head.hpp"
 #include "karvo/lock.hpp"
 #include "karvo/open.hpp"
@@ -51,8 +51,10 @@ TEST(RewriteKillLoop, DISABLED_RewriteUntilKilled) {
         if (!commits || commits->size() < 3) return;
         // The oldest commits carry the longest rewrites.
         const Commit& picked = (*commits)[commits->size() - 1 - random() % 4];
-        if (i % 5 == 4) (void)delete_commit(repo, picked.hash);
-        else (void)edit_commit(repo, picked.hash, token_of(picked.message) + " reworded " + std::to_string(i));
+        if (i % 5 == 4)
+            (void)delete_commit(repo, picked.hash);
+        else
+            (void)edit_commit(repo, picked.hash, token_of(picked.message) + " reworded " + std::to_string(i));
     }
 }
 

@@ -139,9 +139,8 @@ TEST_F(Rewrite, DeletingAMiddleCommitRebasesItsDescendantsAndEverythingFollows) 
 TEST_F(Rewrite, DeletingATipLeavesANewHeadOnItsParentWithoutReplacingOne) {
     ASSERT_TRUE(write_active_commit(repo, a));
     // Both seconds the deletion may run in already have their name.
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (auto second : {now, now + 1}) {
         ASSERT_TRUE(update_reference(repo, RefType::LocalHead, fmt::format("leaf-{}-0", second), a));
     }
@@ -248,8 +247,8 @@ TEST_F(Rewrite, RefusedRewritesChangeNothing) {
              ASSERT_TRUE(update_reference(repo, RefType::LocalHead, "merged", merge));
          },
          [&] { return edit_commit(repo, b, "b again"); }, [&] { return "commit has multiple parents " + merge; }},
-        {"a remote reference on the reworded commit", [&] { remote(c); },
-         [&] { return edit_commit(repo, c, "new"); }, [] { return std::string("permission denied to touch remote ref"); }},
+        {"a remote reference on the reworded commit", [&] { remote(c); }, [&] { return edit_commit(repo, c, "new"); },
+         [] { return std::string("permission denied to touch remote ref"); }},
         {"a remote reference on a descendant", [&] { remote(d); }, [&] { return delete_commit(repo, b); },
          [] { return std::string("permission denied to touch remote ref"); }},
         {"a remote reference on the deleted tip", [&] { remote(d); }, [&] { return delete_commit(repo, d); },
@@ -258,9 +257,8 @@ TEST_F(Rewrite, RefusedRewritesChangeNothing) {
          [] { return "commit not found " + std::string(64, 'f'); }},
         {"the active commit", [] {}, [&] { return delete_commit(repo, d); },
          [&] { return "insufficient permissions to access " + d; }},
-        {"the active commit in the middle of the line",
-         [&] { ASSERT_TRUE(write_active_commit(repo, b)); }, [&] { return delete_commit(repo, b); },
-         [&] { return "insufficient permissions to access " + b; }},
+        {"the active commit in the middle of the line", [&] { ASSERT_TRUE(write_active_commit(repo, b)); },
+         [&] { return delete_commit(repo, b); }, [&] { return "insufficient permissions to access " + b; }},
     };
     for (const auto& item : cases) {
         test::TempDir spare;

@@ -1,15 +1,15 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <functional>
 
+#include "base/text.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
-#include "base/text.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -30,7 +30,7 @@ protected:
     // An index entry recording the file as it is now, with the id of its content.
     Entry entry_for(const std::string& relative) const {
         const auto full = repo.workdir / relative;
-        struct ::stat st{};
+        struct ::stat st {};
         ::stat(full.c_str(), &st);
         Entry e;
         e.path = relative;
@@ -77,7 +77,7 @@ TEST_F(ScanTest, IdsAreReusedOnlyWhileSizeAndModificationSecondMatch) {
     entries.back().hash[0] = 1;  // a folder's id in the index is never taken
     write_index(entries);
 
-    write_file(repo.workdir / "edited.txt", "54321");                   // same size, and ...
+    write_file(repo.workdir / "edited.txt", "54321");                    // same size, and ...
     set_mtime(repo.workdir / "edited.txt", 1'700'000'000, 900'000'000);  // ... same second
     set_mtime(repo.workdir / "touched.txt", 1'700'000'001, 0);
     write_file(repo.workdir / "resized.txt", "123456");
@@ -137,10 +137,12 @@ TEST_F(ScanTest, ADamagedOrMissingIndexIsPassedOverAndEveryFileIsHashedLeavingTh
         {"missing", [](const auto& index) { std::filesystem::remove(index); }, "Io(Os { code: 2"},
         {"not an index", [](const auto& index) { write_file(index, "{\"entries\": [}"); }, "InvalidIndexFile"},
         {"not UTF-8", [](const auto& index) { write_file(index, "{\"entries\": \"\xFF\"}"); }, "Io(Custom"},
-        {"a folder", [](const auto& index) {
+        {"a folder",
+         [](const auto& index) {
              std::filesystem::remove(index);
              std::filesystem::create_directories(index / "inner");
-         }, "Io(Os { code: 21"},
+         },
+         "Io(Os { code: 21"},
     };
     const auto index = paths::index_path(repo);
     for (const auto& damage : damages) {
@@ -161,7 +163,8 @@ TEST_F(ScanTest, ADamagedOrMissingIndexIsPassedOverAndEveryFileIsHashedLeavingTh
         EXPECT_EQ(map->blobs.at(key("a.txt")).hash, id_to_hex(entry_for("a.txt").hash));
         EXPECT_EQ(map->blobs.at(key("dir/b.txt")).hash, id_to_hex(entry_for("dir/b.txt").hash));
         EXPECT_THAT(log.text(), ::testing::HasSubstr(std::string("WARN karvo::karvo_lib::index: index dropped, "
-                                                                 "every file is hashed: ") + damage.reason));
+                                                                 "every file is hashed: ") +
+                                                     damage.reason));
         // The scan writes nothing: neither the index nor an object.
         if (std::filesystem::is_regular_file(index)) EXPECT_EQ(test::read_file(index), before);
         EXPECT_TRUE(std::filesystem::is_empty(paths::objects_dir(repo)));
@@ -220,7 +223,7 @@ TEST_F(ScanTest, AFileModifiedInTheSecondTheIndexWasWrittenIsJudgedByItsContent)
     std::vector<Entry> entries = {entry_for("racy.txt"), entry_for("racy-same.txt")};
     write_index(entries);
     // Same size, and the same second as both the entry and the index file.
-    struct ::stat index_stat{};
+    struct ::stat index_stat {};
     ::stat(paths::index_path(repo).c_str(), &index_stat);
     write_file(repo.workdir / "racy.txt", "54321");
     for (const char* name : {"racy.txt", "racy-same.txt"}) set_mtime(repo.workdir / name, index_stat.st_mtim.tv_sec, 0);

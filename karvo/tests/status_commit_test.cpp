@@ -6,9 +6,9 @@
 #include <atomic>
 #include <thread>
 
+#include "base/env.hpp"
 #include "karvo/commit_graph.hpp"
 #include "karvo/commit_tree.hpp"
-#include "base/env.hpp"
 #include "karvo/head.hpp"
 #include "karvo/lock.hpp"
 #include "karvo/open.hpp"
@@ -98,10 +98,8 @@ TEST_F(StatusCommitTest, WhatCountsAsAChangeAndWhatIsShown) {
         {"new empty folder", [&] { std::filesystem::create_directories(t / "empty"); }, true, {}},
         {"deleted file with a dot", [&] { t.remove("notes.txt"); }, true, {{"notes.txt", DiffStatus::Deleted}}},
         {"deleted file without a dot", [&] { t.remove("Makefile"); }, true, {}},
-        {"deleted folder without a dot", [&] { t.remove("assets"); }, true,
-         {{"assets/logo.png", DiffStatus::Deleted}}},
-        {"deleted folder with a dot", [&] { t.remove("build.old"); }, true,
-         {{"build.old", DiffStatus::Deleted}}},
+        {"deleted folder without a dot", [&] { t.remove("assets"); }, true, {{"assets/logo.png", DiffStatus::Deleted}}},
+        {"deleted folder with a dot", [&] { t.remove("build.old"); }, true, {{"build.old", DiffStatus::Deleted}}},
         {"new ignored file", [&] { t.write("drawing.dwl", "lock"); }, false, {}},
         {"modified file", [&] { t.write("keep.txt", "changed"); }, true, {{"keep.txt", DiffStatus::Modified}}},
     };
@@ -189,7 +187,8 @@ TEST(StatusCommitChild, DISABLED_CommitWithoutRoot) {
     ASSERT_TRUE(repo) << repo.error().diagnostic();
     auto result = create_commit(*repo, "m", "a");
     ASSERT_FALSE(result);
-    test::write_child_output(std::string(error_case_name(result.error().error_case())) + ": " + result.error().display());
+    test::write_child_output(std::string(error_case_name(result.error().error_case())) + ": " +
+                             result.error().display());
 }
 
 TEST_F(StatusCommitTest, AnUnreadableChangedFileFailsTheCommitWithItsPathAndWritesNothing) {
@@ -308,7 +307,8 @@ TEST_F(StatusCommitTest, CommitLogLinesFollowTheirSteps) {
         ASSERT_NE(found, std::string::npos) << line << "\n" << text;
         at = found;
     }
-    EXPECT_THAT(text, ::testing::HasSubstr("    in karvo::karvo_lib::commit::commit with message: \"hello\", author: \"tester\""));
+    EXPECT_THAT(text, ::testing::HasSubstr(
+                          "    in karvo::karvo_lib::commit::commit with message: \"hello\", author: \"tester\""));
 }
 
 }  // namespace

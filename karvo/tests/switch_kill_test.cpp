@@ -115,8 +115,9 @@ TEST(SwitchKillTest, AKilledSwitchLeavesAnHonestStatusNoTemporaryFileAndSwitches
     int faulty = 0;
     for (int round = 0; round < kills; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round));
-        test::FreshProcess child("SwitchKillLoop.DISABLED_SwitchUntilKilled",
-                                 {{kWorkdirVariable, t.workdir().string()}, {kCommitsVariable, *first + " " + *second}});
+        test::FreshProcess child(
+            "SwitchKillLoop.DISABLED_SwitchUntilKilled",
+            {{kWorkdirVariable, t.workdir().string()}, {kCommitsVariable, *first + " " + *second}});
         ASSERT_TRUE(child.started());
         std::this_thread::sleep_for(std::chrono::milliseconds(60 + random() % 600));
         child.kill();

@@ -142,7 +142,7 @@ TEST(SwitchRefusalTest, ARestoredFileKeepsThePermissionsOfTheFileItReplaces) {
     ::chmod((t / "run.sh").c_str(), 0750);
     ::chmod((t / "private.txt").c_str(), 0600);
     ASSERT_TRUE(switch_commit(t.repo(), *first));
-    struct ::stat st{};
+    struct ::stat st {};
     ASSERT_EQ(::stat((t / "run.sh").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0750u);
     ASSERT_EQ(::stat((t / "private.txt").c_str(), &st), 0);

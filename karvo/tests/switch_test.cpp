@@ -1,6 +1,6 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <set>
@@ -47,7 +47,7 @@ void expect_index_describes_the_disk(const test::TestRepository& t, const std::s
     for (const Entry& entry : index->entries) {
         if (entry.is_dir) continue;
         ++files;
-        struct ::stat st{};
+        struct ::stat st {};
         ASSERT_EQ(::stat((t / entry.path).c_str(), &st), 0) << when << ": " << entry.path;
         EXPECT_EQ(entry.size, static_cast<std::uint64_t>(st.st_size)) << when << ": " << entry.path;
         const auto on_disk = std::chrono::sys_seconds(std::chrono::seconds(st.st_mtim.tv_sec)) +
@@ -166,11 +166,11 @@ TEST_F(SwitchTest, AFileOfTheTargetThatIsNowIgnoredIsNeitherCreatedNorRewritten)
 TEST_F(SwitchTest, SwitchingToTheActiveCommitTouchesNoFile) {
     t.write("a.txt", "a");
     const std::string base = commit_ok();
-    struct ::stat before{};
+    struct ::stat before {};
     ::stat((t / "a.txt").c_str(), &before);
     const std::string index_before = test::read_file(paths::index_path(t.repo()));
     switch_ok(base);
-    struct ::stat after{};
+    struct ::stat after {};
     ::stat((t / "a.txt").c_str(), &after);
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);

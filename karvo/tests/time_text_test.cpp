@@ -21,8 +21,7 @@ TEST(TimeText, FractionOnlyAsLongAsNeeded) {
 TEST(TimeText, TimesBefore1970AndYearsBeyondFourDigits) {
     EXPECT_EQ(time_text(sys_time<milliseconds>{milliseconds{-500}}), "1969-12-31T23:59:59.500Z");
     EXPECT_EQ(time_text(sys_time<milliseconds>{sys_days{year{-1} / January / 1}}), "-0001-01-01T00:00:00Z");
-    EXPECT_EQ(time_text(sys_time<milliseconds>{sys_days{year{10000} / March / 2} + 1ms}),
-              "+10000-03-02T00:00:00.001Z");
+    EXPECT_EQ(time_text(sys_time<milliseconds>{sys_days{year{10000} / March / 2} + 1ms}), "+10000-03-02T00:00:00.001Z");
     EXPECT_EQ(time_text(sys_time<milliseconds>{sys_days{year{0} / January / 1}}), "0000-01-01T00:00:00Z");
 }
 

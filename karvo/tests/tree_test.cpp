@@ -88,10 +88,16 @@ TEST(WriteTrees, TextsFollowPathOrderAndTheLineFeedRule) {
     };
     const std::vector<Case> cases = {
         {"upper case first, joined, no final line feed",
-         [](ScannedFolder& f) { f.add_file("a", kIdA); f.add_file("B", kIdB); },
+         [](ScannedFolder& f) {
+             f.add_file("a", kIdA);
+             f.add_file("B", kIdB);
+         },
          "blob " + kIdB + " B\nblob " + kIdA + " a"},
         {"subfolders before files whatever the names",
-         [](ScannedFolder& f) { f.add_file("a", kIdA); f.add_folder("z"); },
+         [](ScannedFolder& f) {
+             f.add_file("a", kIdA);
+             f.add_folder("z");
+         },
          "tree " + empty_tree + " z\nblob " + kIdA + " a"},
         {"recorded files are taken as the disk has them when the text is built, links followed",
          [](ScannedFolder& f) {
@@ -111,19 +117,30 @@ TEST(WriteTrees, TextsFollowPathOrderAndTheLineFeedRule) {
          },
          "blob " + kIdC + " kept\nblob " + kIdB + " link to a file"},
         {"an entry without id leaves a final line feed",
-         [](ScannedFolder& f) { f.add_file("a", kIdA); f.add_file("b", std::nullopt); },
+         [](ScannedFolder& f) {
+             f.add_file("a", kIdA);
+             f.add_file("b", std::nullopt);
+         },
          "blob " + kIdA + " a\n"},
         {"an unwritten entry before a written one still counts",
-         [](ScannedFolder& f) { f.add_file("a", std::nullopt); f.add_file("b", kIdB); },
+         [](ScannedFolder& f) {
+             f.add_file("a", std::nullopt);
+             f.add_file("b", kIdB);
+         },
          "blob " + kIdB + " b\n"},
-        {"only an entry without id gives an empty text",
-         [](ScannedFolder& f) { f.add_file("a", std::nullopt); },
-         ""},
+        {"only an entry without id gives an empty text", [](ScannedFolder& f) { f.add_file("a", std::nullopt); }, ""},
         {"a child gone from disk is no entry and does not count",
-         [](ScannedFolder& f) { f.add_file("a", kIdA); f.add_file("gone", kIdB); fs::remove(f.key("gone")); },
+         [](ScannedFolder& f) {
+             f.add_file("a", kIdA);
+             f.add_file("gone", kIdB);
+             fs::remove(f.key("gone"));
+         },
          "blob " + kIdA + " a"},
         {"names with spaces are written unchanged",
-         [](ScannedFolder& f) { f.add_file(" lead", kIdA); f.add_file("two  spaces ", kIdB); },
+         [](ScannedFolder& f) {
+             f.add_file(" lead", kIdA);
+             f.add_file("two  spaces ", kIdB);
+         },
          "blob " + kIdA + "  lead\nblob " + kIdB + " two  spaces "},
         {"a file replaced by a folder on disk is an entry of neither kind",
          [](ScannedFolder& f) {
@@ -141,7 +158,10 @@ TEST(WriteTrees, TextsFollowPathOrderAndTheLineFeedRule) {
          },
          ""},
         {"a subfolder takes the id written for it just before",
-         [](ScannedFolder& f) { f.add_folder("sub"); f.add_file("sub/inner", kIdC); },
+         [](ScannedFolder& f) {
+             f.add_folder("sub");
+             f.add_file("sub/inner", kIdC);
+         },
          "tree " + tree_id_of("blob " + kIdC + " inner") + " sub"},
     };
     for (const auto& c : cases) {
@@ -175,7 +195,8 @@ TEST(WriteTrees, WriteThenReadGivesBackEveryRecordWithItsIdAndEveryFolder) {
 }
 
 TEST(WriteTrees, NamesThatATreeTextCannotHoldAreRefused) {
-    for (const std::string name : {std::string("line\nfeed"), std::string("carriage\rreturn"), std::string("bad\xFF", 4)}) {
+    for (const std::string name :
+         {std::string("line\nfeed"), std::string("carriage\rreturn"), std::string("bad\xFF", 4)}) {
         ScannedFolder f;
         f.add_file("ok", kIdA);
         f.map.blobs[f.key("ok")].name = name;
@@ -212,9 +233,12 @@ TEST(TreeText, ParsesEveryWellFormedLine) {
         {"blob b1  two  spaces ", {}, {{" two  spaces ", "b1"}}},
         {"blob b1 a\\b:c", {}, {{"a\\b:c", "b1"}}},
         {"blob\tb1\tname\twith tab", {}, {{"name\twith tab", "b1"}}},
-        {"blob\xE3\x80\x80" "b1\xC2\xA0n", {}, {{"n", "b1"}}},  // U+3000 and U+00A0 separate too
+        {"blob\xE3\x80\x80"
+         "b1\xC2\xA0n",
+         {},
+         {{"n", "b1"}}},  // U+3000 and U+00A0 separate too
         {"blob b1 a\r\nblob b2 b\r\n", {}, {{"a", "b1"}, {"b", "b2"}}},
-        {"blob b1 a\r", {}, {{"a\r", "b1"}}},  // no line feed after it: the carriage return stays
+        {"blob b1 a\r", {}, {{"a\r", "b1"}}},         // no line feed after it: the carriage return stays
         {"link l1 x\nblob b1 f", {}, {{"f", "b1"}}},  // unknown kinds are skipped
         {"Tree t1 d", {}, {}},
     };
@@ -289,8 +313,8 @@ TEST(ReadTree, FailuresStopTheReadAndKeepWhatWasInserted) {
     const fs::path objects = dir / "objects";
     const std::string first_sub = store_tree(objects, "blob " + kIdA + " inside");
     const std::string missing = tree_id_of("never stored");
-    const std::string root_id = store_tree(objects, "tree " + first_sub + " first\ntree " + missing + " second\nblob " +
-                                                        kIdB + " file");
+    const std::string root_id =
+        store_tree(objects, "tree " + first_sub + " first\ntree " + missing + " second\nblob " + kIdB + " file");
     TreeMap read;
     auto result = read_tree(objects, "/w", root_id, read.children, read.trees, read.blobs);
     ASSERT_FALSE(result);
@@ -365,11 +389,15 @@ void run_on_small_stack(void (*body)(void*), void* arg) {
         void* arg;
     } call{body, arg};
     pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, [](void* p) -> void* {
-                  auto* c = static_cast<Call*>(p);
-                  c->body(c->arg);
-                  return nullptr;
-              }, &call), 0);
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      auto* c = static_cast<Call*>(p);
+                      c->body(c->arg);
+                      return nullptr;
+                  },
+                  &call),
+              0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
 }
@@ -386,10 +414,12 @@ TEST(ReadTree, AVeryDeepFolderTreeReadsWithoutExhaustingTheStack) {
     std::string id = store_tree(job.objects, "blob " + kIdA + " bottom.txt");
     for (int level = 0; level < kDepth; ++level) id = store_tree(job.objects, "tree " + id + " d");
     job.root_id = id;
-    run_on_small_stack([](void* p) {
-        auto* j = static_cast<Job*>(p);
-        j->result = read_tree(j->objects, "/w", j->root_id, j->read.children, j->read.trees, j->read.blobs);
-    }, &job);
+    run_on_small_stack(
+        [](void* p) {
+            auto* j = static_cast<Job*>(p);
+            j->result = read_tree(j->objects, "/w", j->root_id, j->read.children, j->read.trees, j->read.blobs);
+        },
+        &job);
     ASSERT_TRUE(job.result);
     EXPECT_EQ(job.read.trees.size(), static_cast<std::size_t>(kDepth + 1));
     EXPECT_EQ(job.read.blobs.size(), 1u);

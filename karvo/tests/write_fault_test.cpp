@@ -22,9 +22,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/env.hpp"
 #include "karvo/commit_graph.hpp"
 #include "karvo/commit_tree.hpp"
-#include "base/env.hpp"
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/lock.hpp"
@@ -122,34 +122,21 @@ const std::vector<Operation>& operations() {
              KARVO_TRY(create_commit(repo, "fourth", "t"));
              return {};
          })},
-        {"switch",
-         three_commits,
-         on_project([](const Repository& repo) -> Status {
-             return switch_commit(repo, hash_of(repo, "first"));
-         })},
-        {"reword",
-         three_commits,
-         on_project([](const Repository& repo) -> Status {
+        {"switch", three_commits,
+         on_project([](const Repository& repo) -> Status { return switch_commit(repo, hash_of(repo, "first")); })},
+        {"reword", three_commits, on_project([](const Repository& repo) -> Status {
              return edit_commit(repo, hash_of(repo, "first"), "first, reworded");
          })},
-        {"delete",
-         three_commits,
-         on_project([](const Repository& repo) -> Status {
-             return delete_commit(repo, hash_of(repo, "second"));
-         })},
-        {"mark a commit",
-         three_commits,
-         on_project([](const Repository& repo) -> Status {
+        {"delete", three_commits,
+         on_project([](const Repository& repo) -> Status { return delete_commit(repo, hash_of(repo, "second")); })},
+        {"mark a commit", three_commits, on_project([](const Repository& repo) -> Status {
              if (auto made = init_marks(repo); !made) return made;
              return set_commit_mark(repo, "red", hash_of(repo, "second"));
          })},
-        {"ignore rules",
-         three_commits,
-         on_project([](const Repository& repo) -> Status {
+        {"ignore rules", three_commits, on_project([](const Repository& repo) -> Status {
              return update_ignore(repo, {"*.tmp", "build/"});
          })},
-        {"create a project",
-         [](const test::TestRepository& t) { t.write("notes.txt", kSmall); },
+        {"create a project", [](const test::TestRepository& t) { t.write("notes.txt", kSmall); },
          [](const fs::path& project) -> Status {
              auto repo = open_repository(project, true);
              if (!repo) return fail(repo.error());
@@ -178,8 +165,9 @@ TEST(WriteFaultChild, DISABLED_RunWithFault) {
     const auto result = operation.run(*project);
     const bool fired = file_io::faults::fired();
     file_io::faults::disarm();
-    test::write_child_output(std::string(fired ? "fired\n" : "clean\n") +
-                             (result ? std::string("ok") : result.error().display() + "\n" + result.error().diagnostic()));
+    test::write_child_output(
+        std::string(fired ? "fired\n" : "clean\n") +
+        (result ? std::string("ok") : result.error().display() + "\n" + result.error().diagnostic()));
 }
 
 // What the user has in a project: each commit (by title) with its tree, its parents and its mark,
@@ -257,7 +245,8 @@ void expect_history_kept(const ProjectState& now, const ProjectState& before, co
     for (const auto& [name, line] : now.commits) {
         const auto found = after.commits.find(name);
         EXPECT_TRUE(before.commits.contains(name) || (found != after.commits.end() && found->second == line))
-            << "made up: " << name << "\n" << now;
+            << "made up: " << name << "\n"
+            << now;
     }
     EXPECT_TRUE(now.head == before.head || now.head == after.head) << now;
     EXPECT_TRUE(now.active == before.active || now.active == after.active) << now;
@@ -383,7 +372,8 @@ TEST_P(WriteFaultTest, EveryWriteFailsCleanly) {
             }
             fs::remove_all(project);
         }
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         std::printf("%s, %s: %d writes, %lld ms\n", operation.name, fault.what, writes,
                     static_cast<long long>(took.count()));
     }

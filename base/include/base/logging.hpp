@@ -78,10 +78,10 @@ bool span_enabled(std::string_view target);
 
 }  // namespace karvo::log
 
-#define KARVO_LOG(level, target, ...)                                                              \
-    do {                                                                                           \
-        if (::karvo::log::enabled(level, target))                                                  \
-            ::karvo::log::emit(level, target, __FILE__, __LINE__, ::fmt::format(__VA_ARGS__));     \
+#define KARVO_LOG(level, target, ...)                                                          \
+    do {                                                                                       \
+        if (::karvo::log::enabled(level, target))                                              \
+            ::karvo::log::emit(level, target, __FILE__, __LINE__, ::fmt::format(__VA_ARGS__)); \
     } while (0)
 #define KARVO_ERROR(target, ...) KARVO_LOG(::karvo::log::Level::Error, target, __VA_ARGS__)
 #define KARVO_WARN(target, ...) KARVO_LOG(::karvo::log::Level::Warn, target, __VA_ARGS__)
@@ -90,16 +90,16 @@ bool span_enabled(std::string_view target);
 #define KARVO_TRACE(target, ...) KARVO_LOG(::karvo::log::Level::Trace, target, __VA_ARGS__)
 
 // A record with fields after the message: KARVO_LOG_FIELDS(level, target, "msg", {{"path", p}}).
-#define KARVO_LOG_FIELDS(level, target, message, ...)                                              \
-    do {                                                                                           \
-        if (::karvo::log::enabled(level, target))                                                  \
-            ::karvo::log::emit(level, target, __FILE__, __LINE__, message,                         \
-                               std::vector<::karvo::log::Field> __VA_ARGS__);                      \
+#define KARVO_LOG_FIELDS(level, target, message, ...)                         \
+    do {                                                                      \
+        if (::karvo::log::enabled(level, target))                             \
+            ::karvo::log::emit(level, target, __FILE__, __LINE__, message,    \
+                               std::vector<::karvo::log::Field> __VA_ARGS__); \
     } while (0)
 
 // Opens a span named `name` for the rest of the scope; the field values are only computed when the
 // span would be shown: KARVO_SPAN(span, "karvo::karvo_lib", "open_repository", {{"initialize", "true"}}).
-#define KARVO_SPAN(var, target, name, ...)                                                         \
-    ::karvo::log::Span var = ::karvo::log::span_enabled(target)                                    \
-        ? ::karvo::log::Span(target, name, std::vector<::karvo::log::Field> __VA_ARGS__)           \
-        : ::karvo::log::Span()
+#define KARVO_SPAN(var, target, name, ...)                                                                        \
+    ::karvo::log::Span var = ::karvo::log::span_enabled(target)                                                   \
+                                 ? ::karvo::log::Span(target, name, std::vector<::karvo::log::Field> __VA_ARGS__) \
+                                 : ::karvo::log::Span()

@@ -36,7 +36,8 @@ std::string DailyFileAppender::file_name(std::string_view prefix, TimePoint t) {
                        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
 }
 
-std::unique_ptr<DailyFileAppender> DailyFileAppender::open(std::filesystem::path folder, std::string prefix, TimePoint now) {
+std::unique_ptr<DailyFileAppender> DailyFileAppender::open(std::filesystem::path folder, std::string prefix,
+                                                           TimePoint now) {
     std::unique_ptr<DailyFileAppender> appender(new DailyFileAppender(std::move(folder), std::move(prefix)));
     if (!appender->switch_to(utc_day(now), now)) return nullptr;
     return appender;

@@ -31,7 +31,8 @@ public:
     static std::string file_name(std::string_view prefix, TimePoint t);
 
 private:
-    DailyFileAppender(std::filesystem::path folder, std::string prefix) : folder_(std::move(folder)), prefix_(std::move(prefix)) {}
+    DailyFileAppender(std::filesystem::path folder, std::string prefix)
+        : folder_(std::move(folder)), prefix_(std::move(prefix)) {}
     // Makes the file of `day` current; false (reported) when it cannot be opened.
     bool switch_to(std::chrono::sys_days day, TimePoint now);
 

@@ -63,7 +63,8 @@ LevelFilter::Parsed LevelFilter::parse(const std::optional<std::string>& value) 
                         read = Directive{std::string(directive), static_cast<LevelCeiling>(Level::Trace)};
                     }
                 } else if (const auto target = directive.substr(0, eq); is_target(target)) {
-                    if (auto level = parse_level(directive.substr(eq + 1))) read = Directive{std::string(target), *level};
+                    if (auto level = parse_level(directive.substr(eq + 1)))
+                        read = Directive{std::string(target), *level};
                 }
                 if (read) {
                     // A later directive for the same target replaces the earlier one.
@@ -79,9 +80,8 @@ LevelFilter::Parsed LevelFilter::parse(const std::optional<std::string>& value) 
     }
     if (directives.empty()) directives.push_back(Directive{"", static_cast<LevelCeiling>(Level::Error)});
 
-    std::ranges::stable_sort(directives, [](const Directive& a, const Directive& b) {
-        return a.target.size() > b.target.size();
-    });
+    std::ranges::stable_sort(directives,
+                             [](const Directive& a, const Directive& b) { return a.target.size() > b.target.size(); });
     LevelFilter& filter = parsed.filter;
     for (const Directive& d : directives) {
         filter.ceiling_ = std::max(filter.ceiling_, d.ceiling);

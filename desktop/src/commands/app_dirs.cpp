@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "commands/app_identity.hpp"
 #include "base/env.hpp"
+#include "commands/app_identity.hpp"
 
 namespace tembrivol::commands {
 

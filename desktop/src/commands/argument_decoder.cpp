@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "commands/folder_text.hpp"
 #include "base/text.hpp"
+#include "commands/folder_text.hpp"
 
 namespace tembrivol::commands {
 namespace {
@@ -20,8 +20,7 @@ std::string floating_point_text(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                         std::chars_format::scientific);
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     if (ec != std::errc{}) return fmt::format("{}", value);
     // buffer holds [-]D[.DDD]e(+|-)XX.
     std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
@@ -75,14 +74,10 @@ std::string describe_json_value(const nlohmann::json& value) {
         case Kind::null:
         case Kind::discarded: return "unit value";
         case Kind::boolean: return fmt::format("boolean `{}`", value.get<bool>());
-        case Kind::number_integer:
-            return fmt::format("integer `{}`", value.get<std::int64_t>());
-        case Kind::number_unsigned:
-            return fmt::format("integer `{}`", value.get<std::uint64_t>());
-        case Kind::number_float:
-            return fmt::format("floating point `{}`", floating_point_text(value.get<double>()));
-        case Kind::string:
-            return "string " + karvo::text::quoted(value.get_ref<const std::string&>());
+        case Kind::number_integer: return fmt::format("integer `{}`", value.get<std::int64_t>());
+        case Kind::number_unsigned: return fmt::format("integer `{}`", value.get<std::uint64_t>());
+        case Kind::number_float: return fmt::format("floating point `{}`", floating_point_text(value.get<double>()));
+        case Kind::string: return "string " + karvo::text::quoted(value.get_ref<const std::string&>());
         case Kind::array: return "sequence";
         case Kind::object: return "map";
         case Kind::binary: return "byte array";
@@ -108,8 +103,7 @@ Decoded<std::string> CallArguments::decode(const TextArg& arg) const {
     const auto* value = find(arg.key);
     if (value == nullptr) return std::unexpected(missing(arg.key));
     if (!value->is_string()) {
-        return std::unexpected(
-            failure(arg.key, invalid_type(*value, expectation_text(arg.expectation))));
+        return std::unexpected(failure(arg.key, invalid_type(*value, expectation_text(arg.expectation))));
     }
     return value->get<std::string>();
 }
@@ -118,8 +112,7 @@ Decoded<std::optional<std::string>> CallArguments::decode(const OptionalTextArg&
     const auto* value = find(arg.key);
     if (value == nullptr || value->is_null()) return std::optional<std::string>{};
     if (!value->is_string()) {
-        return std::unexpected(
-            failure(arg.key, invalid_type(*value, expectation_text(arg.expectation))));
+        return std::unexpected(failure(arg.key, invalid_type(*value, expectation_text(arg.expectation))));
     }
     return std::optional<std::string>{value->get<std::string>()};
 }

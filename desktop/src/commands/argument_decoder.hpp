@@ -68,8 +68,7 @@ using Decoded = std::expected<T, std::string>;
 // that no argument asks for are ignored.
 class CallArguments {
 public:
-    CallArguments(const nlohmann::json& values, std::string_view command)
-        : values_(values), command_(command) {}
+    CallArguments(const nlohmann::json& values, std::string_view command) : values_(values), command_(command) {}
 
     Decoded<std::string> decode(const TextArg& arg) const;
     Decoded<std::optional<std::string>> decode(const OptionalTextArg& arg) const;

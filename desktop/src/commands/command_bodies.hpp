@@ -30,25 +30,19 @@ public:
     virtual CommandAnswer need_commit(const std::string& directory) = 0;
     virtual CommandAnswer commit(const std::string& directory, const std::string& message,
                                  const std::string& author) = 0;
-    virtual CommandAnswer delete_commit(const std::string& directory,
-                                        const std::string& commit_hash) = 0;
+    virtual CommandAnswer delete_commit(const std::string& directory, const std::string& commit_hash) = 0;
     virtual CommandAnswer edit_commit(const std::string& directory, const std::string& commit_hash,
                                       const std::string& new_message) = 0;
-    virtual CommandAnswer switch_commit(const std::string& directory,
-                                        const std::string& commit_hash) = 0;
-    virtual CommandAnswer diff_commits(const std::string& directory,
-                                       const std::string& source_commit,
+    virtual CommandAnswer switch_commit(const std::string& directory, const std::string& commit_hash) = 0;
+    virtual CommandAnswer diff_commits(const std::string& directory, const std::string& source_commit,
                                        const std::string& target_commit) = 0;
     virtual CommandAnswer get_commits(const std::string& directory) = 0;
     virtual CommandAnswer get_active_commit(const std::string& directory) = 0;
     virtual CommandAnswer get_lock_status(const std::string& directory) = 0;
-    virtual CommandAnswer get_commit_mark(const std::string& directory,
-                                          const std::string& commit_hash) = 0;
-    virtual CommandAnswer set_commit_mark(const std::string& directory,
-                                          const std::string& commit_hash,
+    virtual CommandAnswer get_commit_mark(const std::string& directory, const std::string& commit_hash) = 0;
+    virtual CommandAnswer set_commit_mark(const std::string& directory, const std::string& commit_hash,
                                           const std::string& mark) = 0;
-    virtual CommandAnswer unset_commit_mark(const std::string& directory,
-                                            const std::string& commit_hash) = 0;
+    virtual CommandAnswer unset_commit_mark(const std::string& directory, const std::string& commit_hash) = 0;
     virtual CommandAnswer cleanup_lock_files(const std::string& directory) = 0;
     virtual CommandAnswer update_ignore(const std::vector<std::string>& directories,
                                         const std::vector<std::string>& file_types) = 0;
@@ -68,8 +62,7 @@ public:
     virtual CommandAnswer open(const std::string& path) = 0;
     virtual CommandAnswer get_log_dir() = 0;
     virtual CommandAnswer cleanup_log_files(std::uint64_t days) = 0;
-    virtual CommandAnswer copy_dir(const std::string& source_path,
-                                   const std::string& target_path) = 0;
+    virtual CommandAnswer copy_dir(const std::string& source_path, const std::string& target_path) = 0;
 };
 
 }  // namespace tembrivol::commands

@@ -29,7 +29,8 @@ CommandAnswer with_arguments(const CommandContext& c, Work&& work, const Args&..
     };
     const bool all_decoded = [&]<std::size_t... I>(std::index_sequence<I...>) {
         return (decode_into(std::get<I>(values), args) && ...);
-    }(std::index_sequence_for<Args...>{});
+    }
+    (std::index_sequence_for<Args...>{});
     if (!all_decoded) return std::unexpected(std::move(failure));
     return std::apply([&](auto&... value) { return std::invoke(work, *value...); }, values);
 }
@@ -38,8 +39,7 @@ CommandAnswer with_arguments(const CommandContext& c, Work&& work, const Args&..
 template <class Method, class... Args>
 CommandAnswer body(const CommandContext& c, Method method, const Args&... args) {
     return with_arguments(
-        c, [&](const auto&... value) { return std::invoke(method, c.bodies, value...); },
-        args...);
+        c, [&](const auto&... value) { return std::invoke(method, c.bodies, value...); }, args...);
 }
 
 CommandAnswer null_or_failure(const std::expected<void, std::string>& outcome) {
@@ -56,8 +56,7 @@ using enum TextExpectation;
 constexpr CommandEntry kCommands[] = {
     {"initialize_repository", WorkerTask,
      [](const CommandContext& c) {
-         return body(c, &B::initialize_repository, FolderArg{"directory", String},
-                     OptionalTextArg{"name", String});
+         return body(c, &B::initialize_repository, FolderArg{"directory", String}, OptionalTextArg{"name", String});
      }},
     {"open_repository", WorkerTask,
      [](const CommandContext& c) { return body(c, &B::open_repository, FolderArg{"directory"}); }},
@@ -68,22 +67,16 @@ constexpr CommandEntry kCommands[] = {
          return body(c, &B::commit, FolderArg{"directory"}, TextArg{"message"}, TextArg{"author"});
      }},
     {"delete_commit", WorkerTask,
-     [](const CommandContext& c) {
-         return body(c, &B::delete_commit, FolderArg{"directory"}, TextArg{"commitHash"});
-     }},
+     [](const CommandContext& c) { return body(c, &B::delete_commit, FolderArg{"directory"}, TextArg{"commitHash"}); }},
     {"edit_commit", WorkerTask,
      [](const CommandContext& c) {
-         return body(c, &B::edit_commit, FolderArg{"directory"}, TextArg{"commitHash"},
-                     TextArg{"newMessage"});
+         return body(c, &B::edit_commit, FolderArg{"directory"}, TextArg{"commitHash"}, TextArg{"newMessage"});
      }},
     {"switch_commit", WorkerTask,
-     [](const CommandContext& c) {
-         return body(c, &B::switch_commit, FolderArg{"directory"}, TextArg{"commitHash"});
-     }},
+     [](const CommandContext& c) { return body(c, &B::switch_commit, FolderArg{"directory"}, TextArg{"commitHash"}); }},
     {"diff_commits", WorkerTask,
      [](const CommandContext& c) {
-         return body(c, &B::diff_commits, FolderArg{"directory"}, TextArg{"sourceCommit"},
-                     TextArg{"targetCommit"});
+         return body(c, &B::diff_commits, FolderArg{"directory"}, TextArg{"sourceCommit"}, TextArg{"targetCommit"});
      }},
     {"get_commits", WorkerTask,
      [](const CommandContext& c) { return body(c, &B::get_commits, FolderArg{"directory"}); }},
@@ -97,8 +90,7 @@ constexpr CommandEntry kCommands[] = {
      }},
     {"set_commit_mark", WorkerTask,
      [](const CommandContext& c) {
-         return body(c, &B::set_commit_mark, FolderArg{"directory"}, TextArg{"commitHash"},
-                     TextArg{"mark"});
+         return body(c, &B::set_commit_mark, FolderArg{"directory"}, TextArg{"commitHash"}, TextArg{"mark"});
      }},
     {"unset_commit_mark", WorkerTask,
      [](const CommandContext& c) {
@@ -111,34 +103,26 @@ constexpr CommandEntry kCommands[] = {
          return body(c, &B::update_ignore, FolderListArg{"directories"}, TextListArg{"fileTypes"});
      }},
     {"get_projects", WorkerTask, [](const CommandContext& c) { return c.bodies.get_projects(); }},
-    {"get_project", WorkerTask,
-     [](const CommandContext& c) { return body(c, &B::get_project, TextArg{"id"}); }},
+    {"get_project", WorkerTask, [](const CommandContext& c) { return body(c, &B::get_project, TextArg{"id"}); }},
     {"get_project_covers_folder", WorkerTask,
      [](const CommandContext& c) { return c.bodies.get_project_covers_folder(); }},
-    {"delete_project", WorkerTask,
-     [](const CommandContext& c) { return body(c, &B::delete_project, TextArg{"id"}); }},
+    {"delete_project", WorkerTask, [](const CommandContext& c) { return body(c, &B::delete_project, TextArg{"id"}); }},
     {"rename_project", WorkerTask,
-     [](const CommandContext& c) {
-         return body(c, &B::rename_project, TextArg{"id"}, TextArg{"name"});
-     }},
+     [](const CommandContext& c) { return body(c, &B::rename_project, TextArg{"id"}, TextArg{"name"}); }},
     {"get_log_level", WorkerTask, [](const CommandContext& c) { return c.bodies.get_log_level(); }},
-    {"set_log_level", WorkerTask,
-     [](const CommandContext& c) { return body(c, &B::set_log_level, TextArg{"level"}); }},
-    {"set_log_dir", WorkerTask,
-     [](const CommandContext& c) { return body(c, &B::set_log_dir, TextArg{"dir"}); }},
+    {"set_log_level", WorkerTask, [](const CommandContext& c) { return body(c, &B::set_log_level, TextArg{"level"}); }},
+    {"set_log_dir", WorkerTask, [](const CommandContext& c) { return body(c, &B::set_log_dir, TextArg{"dir"}); }},
     {"open_devtool", WorkerTask,
      [](const CommandContext& c) -> CommandAnswer {
          c.shell.open_devtools(c.window_label);
          return nlohmann::json(nullptr);
      }},
-    {"example_command", WorkerTask,
-     [](const CommandContext& c) { return c.bodies.example_command(c.window_label); }},
+    {"example_command", WorkerTask, [](const CommandContext& c) { return c.bodies.example_command(c.window_label); }},
     {"switch_to_main_mode", WorkerTask,
      [](const CommandContext& c) {
          return with_arguments(
              c,
-             [&](const std::optional<std::string>& project_id,
-                 const std::optional<std::string>& setup_args) {
+             [&](const std::optional<std::string>& project_id, const std::optional<std::string>& setup_args) {
                  return null_or_failure(c.shell.open_main_mode(project_id, setup_args));
              },
              OptionalTextArg{"projectId"}, OptionalTextArg{"setupArgs", String});
@@ -158,15 +142,12 @@ constexpr CommandEntry kCommands[] = {
          if (!folder) return karvo::pass_error(folder);
          return nlohmann::json(std::move(*folder));
      }},
-    {"open", CallingThread,
-     [](const CommandContext& c) { return body(c, &B::open, TextArg{"path"}); }},
+    {"open", CallingThread, [](const CommandContext& c) { return body(c, &B::open, TextArg{"path"}); }},
     {"get_log_dir", CallingThread, [](const CommandContext& c) { return c.bodies.get_log_dir(); }},
     {"cleanup_log_files", CallingThread,
      [](const CommandContext& c) { return body(c, &B::cleanup_log_files, CountArg{"days"}); }},
     {"copy_dir", CallingThread,
-     [](const CommandContext& c) {
-         return body(c, &B::copy_dir, FolderArg{"sourcePath"}, FolderArg{"targetPath"});
-     }},
+     [](const CommandContext& c) { return body(c, &B::copy_dir, FolderArg{"sourcePath"}, FolderArg{"targetPath"}); }},
     {"quit_app", EndsProcess,
      [](const CommandContext& c) -> CommandAnswer {
          c.shell.end_process(0);

@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "base/text.hpp"
 #include "commands/command_table.hpp"
 #include "commands/failure_text.hpp"
 #include "commands/reply.hpp"
-#include "base/text.hpp"
 
 namespace tembrivol::commands {
 namespace {
@@ -53,12 +53,11 @@ std::string exception_text(const std::exception_ptr& error) noexcept {
 }
 
 // Runs one command to its answer; nothing escapes.
-void run_command(const CommandEntry& command, const CommandCall& call, CommandBodies& bodies,
-                 ShellServices& shell, Reply& reply) noexcept {
+void run_command(const CommandEntry& command, const CommandCall& call, CommandBodies& bodies, ShellServices& shell,
+                 Reply& reply) noexcept {
     CommandAnswer answer;
     try {
-        answer = command.handler(CommandContext{command.name, call.arguments, call.window_label,
-                                                bodies, shell});
+        answer = command.handler(CommandContext{command.name, call.arguments, call.window_label, bodies, shell});
         if (answer && holds_invalid_utf8(*answer)) {
             answer = std::unexpected(std::string(kInvalidUtf8AnswerText));
         }
@@ -70,12 +69,9 @@ void run_command(const CommandEntry& command, const CommandCall& call, CommandBo
 
 }  // namespace
 
-std::string command_not_found_text(std::string_view name) {
-    return fmt::format("command {} not found", name);
-}
+std::string command_not_found_text(std::string_view name) { return fmt::format("command {} not found", name); }
 
-void CommandDispatcher::dispatch_command(CommandCall call,
-                                         std::unique_ptr<Responder> responder) noexcept {
+void CommandDispatcher::dispatch_command(CommandCall call, std::unique_ptr<Responder> responder) noexcept {
     try {
         Reply reply(call.name, std::move(responder));
         const CommandEntry* command = find_command(call.name);
@@ -86,14 +82,11 @@ void CommandDispatcher::dispatch_command(CommandCall call,
         switch (command->runs) {
             case RunsOn::WorkerTask:
                 // Should the executor throw or drop the task, the reply inside answers the call.
-                executor_.submit([command, &bodies = bodies_, &shell = shell_,
-                                  call = std::move(call), reply = std::move(reply)]() mutable {
-                    run_command(*command, call, bodies, shell, reply);
-                });
+                executor_.submit(
+                    [command, &bodies = bodies_, &shell = shell_, call = std::move(call),
+                     reply = std::move(reply)]() mutable { run_command(*command, call, bodies, shell, reply); });
                 return;
-            case RunsOn::CallingThread:
-                run_command(*command, call, bodies_, shell_, reply);
-                return;
+            case RunsOn::CallingThread: run_command(*command, call, bodies_, shell_, reply); return;
             case RunsOn::EndsProcess:
                 reply.withhold();
                 run_command(*command, call, bodies_, shell_, reply);

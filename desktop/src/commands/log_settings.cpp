@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "commands/app_dirs.hpp"
-#include "commands/store_file.hpp"
 #include "base/env.hpp"
 #include "base/logging.hpp"
 #include "base/text.hpp"
+#include "commands/app_dirs.hpp"
+#include "commands/store_file.hpp"
 
 namespace tembrivol::commands {
 namespace {
@@ -92,7 +92,7 @@ TextResult<nlohmann::json> cleanup_log_files(std::uint64_t days) {
     if (ec) return fail_text(os_error_text(ec));
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::filesystem::path& entry = it->path();
-        struct stat st{};
+        struct stat st {};
         if (::stat(entry.c_str(), &st) != 0) return fail_text(os_error_text(errno));
         // Removed as a file: a link goes, never what it points to; an old folder fails the call.
         if (cutoff && earlier(st.st_mtim, *cutoff) && ::unlink(entry.c_str()) != 0) {

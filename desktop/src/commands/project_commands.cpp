@@ -1,11 +1,11 @@
 #include "commands/app_command_bodies.hpp"
 
+#include "base/logging.hpp"
 #include "commands/app_dirs.hpp"
 #include "commands/vcs/projects/project_reader.hpp"
 #include "commands/vcs/projects/project_removal.hpp"
 #include "commands/vcs/projects/project_writer.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
-#include "base/logging.hpp"
 
 namespace tembrivol::commands {
 

@@ -14,11 +14,10 @@ public:
     virtual ~ShellServices() = default;
 
     // The window-mode changes; a failure is the outermost message of what went wrong.
-    virtual std::expected<void, std::string> open_main_mode(
-        const std::optional<std::string>& project_id,
-        const std::optional<std::string>& setup_args) = 0;
-    virtual std::expected<void, std::string> open_mini_mode(
-        bool expanded, const std::optional<std::string>& project_id) = 0;
+    virtual std::expected<void, std::string> open_main_mode(const std::optional<std::string>& project_id,
+                                                            const std::optional<std::string>& setup_args) = 0;
+    virtual std::expected<void, std::string> open_mini_mode(bool expanded,
+                                                            const std::optional<std::string>& project_id) = 0;
 
     // The folder that the foreground-folder watcher keeps ("" until it has found one).
     virtual std::expected<std::string, std::string> read_active_folder() = 0;

@@ -18,8 +18,7 @@ std::optional<nlohmann::json> load_store_file(const std::filesystem::path& file)
     return parsed;
 }
 
-TextResult<void> save_store_file(const std::filesystem::path& file, const nlohmann::json& object,
-                                 StoreFileForm form) {
+TextResult<void> save_store_file(const std::filesystem::path& file, const nlohmann::json& object, StoreFileForm form) {
     std::string text;
     try {
         text = object.dump(form.indent, ' ', false,

@@ -16,7 +16,7 @@ namespace tembrivol::commands {
 std::optional<nlohmann::json> load_store_file(const std::filesystem::path& file);
 
 struct StoreFileForm {
-    int indent = -1;  // compact
+    int indent = -1;                    // compact
     bool replace_invalid_utf8 = false;  // else such a text fails the save
 };
 inline constexpr StoreFileForm kPageStoreForm{.indent = 2, .replace_invalid_utf8 = true};

@@ -4,9 +4,7 @@
 
 namespace tembrivol::commands {
 
-std::size_t WorkerPool::default_thread_count() {
-    return std::max<std::size_t>(4, std::thread::hardware_concurrency());
-}
+std::size_t WorkerPool::default_thread_count() { return std::max<std::size_t>(4, std::thread::hardware_concurrency()); }
 
 WorkerPool::WorkerPool(std::size_t thread_count) {
     threads_.reserve(std::max<std::size_t>(1, thread_count));

@@ -22,7 +22,9 @@ private:
 
 void AnswerChannel::succeed(const nlohmann::json& id, nlohmann::json value) { write_line(id, "ok", value); }
 
-void AnswerChannel::fail(const nlohmann::json& id, std::string text) { write_line(id, "err", nlohmann::json(std::move(text))); }
+void AnswerChannel::fail(const nlohmann::json& id, std::string text) {
+    write_line(id, "err", nlohmann::json(std::move(text)));
+}
 
 std::unique_ptr<commands::Responder> AnswerChannel::responder(nlohmann::json id) {
     return std::make_unique<ChannelResponder>(*this, std::move(id));

@@ -10,9 +10,10 @@ std::expected<DriverCall, BadLine> parse_call_line(std::string_view line, const 
     if (name == object.end() || !name->is_string()) {
         return std::unexpected(BadLine{std::move(id), "invalid call: \"cmd\" is not a string"});
     }
-    commands::CommandCall call{.name = name->get<std::string>(),
-                               .arguments = object.contains("args") ? std::move(object["args"]) : nlohmann::json(nullptr),
-                               .window_label = window_label};
+    commands::CommandCall call{
+        .name = name->get<std::string>(),
+        .arguments = object.contains("args") ? std::move(object["args"]) : nlohmann::json(nullptr),
+        .window_label = window_label};
     return DriverCall{std::move(id), std::move(call)};
 }
 

@@ -19,8 +19,10 @@ using services::exec_word;
 std::string single_quoted(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
     }
     return quoted + "'";
 }
@@ -29,9 +31,13 @@ std::string single_quoted(const std::string& text) {
 // relative to the shown folder, which is the working folder), and with none for the background.
 std::string nautilus_script(const fs::path& program) {
     return "#!/bin/sh\n"
-           "# " + std::string(kOwnerMark) + ": its entry in the file manager's Scripts menu.\n"
+           "# " +
+           std::string(kOwnerMark) +
+           ": its entry in the file manager's Scripts menu.\n"
            "# Each folder reaches the program as one argument.\n"
-           "program=" + single_quoted(program.string()) + "\n"
+           "program=" +
+           single_quoted(program.string()) +
+           "\n"
            "[ \"$#\" -gt 0 ] || set -- \"$PWD\"\n"
            "for folder do\n"
            "  case $folder in\n"
@@ -119,8 +125,7 @@ fs::path nautilus_script_path(const fs::path& data_home, std::string label) {
 
 }  // namespace
 
-std::vector<MenuFile> context_menu_files(const std::string& label, const fs::path& program,
-                                         const fs::path& data_home) {
+std::vector<MenuFile> context_menu_files(const std::string& label, const fs::path& program, const fs::path& data_home) {
     return {
         {nautilus_script_path(data_home, label), nautilus_script(program), 0755},
         {data_home / "nemo/actions/tembrivol-create-project.nemo_action", nemo_action(label, program, false)},

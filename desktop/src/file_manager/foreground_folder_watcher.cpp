@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "file_manager/folder_choice.hpp"
 #include "base/logging.hpp"
 #include "base/text.hpp"
+#include "file_manager/folder_choice.hpp"
 
 namespace tembrivol::file_manager {
 namespace {

@@ -50,24 +50,21 @@ void AppIndicatorTray::create(const shell::TrayMenu& menu, Handler handler) {
         GtkWidget* item = gtk_menu_item_new_with_label(entry.label.c_str());
         gtk_widget_set_sensitive(item, entry.enabled);
         g_signal_connect_data(
-            item, "activate",
-            G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+            item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
                 const auto* activation = static_cast<Activation*>(data);
                 if (activation->tray->handler_) {
-                    activation->tray->handler_(
-                        {shell::TrayEvent::Kind::MenuItem, activation->id});
+                    activation->tray->handler_({shell::TrayEvent::Kind::MenuItem, activation->id});
                 }
             }),
-            new Activation{this, entry.id},
-            [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, GConnectFlags{});
+            new Activation{this, entry.id}, [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); },
+            GConnectFlags{});
         gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
         items_[entry.id] = item;
     }
     gtk_widget_show_all(menu_);
 
     const auto icon_folder = write_icon_folder(menu.icon);
-    indicator_ = app_indicator_new(std::string(kIdentifier).c_str(),
-                                   icon_folder ? kIconName : "folder",
+    indicator_ = app_indicator_new(std::string(kIdentifier).c_str(), icon_folder ? kIconName : "folder",
                                    APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     if (icon_folder) app_indicator_set_icon_theme_path(indicator_, icon_folder->c_str());
     app_indicator_set_title(indicator_, std::string(kProductName).c_str());

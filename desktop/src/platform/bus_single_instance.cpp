@@ -21,11 +21,9 @@ commands::TextResult<InstanceRole> BusSingleInstance::claim(const Launch& self, 
     on_later_launch_ = std::move(on_later_launch);
     // GIO's application object, without the toolkit's: registering it needs no display, so a
     // later launch hands over its command line even where no window could open.
-    application_ = g_application_new(std::string(kIdentifier).c_str(),
-                                      G_APPLICATION_HANDLES_COMMAND_LINE);
+    application_ = g_application_new(std::string(kIdentifier).c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
     g_signal_connect(application_, "command-line",
-                     G_CALLBACK(+[](GApplication*, GApplicationCommandLine* command_line,
-                                    gpointer data) -> int {
+                     G_CALLBACK(+[](GApplication*, GApplicationCommandLine* command_line, gpointer data) -> int {
                          auto* instance = static_cast<BusSingleInstance*>(data);
                          int argc = 0;
                          g_auto(GStrv) argv = g_application_command_line_get_arguments(command_line, &argc);

@@ -8,8 +8,7 @@ namespace {
 
 GBytes* lookup(std::string_view root, std::string_view name) {
     const std::string path = std::string(root) + std::string(name);
-    return g_resource_lookup_data(tembrivol_assets_get_resource(), path.c_str(),
-                                  G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    return g_resource_lookup_data(tembrivol_assets_get_resource(), path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
 }
 
 }  // namespace

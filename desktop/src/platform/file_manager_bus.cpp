@@ -13,9 +13,8 @@ std::string text_of(const GError* error) { return error == nullptr ? "unknown er
 
 // Answers from the bus that say the owner of the name has no such property to give.
 bool lacks_property(const GError* error) {
-    for (const GDBusError code : {G_DBUS_ERROR_UNKNOWN_PROPERTY, G_DBUS_ERROR_INVALID_ARGS,
-                                  G_DBUS_ERROR_UNKNOWN_METHOD, G_DBUS_ERROR_UNKNOWN_INTERFACE,
-                                  G_DBUS_ERROR_UNKNOWN_OBJECT}) {
+    for (const GDBusError code : {G_DBUS_ERROR_UNKNOWN_PROPERTY, G_DBUS_ERROR_INVALID_ARGS, G_DBUS_ERROR_UNKNOWN_METHOD,
+                                  G_DBUS_ERROR_UNKNOWN_INTERFACE, G_DBUS_ERROR_UNKNOWN_OBJECT}) {
         if (g_error_matches(error, G_DBUS_ERROR, code)) return true;
     }
     return false;
@@ -38,18 +37,18 @@ commands::TextResult<file_manager::ShownFolders> FileManagerBus::shown_folders()
     g_autoptr(GError) error = nullptr;
     g_autoptr(GDBusConnection) bus = connect(bus_address_, &error);
     if (bus == nullptr) return unavailable("no session bus (" + text_of(error) + ")");
-    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        bus, kName, kPath, "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", kName, "OpenWindowsWithLocations"), G_VARIANT_TYPE("(v)"),
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, kTimeoutMs, nullptr, &error);
+    g_autoptr(GVariant) reply =
+        g_dbus_connection_call_sync(bus, kName, kPath, "org.freedesktop.DBus.Properties", "Get",
+                                    g_variant_new("(ss)", kName, "OpenWindowsWithLocations"), G_VARIANT_TYPE("(v)"),
+                                    G_DBUS_CALL_FLAGS_NO_AUTO_START, kTimeoutMs, nullptr, &error);
     if (reply == nullptr) {
         if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER)) {
             return unavailable(std::string("no file manager owns ") + kName);
         }
         if (lacks_property(error)) {
-            return unavailable(std::string("the owner of ") + kName +
-                               " does not offer OpenWindowsWithLocations (" + text_of(error) + ")");
+            return unavailable(std::string("the owner of ") + kName + " does not offer OpenWindowsWithLocations (" +
+                               text_of(error) + ")");
         }
         return commands::fail_text(text_of(error));
     }

@@ -47,8 +47,7 @@ void GtkDialogHost::ask(const services::FileDialogRequest& request, services::Di
         gtk_file_chooser_add_filter(chooser, gtk_filter);
     }
     g_signal_connect_data(
-        dialog, "response",
-        G_CALLBACK(+[](GtkDialog* dialog, int response, gpointer data) {
+        dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, int response, gpointer data) {
             auto* pending = static_cast<Pending*>(data);
             std::optional<std::string> chosen;
             if (response == GTK_RESPONSE_ACCEPT) {

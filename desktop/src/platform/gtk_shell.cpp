@@ -10,9 +10,7 @@ namespace tembrivol::platform {
 GtkShell::GtkShell(Parts parts)
     : windows_(main_, router_),
       tray_(main_),
-      app_{windows_,     tray_,
-           parts.folders, parts.desktop,
-           parts.process, shell::parse_command_line(parts.argv),
+      app_{windows_, tray_, parts.folders, parts.desktop, parts.process, shell::parse_command_line(parts.argv),
            parts.out},
       launch_{std::move(parts.argv), std::move(parts.cwd)},
       single_instance_(std::move(parts.single_instance)) {
@@ -21,9 +19,7 @@ GtkShell::GtkShell(Parts parts)
 
 GtkShell::~GtkShell() = default;
 
-void GtkShell::register_single_instance(shell::SecondInstanceHandler handler) {
-    second_instance_ = std::move(handler);
-}
+void GtkShell::register_single_instance(shell::SecondInstanceHandler handler) { second_instance_ = std::move(handler); }
 
 void GtkShell::register_plugin(std::string name, std::shared_ptr<shell::PluginService> service) {
     plugins_.add(std::move(name), std::move(service));
@@ -31,9 +27,7 @@ void GtkShell::register_plugin(std::string name, std::shared_ptr<shell::PluginSe
 
 void GtkShell::set_setup_hook(shell::SetupHook hook) { setup_hook_ = std::move(hook); }
 
-void GtkShell::set_command_handler(shell::CommandHandler handler) {
-    router_.set_command_handler(std::move(handler));
-}
+void GtkShell::set_command_handler(shell::CommandHandler handler) { router_.set_command_handler(std::move(handler)); }
 
 void GtkShell::set_tray(shell::TrayMenu menu, shell::TrayHandler handler) {
     tray_menu_ = std::move(menu);

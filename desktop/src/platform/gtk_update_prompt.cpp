@@ -6,8 +6,8 @@
 #include <iostream>
 #include <thread>
 
-#include "commands/app_identity.hpp"
 #include "base/logging.hpp"
+#include "commands/app_identity.hpp"
 #include "updater/update_manifest.hpp"
 
 namespace tembrivol::platform {
@@ -40,8 +40,9 @@ struct UpdaterStart {
 }  // namespace
 
 bool GtkUpdatePrompt::ask_install(const std::string& version, const std::string& notes) {
-    return ask(main_, "A new version of " + std::string(kProductName) + " is available: " + version +
-                          " (you have " + std::string(kVersion) + "). Install it now?",
+    return ask(main_,
+               "A new version of " + std::string(kProductName) + " is available: " + version + " (you have " +
+                   std::string(kVersion) + "). Install it now?",
                notes, "_Install");
 }
 
@@ -59,13 +60,13 @@ void start_updater_when_running(const MainThread& main, updater::UpdateSettings 
             std::thread([main = start->main, settings = start->settings, program = start->program] {
                 GtkUpdatePrompt prompt(*main);
                 updater::CurlHttpClient http;
-                const updater::UpdateRun run{settings, std::string(kVersion), updater::current_platform(), program,
-                                             http, prompt, [program] {
-                                                 std::cout << std::flush;
-                                                 const std::string path = program.string();
-                                                 char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-                                                 ::execv(path.c_str(), argv);
-                                             }};
+                const updater::UpdateRun run{
+                    settings, std::string(kVersion), updater::current_platform(), program, http, prompt, [program] {
+                        std::cout << std::flush;
+                        const std::string path = program.string();
+                        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+                        ::execv(path.c_str(), argv);
+                    }};
                 const auto outcome = updater::check_for_update(run);
                 if (!outcome) {
                     auto logging = karvo::log::init_logging();

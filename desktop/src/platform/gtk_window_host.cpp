@@ -20,9 +20,9 @@ bool has_scheme(const char* uri, std::string_view scheme) {
 }
 
 void add_startup_script(WebKitUserContentManager* content, const std::string& source) {
-    g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    g_autoptr(WebKitUserScript) script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
 }
 
@@ -74,17 +74,16 @@ WebKitWebView* GtkWindowHost::web_view(const std::string& label) const {
 WebKitWebView* GtkWindowHost::new_view(WebKitUserContentManager* content) {
     // Any live view can lead: they all share one web process and the context.
     if (!windows_.empty()) {
-        return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
-                                            windows_.begin()->second->view, "user-content-manager",
-                                            content, nullptr));
+        return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", windows_.begin()->second->view,
+                                            "user-content-manager", content, nullptr));
     }
     if (context_ == nullptr) {
         context_ = webkit_web_context_new();
         register_app_scheme(context_, shell::content_security_policy(hosted_services_));
         if (asset_scope_ != nullptr) register_asset_scheme(context_, *asset_scope_);
     }
-    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                        "user-content-manager", content, nullptr));
+    return WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content, nullptr));
 }
 
 void GtkWindowHost::forget(GtkWidget* toplevel) {
@@ -96,42 +95,40 @@ void GtkWindowHost::forget(GtkWidget* toplevel) {
     }
 }
 
-gboolean GtkWindowHost::on_message(WebKitUserContentManager*, JSCValue* value,
-                                   WebKitScriptMessageReply* reply, gpointer data) {
+gboolean GtkWindowHost::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                   gpointer data) {
     auto* channel = static_cast<Channel*>(data);
     GtkWindowHost& host = *channel->host;
     auto life = channel->life.lock();
     const auto window = host.find(channel->label);
     if (!life || !window) return FALSE;
-    auto responder = std::make_unique<WebviewResponder>(host.main_, reply,
-                                                        jsc_value_get_context(value), life);
+    auto responder = std::make_unique<WebviewResponder>(host.main_, reply, jsc_value_get_context(value), life);
     // The channel serves the application's own pages only, never a page navigated to elsewhere.
     if (!has_scheme(webkit_web_view_get_uri((*window)->view), shell::kAppScheme)) {
         responder->fail("commands are available to the application's own pages only");
         return TRUE;
     }
     g_autofree char* text = jsc_value_to_json(value, 0);
-    nlohmann::json message =
-        text == nullptr ? nlohmann::json() : nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json message = text == nullptr ? nlohmann::json() : nlohmann::json::parse(text, nullptr, false);
     if (message.is_discarded()) message = nullptr;
     host.router_.route(channel->label, std::move(message), std::move(responder));
     return TRUE;
 }
 
-gboolean GtkWindowHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                         WebKitPolicyDecisionType type, gpointer) {
+gboolean GtkWindowHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                         gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         // New windows are made by the shell, never by a page.
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     // Pages stay inside the application; web addresses go to the system browser instead.
-    for (std::string_view allowed : {shell::kAppScheme, std::string_view("about"),
-                                     std::string_view("data"), std::string_view("blob")}) {
+    for (std::string_view allowed :
+         {shell::kAppScheme, std::string_view("about"), std::string_view("data"), std::string_view("blob")}) {
         if (has_scheme(uri, allowed)) return FALSE;
     }
     webkit_policy_decision_ignore(decision);
@@ -173,14 +170,12 @@ commands::TextResult<void> GtkWindowHost::create_window(const shell::WindowSetti
         add_startup_script(content, shell::window_label_script(settings.label));
         add_startup_script(content, shell::hosted_services_script(hosted_services_));
         for (const auto& script : settings.startup_scripts) add_startup_script(content, script);
-        webkit_user_content_manager_register_script_message_handler_with_reply(
-            content, shell::kMessageHandlerName, nullptr);
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, shell::kMessageHandlerName,
+                                                                               nullptr);
         g_signal_connect_data(
-            content,
-            (std::string("script-message-with-reply-received::") + shell::kMessageHandlerName).c_str(),
+            content, (std::string("script-message-with-reply-received::") + shell::kMessageHandlerName).c_str(),
             G_CALLBACK(on_message), new Channel{this, settings.label, window->life},
-            [](gpointer channel, GClosure*) { delete static_cast<Channel*>(channel); },
-            GConnectFlags{});
+            [](gpointer channel, GClosure*) { delete static_cast<Channel*>(channel); }, GConnectFlags{});
         WebKitWebView* view = new_view(content);
         window->view = view;
         window->toplevel = toplevel;
@@ -193,8 +188,7 @@ commands::TextResult<void> GtkWindowHost::create_window(const shell::WindowSetti
         if (settings.resizable) {
             gtk_window_set_default_size(gtk, settings.size.width, settings.size.height);
             if (settings.min_size) {
-                gtk_widget_set_size_request(GTK_WIDGET(view), settings.min_size->width,
-                                            settings.min_size->height);
+                gtk_widget_set_size_request(GTK_WIDGET(view), settings.min_size->width, settings.min_size->height);
             }
         } else {
             gtk_widget_set_size_request(GTK_WIDGET(view), settings.size.width, settings.size.height);
@@ -209,8 +203,7 @@ commands::TextResult<void> GtkWindowHost::create_window(const shell::WindowSetti
         gtk_widget_show(GTK_WIDGET(view));
         g_signal_connect(toplevel, "delete-event", G_CALLBACK(on_delete), this);
         g_signal_connect(toplevel, "focus-out-event", G_CALLBACK(on_focus_out), this);
-        g_signal_connect(toplevel, "destroy",
-                         G_CALLBACK(+[](GtkWidget* widget, gpointer host) {
+        g_signal_connect(toplevel, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer host) {
                              static_cast<GtkWindowHost*>(host)->forget(widget);
                          }),
                          this);
@@ -239,9 +232,7 @@ commands::TextResult<void> GtkWindowHost::unminimize(const std::string& label) {
 }
 
 commands::TextResult<bool> GtkWindowHost::is_visible(const std::string& label) {
-    return on_window(label, [&](Window& window) {
-        return static_cast<bool>(gtk_widget_get_visible(window.toplevel));
-    });
+    return on_window(label, [&](Window& window) { return static_cast<bool>(gtk_widget_get_visible(window.toplevel)); });
 }
 
 commands::TextResult<void> GtkWindowHost::show(const std::string& label) {
@@ -289,8 +280,7 @@ commands::TextResult<void> GtkWindowHost::place_at_right_centre(const std::strin
             width += frame.width - gdk_window_get_width(gdk);
             height += frame.height - gdk_window_get_height(gdk);
         }
-        gtk_window_move(GTK_WINDOW(toplevel), area.x + area.width - width,
-                        area.y + (area.height - height) / 2);
+        gtk_window_move(GTK_WINDOW(toplevel), area.x + area.width - width, area.y + (area.height - height) / 2);
         return {};
     });
 }
@@ -299,9 +289,8 @@ commands::TextResult<void> GtkWindowHost::emit_to(const std::string& label, cons
                                                   const nlohmann::json& payload) {
     const std::string script = shell::event_script(event, payload);
     return on_window(label, [&](Window& window) {
-        webkit_web_view_evaluate_javascript(window.view, script.c_str(),
-                                            static_cast<gssize>(script.size()), nullptr, nullptr,
-                                            nullptr, nullptr, nullptr);
+        webkit_web_view_evaluate_javascript(window.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
     });
 }
 
@@ -309,9 +298,8 @@ commands::TextResult<void> GtkWindowHost::emit_all(const std::string& event, con
     const std::string script = shell::event_script(event, payload);
     return main_.run([&]() -> commands::TextResult<void> {
         for (const auto& [label, window] : windows_) {
-            webkit_web_view_evaluate_javascript(window->view, script.c_str(),
-                                                static_cast<gssize>(script.size()), nullptr,
-                                                nullptr, nullptr, nullptr, nullptr);
+            webkit_web_view_evaluate_javascript(window->view, script.c_str(), static_cast<gssize>(script.size()),
+                                                nullptr, nullptr, nullptr, nullptr, nullptr);
         }
         return {};
     });
@@ -355,8 +343,10 @@ gboolean GtkWindowHost::on_delete(GtkWidget* toplevel, GdkEvent*, gpointer data)
 
 void GtkWindowHost::toggle_maximized(Window& window) {
     GtkWindow* gtk = GTK_WINDOW(window.toplevel);
-    if (gtk_window_is_maximized(gtk)) gtk_window_unmaximize(gtk);
-    else gtk_window_maximize(gtk);
+    if (gtk_window_is_maximized(gtk))
+        gtk_window_unmaximize(gtk);
+    else
+        gtk_window_maximize(gtk);
 }
 
 gboolean GtkWindowHost::on_focus_out(GtkWidget* toplevel, GdkEvent*, gpointer data) {
@@ -378,9 +368,8 @@ commands::TextResult<void> GtkWindowHost::minimize(const std::string& label) {
 }
 
 commands::TextResult<bool> GtkWindowHost::is_maximized(const std::string& label) {
-    return on_window(label, [&](Window& window) {
-        return static_cast<bool>(gtk_window_is_maximized(GTK_WINDOW(window.toplevel)));
-    });
+    return on_window(
+        label, [&](Window& window) { return static_cast<bool>(gtk_window_is_maximized(GTK_WINDOW(window.toplevel))); });
 }
 
 commands::TextResult<void> GtkWindowHost::maximize(const std::string& label) {

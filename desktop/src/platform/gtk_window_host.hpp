@@ -101,16 +101,16 @@ private:
     // A view in the shared web process; the first one also makes the web context.
     WebKitWebView* new_view(WebKitUserContentManager* content);
     void forget(GtkWidget* toplevel);
-    static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
-                               WebKitScriptMessageReply* reply, gpointer channel);
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer channel);
     // Runs the event script in the window's page; main thread only.
     void emit_here(Window& window, const std::string& event);
     static gboolean on_delete(GtkWidget* toplevel, GdkEvent*, gpointer host);
     static gboolean on_focus_out(GtkWidget* toplevel, GdkEvent*, gpointer host);
     void toggle_maximized(Window& window);
     Window* by_toplevel(GtkWidget* toplevel) const;
-    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer);
 
     const MainThread& main_;
     const shell::BridgeRouter& router_;

@@ -30,10 +30,10 @@ gboolean on_motion(GtkWidget* toplevel, GdkEventMotion* event, gpointer) {
     GdkWindow* gdk = gtk_widget_get_window(toplevel);
     if (gdk == nullptr || event->window != gdk) return FALSE;
     GdkWindowEdge edge{};
-    const bool on_edge = resizable_now(toplevel) &&
-                         resize_edge_at(static_cast<int>(event->x), static_cast<int>(event->y),
-                                        gtk_widget_get_allocated_width(toplevel),
-                                        gtk_widget_get_allocated_height(toplevel), edge);
+    const bool on_edge =
+        resizable_now(toplevel) &&
+        resize_edge_at(static_cast<int>(event->x), static_cast<int>(event->y), gtk_widget_get_allocated_width(toplevel),
+                       gtk_widget_get_allocated_height(toplevel), edge);
     g_autoptr(GdkCursor) cursor =
         on_edge ? gdk_cursor_new_from_name(gdk_window_get_display(gdk), cursor_name(edge)) : nullptr;
     gdk_window_set_cursor(gdk, cursor);
@@ -70,14 +70,22 @@ bool resize_edge_at(int x, int y, int width, int height, GdkWindowEdge& edge) {
     const bool near_east = x >= width - kResizeCorner;
     const bool near_north = y < kResizeCorner;
     const bool near_south = y >= height - kResizeCorner;
-    if ((north || west) && near_north && near_west) edge = GDK_WINDOW_EDGE_NORTH_WEST;
-    else if ((north || east) && near_north && near_east) edge = GDK_WINDOW_EDGE_NORTH_EAST;
-    else if ((south || west) && near_south && near_west) edge = GDK_WINDOW_EDGE_SOUTH_WEST;
-    else if ((south || east) && near_south && near_east) edge = GDK_WINDOW_EDGE_SOUTH_EAST;
-    else if (north) edge = GDK_WINDOW_EDGE_NORTH;
-    else if (south) edge = GDK_WINDOW_EDGE_SOUTH;
-    else if (west) edge = GDK_WINDOW_EDGE_WEST;
-    else edge = GDK_WINDOW_EDGE_EAST;
+    if ((north || west) && near_north && near_west)
+        edge = GDK_WINDOW_EDGE_NORTH_WEST;
+    else if ((north || east) && near_north && near_east)
+        edge = GDK_WINDOW_EDGE_NORTH_EAST;
+    else if ((south || west) && near_south && near_west)
+        edge = GDK_WINDOW_EDGE_SOUTH_WEST;
+    else if ((south || east) && near_south && near_east)
+        edge = GDK_WINDOW_EDGE_SOUTH_EAST;
+    else if (north)
+        edge = GDK_WINDOW_EDGE_NORTH;
+    else if (south)
+        edge = GDK_WINDOW_EDGE_SOUTH;
+    else if (west)
+        edge = GDK_WINDOW_EDGE_WEST;
+    else
+        edge = GDK_WINDOW_EDGE_EAST;
     return true;
 }
 

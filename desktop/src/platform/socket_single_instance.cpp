@@ -16,9 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/app_identity.hpp"
 #include "base/env.hpp"
 #include "base/text.hpp"
+#include "commands/app_identity.hpp"
 
 namespace tembrivol::platform {
 namespace {
@@ -184,9 +184,8 @@ commands::TextResult<void> SocketSingleInstance::listen(const std::filesystem::p
     service_ = g_threaded_socket_service_new(2);
     g_autoptr(GSocketAddress) address = g_unix_socket_address_new(socket_path.c_str());
     g_autoptr(GError) error = nullptr;
-    const bool added = g_socket_listener_add_address(G_SOCKET_LISTENER(service_), address,
-                                                     G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT,
-                                                     nullptr, nullptr, &error);
+    const bool added = g_socket_listener_add_address(G_SOCKET_LISTENER(service_), address, G_SOCKET_TYPE_STREAM,
+                                                     G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error);
     if (!added) {
         const std::string text = error->message;
         return commands::fail_text("cannot listen on " + socket_path.string() + ": " + text);
@@ -197,13 +196,13 @@ commands::TextResult<void> SocketSingleInstance::listen(const std::filesystem::p
 }
 
 // Runs on a thread of the socket service, so a slow peer holds no window back.
-gboolean SocketSingleInstance::on_connection(GThreadedSocketService*, GSocketConnection* connection,
-                                             GObject*, gpointer data) {
+gboolean SocketSingleInstance::on_connection(GThreadedSocketService*, GSocketConnection* connection, GObject*,
+                                             gpointer data) {
     auto* self = static_cast<SocketSingleInstance*>(data);
     GSocket* socket = g_socket_connection_get_socket(connection);
     g_autoptr(GCredentials) credentials = g_socket_get_credentials(socket, nullptr);
-    const uid_t peer = credentials == nullptr ? static_cast<uid_t>(-1)
-                                              : g_credentials_get_unix_user(credentials, nullptr);
+    const uid_t peer =
+        credentials == nullptr ? static_cast<uid_t>(-1) : g_credentials_get_unix_user(credentials, nullptr);
     if (peer != ::getuid()) return TRUE;  // another user's process: closed unread
 
     g_socket_set_timeout(socket, kIoTimeoutSeconds);
@@ -221,8 +220,7 @@ gboolean SocketSingleInstance::on_connection(GThreadedSocketService*, GSocketCon
     if (!launch) return TRUE;
     if (self->on_later_launch_) self->on_later_launch_(std::move(*launch));
     GOutputStream* output = g_io_stream_get_output_stream(G_IO_STREAM(connection));
-    g_output_stream_write_all(output, kAcknowledgement.data(), kAcknowledgement.size(), nullptr,
-                              nullptr, nullptr);
+    g_output_stream_write_all(output, kAcknowledgement.data(), kAcknowledgement.size(), nullptr, nullptr, nullptr);
     return TRUE;
 }
 

@@ -31,8 +31,7 @@ public:
 
 private:
     commands::TextResult<void> listen(const std::filesystem::path& socket_path);
-    static gboolean on_connection(GThreadedSocketService*, GSocketConnection* connection,
-                                  GObject*, gpointer self);
+    static gboolean on_connection(GThreadedSocketService*, GSocketConnection* connection, GObject*, gpointer self);
 
     std::filesystem::path folder_;
     int lock_fd_ = -1;

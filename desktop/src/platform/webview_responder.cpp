@@ -21,8 +21,8 @@ struct PendingReply {
 
 }  // namespace
 
-WebviewResponder::WebviewResponder(const MainThread& main, WebKitScriptMessageReply* reply,
-                                   JSCContext* context, std::weak_ptr<WindowLife> window)
+WebviewResponder::WebviewResponder(const MainThread& main, WebKitScriptMessageReply* reply, JSCContext* context,
+                                   std::weak_ptr<WindowLife> window)
     : main_(main),
       reply_(webkit_script_message_reply_ref(reply)),
       context_(JSC_CONTEXT(g_object_ref(context))),
@@ -33,13 +33,13 @@ WebviewResponder::~WebviewResponder() {
     // Never answered (not expected: the dispatcher answers every call). Releasing the reply
     // settles the page's promise with undefined.
     PendingReply pending{reply_, context_};
-    if (main_.is_current()) pending.release();
-    else main_.post([pending]() mutable { pending.release(); });
+    if (main_.is_current())
+        pending.release();
+    else
+        main_.post([pending]() mutable { pending.release(); });
 }
 
-void WebviewResponder::succeed(nlohmann::json value) {
-    deliver(shell::success_envelope(std::move(value)));
-}
+void WebviewResponder::succeed(nlohmann::json value) { deliver(shell::success_envelope(std::move(value))); }
 
 void WebviewResponder::fail(std::string text) { deliver(shell::failure_envelope(text)); }
 
@@ -57,8 +57,10 @@ void WebviewResponder::deliver(nlohmann::json envelope) {
         }
         pending.release();
     };
-    if (main_.is_current()) answer();
-    else main_.post(std::move(answer));
+    if (main_.is_current())
+        answer();
+    else
+        main_.post(std::move(answer));
 }
 
 }  // namespace tembrivol::platform

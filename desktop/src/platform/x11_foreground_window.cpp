@@ -37,9 +37,8 @@ std::optional<std::string> property(xcb_connection_t* connection, xcb_window_t w
 }
 
 std::string lower(std::string text) {
-    std::ranges::transform(text, text.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::ranges::transform(text, text.begin(),
+                           [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
     return text;
 }
 
@@ -89,12 +88,14 @@ std::string X11ForegroundWindow::file_manager_title() {
     if (!file_manager) return "";
 
     auto attributes_cookie = xcb_get_window_attributes(connection_, window);
-    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(connection_, attributes_cookie, nullptr);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection_, attributes_cookie, nullptr);
     const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attributes);
     if (!viewable) return "";
 
-    if (auto title = property(connection_, window, atom(connection_, "_NET_WM_NAME"), atom(connection_, "UTF8_STRING"))) {
+    if (auto title =
+            property(connection_, window, atom(connection_, "_NET_WM_NAME"), atom(connection_, "UTF8_STRING"))) {
         return *title;
     }
     return property(connection_, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING).value_or("");

@@ -12,23 +12,41 @@ namespace {
 
 std::string upper(std::string_view text) {
     std::string result(text);
-    std::ranges::transform(result, result.begin(), [](char c) {
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    });
+    std::ranges::transform(result, result.begin(),
+                           [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
     return result;
 }
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kModifiers{{
-    {"CTRL", "<Control>"}, {"ALT", "<Alt>"}, {"SHIFT", "<Shift>"}, {"COMMAND", "<Super>"}, {"OPTION", "<Alt>"},
+    {"CTRL", "<Control>"},
+    {"ALT", "<Alt>"},
+    {"SHIFT", "<Shift>"},
+    {"COMMAND", "<Super>"},
+    {"OPTION", "<Alt>"},
 }};
 
 // Named keys, as the recorder writes them (the key's name in upper case) and their usual names.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 21> kNamedKeys{{
-    {"SPACE", "space"},      {"ENTER", "Return"},      {"RETURN", "Return"},   {"TAB", "Tab"},
-    {"ESCAPE", "Escape"},    {"ESC", "Escape"},        {"BACKSPACE", "BackSpace"}, {"DELETE", "Delete"},
-    {"INSERT", "Insert"},    {"HOME", "Home"},         {"END", "End"},         {"PAGEUP", "Page_Up"},
-    {"PAGEDOWN", "Page_Down"}, {"ARROWUP", "Up"},      {"ARROWDOWN", "Down"},  {"ARROWLEFT", "Left"},
-    {"ARROWRIGHT", "Right"}, {"UP", "Up"},             {"DOWN", "Down"},       {"LEFT", "Left"},
+    {"SPACE", "space"},
+    {"ENTER", "Return"},
+    {"RETURN", "Return"},
+    {"TAB", "Tab"},
+    {"ESCAPE", "Escape"},
+    {"ESC", "Escape"},
+    {"BACKSPACE", "BackSpace"},
+    {"DELETE", "Delete"},
+    {"INSERT", "Insert"},
+    {"HOME", "Home"},
+    {"END", "End"},
+    {"PAGEUP", "Page_Up"},
+    {"PAGEDOWN", "Page_Down"},
+    {"ARROWUP", "Up"},
+    {"ARROWDOWN", "Down"},
+    {"ARROWLEFT", "Left"},
+    {"ARROWRIGHT", "Right"},
+    {"UP", "Up"},
+    {"DOWN", "Down"},
+    {"LEFT", "Left"},
     {"RIGHT", "Right"},
 }};
 

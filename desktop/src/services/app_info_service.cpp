@@ -32,8 +32,8 @@ std::shared_ptr<shell::PluginService> make_os_service() {
 
 std::shared_ptr<shell::PluginService> make_app_service() {
     return std::make_shared<FixedAnswers>(
-        kAppServiceName, std::map<std::string, std::string, std::less<>>{
-                             {"version", std::string(kVersion)}, {"name", std::string(kProductName)}});
+        kAppServiceName, std::map<std::string, std::string, std::less<>>{{"version", std::string(kVersion)},
+                                                                         {"name", std::string(kProductName)}});
 }
 
 }  // namespace tembrivol::services

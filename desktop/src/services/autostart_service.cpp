@@ -19,9 +19,12 @@ public:
     void call(shell::PluginCall call, std::unique_ptr<commands::Responder> responder) override {
         if (call.operation == "is_enabled") return responder->succeed(entry_.is_enabled());
         commands::TextResult<void> done;
-        if (call.operation == "enable") done = entry_.enable();
-        else if (call.operation == "disable") done = entry_.disable();
-        else return responder->fail(unknown_operation_text(kName, call.operation));
+        if (call.operation == "enable")
+            done = entry_.enable();
+        else if (call.operation == "disable")
+            done = entry_.disable();
+        else
+            return responder->fail(unknown_operation_text(kName, call.operation));
         if (!done) return responder->fail(std::string(kName) + ": " + done.error());
         responder->succeed(nullptr);
     }
@@ -58,8 +61,8 @@ commands::TextResult<void> AutostartEntry::disable() {
 bool AutostartEntry::is_enabled() const {
     g_autoptr(GKeyFile) keys = g_key_file_new();
     const bool loaded = g_key_file_load_from_file(keys, entry_.c_str(), G_KEY_FILE_NONE, nullptr);
-    const bool hidden = loaded && g_key_file_get_boolean(keys, G_KEY_FILE_DESKTOP_GROUP,
-                                                         G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr);
+    const bool hidden =
+        loaded && g_key_file_get_boolean(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr);
     return loaded && !hidden;
 }
 

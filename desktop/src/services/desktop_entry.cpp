@@ -12,8 +12,10 @@ std::string exec_word(std::string_view word) {
     constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
     std::string body;
     for (char c : word) {
-        if (c == '%') body += "%%";
-        else body += c;
+        if (c == '%')
+            body += "%%";
+        else
+            body += c;
     }
     if (!word.empty() && word.find_first_of(kReserved) == std::string_view::npos) return body;
     std::string quoted = "\"";

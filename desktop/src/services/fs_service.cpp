@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/text.hpp"
 #include "commands/failure_text.hpp"
 #include "karvo/atomic_file.hpp"
-#include "base/text.hpp"
 #include "services/immediate_service.hpp"
 #include "services/plugin_arguments.hpp"
 
@@ -46,8 +46,10 @@ private:
     commands::TextResult<fs::path> located(const std::string& path, const std::optional<std::string>& base) {
         if (!base) return scope_.resolve(path);
         fs::path root;
-        if (*base == "resource") root = scope_.resource_dir();
-        else if (*base == "appData") root = scope_.app_data_dir();
+        if (*base == "resource")
+            root = scope_.resource_dir();
+        else if (*base == "appData")
+            root = scope_.app_data_dir();
         else
             return commands::fail_text("unknown baseDir " + karvo::text::quoted(*base));
         if (fs::path(path).is_absolute()) return commands::fail_text("path not allowed: " + karvo::text::quoted(path));
@@ -117,8 +119,6 @@ private:
 
 }  // namespace
 
-std::shared_ptr<shell::PluginService> make_fs_service(FileScope& scope) {
-    return std::make_shared<FsService>(scope);
-}
+std::shared_ptr<shell::PluginService> make_fs_service(FileScope& scope) { return std::make_shared<FsService>(scope); }
 
 }  // namespace tembrivol::services

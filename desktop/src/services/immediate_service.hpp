@@ -19,8 +19,10 @@ public:
 
     void call(shell::PluginCall call, std::unique_ptr<commands::Responder> responder) final {
         auto answer = run(call);
-        if (answer) responder->succeed(std::move(*answer));
-        else responder->fail(std::string(name_) + ": " + answer.error());
+        if (answer)
+            responder->succeed(std::move(*answer));
+        else
+            responder->fail(std::string(name_) + ": " + answer.error());
     }
 
 protected:

@@ -1,8 +1,8 @@
 #include "services/key_value_stores.hpp"
 
-#include "commands/store_file.hpp"
 #include "base/logging.hpp"
 #include "base/text.hpp"
+#include "commands/store_file.hpp"
 
 namespace tembrivol::services {
 namespace {

@@ -31,8 +31,7 @@ std::optional<long long> integer_argument(const nlohmann::json& arguments, const
     return value->get<long long>();
 }
 
-std::optional<std::vector<std::string>> text_list_argument(const nlohmann::json& arguments,
-                                                           const char* key) {
+std::optional<std::vector<std::string>> text_list_argument(const nlohmann::json& arguments, const char* key) {
     const auto* value = find(arguments, key);
     if (value == nullptr || !value->is_array()) return std::nullopt;
     std::vector<std::string> texts;

@@ -14,8 +14,7 @@ std::optional<std::string> text_argument(const nlohmann::json& arguments, const 
 std::optional<bool> bool_argument(const nlohmann::json& arguments, const char* key);
 std::optional<long long> integer_argument(const nlohmann::json& arguments, const char* key);
 // A list whose every element is a text.
-std::optional<std::vector<std::string>> text_list_argument(const nlohmann::json& arguments,
-                                                           const char* key);
+std::optional<std::vector<std::string>> text_list_argument(const nlohmann::json& arguments, const char* key);
 
 // "<service>: the argument "<key>" must be <kind>".
 std::string bad_argument_text(std::string_view service, const char* key, std::string_view kind);

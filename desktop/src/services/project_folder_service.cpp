@@ -4,10 +4,10 @@
 #include <linux/fs.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <mutex>
 
 #include "commands/vcs/projects/project_reader.hpp"
@@ -46,9 +46,7 @@ std::string kind_of_errno(int error) {
     }
 }
 
-Refusal system_refusal(int error) {
-    return {kind_of_errno(error), karvo::os_error_text(error)};
-}
+Refusal system_refusal(int error) { return {kind_of_errno(error), karvo::os_error_text(error)}; }
 
 bool is_plain_name(const fs::path& name) {
     const std::string text = name.native();
@@ -60,7 +58,7 @@ bool is_plain_name(const fs::path& name) {
 std::optional<Refusal> rename_without_replacing(const fs::path& from, const fs::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return std::nullopt;
     if (errno != EINVAL && errno != ENOSYS) return system_refusal(errno);
-    struct stat st{};
+    struct stat st {};
     if (::lstat(to.c_str(), &st) == 0) return system_refusal(EEXIST);
     if (::rename(from.c_str(), to.c_str()) == 0) return std::nullopt;
     return system_refusal(errno);

@@ -17,9 +17,8 @@ namespace tembrivol::services {
 namespace {
 
 constexpr const char* kTarget = "tembrivol::services::watch";
-constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM |
-                                  IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
-                                  IN_DONT_FOLLOW;
+constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
+                                  IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 
 }  // namespace
 
@@ -38,7 +37,8 @@ commands::TextResult<std::unique_ptr<ProjectTreeWatcher>> ProjectTreeWatcher::st
         ::close(inotify_fd);
         return commands::fail_text(std::string("eventfd: ") + std::strerror(errno));
     }
-    std::unique_ptr<ProjectTreeWatcher> watcher(new ProjectTreeWatcher(inotify_fd, stop_fd, recursive, delay, std::move(on_change)));
+    std::unique_ptr<ProjectTreeWatcher> watcher(
+        new ProjectTreeWatcher(inotify_fd, stop_fd, recursive, delay, std::move(on_change)));
     watcher->add_tree(folder);
     if (watcher->folders_.empty()) return commands::fail_text("cannot watch " + karvo::text::quoted(folder.string()));
     watcher->thread_ = std::thread([w = watcher.get()] { w->run(); });
@@ -46,8 +46,11 @@ commands::TextResult<std::unique_ptr<ProjectTreeWatcher>> ProjectTreeWatcher::st
 }
 
 ProjectTreeWatcher::ProjectTreeWatcher(int inotify_fd, int stop_fd, bool recursive, std::chrono::milliseconds delay,
-                             OnChange on_change)
-    : inotify_fd_(inotify_fd), stop_fd_(stop_fd), recursive_(recursive), delay_(delay),
+                                       OnChange on_change)
+    : inotify_fd_(inotify_fd),
+      stop_fd_(stop_fd),
+      recursive_(recursive),
+      delay_(delay),
       on_change_(std::move(on_change)) {}
 
 ProjectTreeWatcher::~ProjectTreeWatcher() {

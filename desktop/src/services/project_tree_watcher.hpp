@@ -34,7 +34,8 @@ public:
     bool ended() const { return ended_; }
 
 private:
-    ProjectTreeWatcher(int inotify_fd, int stop_fd, bool recursive, std::chrono::milliseconds delay, OnChange on_change);
+    ProjectTreeWatcher(int inotify_fd, int stop_fd, bool recursive, std::chrono::milliseconds delay,
+                       OnChange on_change);
     void run();
     void add_tree(const std::filesystem::path& folder);
 

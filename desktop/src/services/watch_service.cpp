@@ -43,8 +43,7 @@ public:
         const long long id = watches_->next_id++;
         std::weak_ptr<Watches> weak = watches_;
         auto watcher = ProjectTreeWatcher::start(
-            *path, recursive, std::chrono::milliseconds(delay),
-            [weak, post = post_, id, label = call.window_label] {
+            *path, recursive, std::chrono::milliseconds(delay), [weak, post = post_, id, label = call.window_label] {
                 post([weak, id, label] {
                     const auto watches = weak.lock();
                     if (!watches) return;

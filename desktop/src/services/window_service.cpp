@@ -37,8 +37,8 @@ std::optional<std::vector<WindowRect>> rects_argument(const nlohmann::json& args
         if (!in_range(*x, -100000) || !in_range(*y, -100000) || !in_range(*width, 0) || !in_range(*height, 0)) {
             return std::nullopt;
         }
-        rects.push_back({static_cast<int>(*x), static_cast<int>(*y), static_cast<int>(*width),
-                         static_cast<int>(*height)});
+        rects.push_back(
+            {static_cast<int>(*x), static_cast<int>(*y), static_cast<int>(*width), static_cast<int>(*height)});
     }
     return rects;
 }

@@ -8,26 +8,11 @@ namespace tembrivol::shell {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 21> kMimeTypes{{
-    {"html", "text/html"},
-    {"htm", "text/html"},
-    {"js", "text/javascript"},
-    {"mjs", "text/javascript"},
-    {"css", "text/css"},
-    {"json", "application/json"},
-    {"map", "application/json"},
-    {"svg", "image/svg+xml"},
-    {"png", "image/png"},
-    {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},
-    {"gif", "image/gif"},
-    {"webp", "image/webp"},
-    {"ico", "image/x-icon"},
-    {"woff", "font/woff"},
-    {"woff2", "font/woff2"},
-    {"ttf", "font/ttf"},
-    {"otf", "font/otf"},
-    {"wasm", "application/wasm"},
-    {"txt", "text/plain"},
+    {"html", "text/html"},  {"htm", "text/html"},         {"js", "text/javascript"},    {"mjs", "text/javascript"},
+    {"css", "text/css"},    {"json", "application/json"}, {"map", "application/json"},  {"svg", "image/svg+xml"},
+    {"png", "image/png"},   {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},       {"gif", "image/gif"},
+    {"webp", "image/webp"}, {"ico", "image/x-icon"},      {"woff", "font/woff"},        {"woff2", "font/woff2"},
+    {"ttf", "font/ttf"},    {"otf", "font/otf"},          {"wasm", "application/wasm"}, {"txt", "text/plain"},
     {"mp4", "video/mp4"},
 }};
 
@@ -63,14 +48,12 @@ std::string_view mime_type_for(std::string_view asset) {
     return "application/octet-stream";
 }
 
-AssetAnswer answer_asset_request(std::string_view path,
-                                 const std::function<bool(std::string_view asset)>& exists) {
+AssetAnswer answer_asset_request(std::string_view path, const std::function<bool(std::string_view asset)>& exists) {
     const AssetAnswer index{200, std::string(kIndexAsset), std::string(mime_type_for(kIndexAsset))};
     std::string_view relative = path;
     while (relative.starts_with('/')) relative.remove_prefix(1);
     const auto last_slash = relative.rfind('/');
-    const auto last_segment =
-        last_slash == std::string_view::npos ? relative : relative.substr(last_slash + 1);
+    const auto last_segment = last_slash == std::string_view::npos ? relative : relative.substr(last_slash + 1);
     if (last_segment.find('.') == std::string_view::npos) {
         // A route of the single page, or a path that names no asset at all.
         return index;

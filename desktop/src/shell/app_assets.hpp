@@ -27,8 +27,7 @@ struct AssetAnswer {
 // `path` is the request's decoded path ("/", "/project/abc", "/assets/x.js"). A path whose last
 // segment has a dot asks for an asset; any other path is a route of the page. A path with an
 // empty, "." or ".." segment, a backslash or a NUL is never an asset.
-AssetAnswer answer_asset_request(std::string_view path,
-                                 const std::function<bool(std::string_view asset)>& exists);
+AssetAnswer answer_asset_request(std::string_view path, const std::function<bool(std::string_view asset)>& exists);
 
 // The type served for an asset, by its extension (letter case ignored);
 // "application/octet-stream" for an extension not in the table.

@@ -10,9 +10,8 @@
 
 namespace tembrivol::shell {
 
-int app_main(ShellBuilder& builder, CommandHandler dispatch_command,
-             std::vector<NamedPlugin> plugins, const EnvLookup& env, std::ostream& out,
-             std::ostream& err) {
+int app_main(ShellBuilder& builder, CommandHandler dispatch_command, std::vector<NamedPlugin> plugins,
+             const EnvLookup& env, std::ostream& out, std::ostream& err) {
     builder.register_single_instance(on_second_instance);
     for (auto& plugin : plugins) builder.register_plugin(plugin.name, std::move(plugin.service));
     builder.set_setup_hook(setup_app);

@@ -21,9 +21,8 @@ struct NamedPlugin {
 // command handler and the tray menu in the user's language, then runs the shell. Answers the
 // process's exit code: 0 when the loop ended or the command line was handed over, 1 (after
 // writing the reason to `err`) when the shell could not start or run.
-int app_main(ShellBuilder& builder, CommandHandler dispatch_command,
-             std::vector<NamedPlugin> plugins, const EnvLookup& env, std::ostream& out,
-             std::ostream& err);
+int app_main(ShellBuilder& builder, CommandHandler dispatch_command, std::vector<NamedPlugin> plugins,
+             const EnvLookup& env, std::ostream& out, std::ostream& err);
 
 // Prepares the data folder, opens the main window with this launch's setup arguments, sizes and
 // places the small windows, registers the context-menu entry (a failure is ignored), exports the

@@ -22,13 +22,10 @@ void BridgeRouter::route(const std::string& window_label, nlohmann::json message
         responder->fail("no command handler is installed");
         return;
     }
-    commands_(commands::CommandCall{std::move(name), std::move(arguments), window_label},
-              std::move(responder));
+    commands_(commands::CommandCall{std::move(name), std::move(arguments), window_label}, std::move(responder));
 }
 
-nlohmann::json success_envelope(nlohmann::json value) {
-    return nlohmann::json{{"ok", std::move(value)}};
-}
+nlohmann::json success_envelope(nlohmann::json value) { return nlohmann::json{{"ok", std::move(value)}}; }
 
 nlohmann::json failure_envelope(const std::string& text) { return nlohmann::json{{"err", text}}; }
 

@@ -15,8 +15,7 @@
 
 namespace tembrivol::shell {
 
-using CommandHandler =
-    std::function<void(commands::CommandCall call, std::unique_ptr<commands::Responder> responder)>;
+using CommandHandler = std::function<void(commands::CommandCall call, std::unique_ptr<commands::Responder> responder)>;
 
 // Sends each message either to the plugin services (reserved "plugin:" names) or to the command
 // handler. Runs on the shell's main thread.

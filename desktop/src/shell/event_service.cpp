@@ -37,8 +37,10 @@ public:
             responder->fail("event: unknown operation " + call.operation);
             return;
         }
-        if (sent) responder->succeed(nullptr);
-        else responder->fail(sent.error());
+        if (sent)
+            responder->succeed(nullptr);
+        else
+            responder->fail(sent.error());
     }
 
 private:

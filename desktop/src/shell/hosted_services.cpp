@@ -11,21 +11,19 @@
 namespace tembrivol::shell {
 namespace {
 
-bool is_loopback(std::string_view host) {
-    return host == "localhost" || host == "[::1]" || host.starts_with("127.");
-}
+bool is_loopback(std::string_view host) { return host == "localhost" || host == "[::1]" || host.starts_with("127."); }
 
 bool breaks_a_policy_source(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0 || c == ';' || c == ',' || c == '\'' ||
-           c == '"' || static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f;
+    return std::isspace(static_cast<unsigned char>(c)) != 0 || c == ';' || c == ',' || c == '\'' || c == '"' ||
+           static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f;
 }
 
 // Host and port: letters, digits, '-', '.', one ':' before the port, or a bracketed IPv6 address.
 bool is_host_and_port(std::string_view authority) {
     if (authority.empty()) return false;
     return std::all_of(authority.begin(), authority.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == ':' ||
-               c == '[' || c == ']';
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == ':' || c == '[' ||
+               c == ']';
     });
 }
 
@@ -57,9 +55,8 @@ std::optional<std::string> service_origin(std::string_view address) {
     const std::string_view rest = address.substr(scheme.size() + 3);
     const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
     if (!is_host_and_port(authority)) return std::nullopt;
-    const std::string_view host = authority.starts_with('[')
-                                      ? authority.substr(0, authority.find(']') + 1)
-                                      : authority.substr(0, authority.find(':'));
+    const std::string_view host = authority.starts_with('[') ? authority.substr(0, authority.find(']') + 1)
+                                                             : authority.substr(0, authority.find(':'));
     if (host.empty() || host == ".") return std::nullopt;
     if (scheme == "http" && !is_loopback(host)) return std::nullopt;
     return std::string(scheme) + "://" + std::string(authority);

@@ -49,8 +49,7 @@ std::string get_system_locale(const EnvLookup& env, std::ostream& out) {
 }
 
 bool is_chinese_locale(std::string_view locale) {
-    return locale.find("Hans") != std::string_view::npos ||
-           locale.find("zh-CN") != std::string_view::npos;
+    return locale.find("Hans") != std::string_view::npos || locale.find("zh-CN") != std::string_view::npos;
 }
 
 }  // namespace tembrivol::shell

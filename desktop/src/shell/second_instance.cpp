@@ -7,8 +7,7 @@
 
 namespace tembrivol::shell {
 
-void on_second_instance(AppHandle& app, const std::vector<std::string>& argv,
-                        const std::string& cwd) {
+void on_second_instance(AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd) {
     if (auto setup_args = setup_args_from_argv(argv, app.out)) {
         app.out << "setup_args--: " << *setup_args << '\n' << std::flush;
         (void)app.windows.emit_all("on_setup_args_change", {{"setup_args", *setup_args}});

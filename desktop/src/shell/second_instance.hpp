@@ -12,7 +12,6 @@ namespace tembrivol::shell {
 // to send is ignored), then always "single-instance" with the list as received and the working
 // folder. A launch with arguments shows and focuses nothing; a plain launch (the program alone)
 // then brings the current mode back into view (show_current_mode).
-void on_second_instance(AppHandle& app, const std::vector<std::string>& argv,
-                        const std::string& cwd);
+void on_second_instance(AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd);
 
 }  // namespace tembrivol::shell

@@ -17,8 +17,8 @@ namespace tembrivol::shell {
 
 using SetupHook = std::function<commands::TextResult<void>(AppHandle& app)>;
 using TrayHandler = std::function<void(AppHandle& app, const TrayEvent& event)>;
-using SecondInstanceHandler = std::function<void(
-    AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd)>;
+using SecondInstanceHandler =
+    std::function<void(AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd)>;
 
 struct ShellConfiguration {
     // Created, in this order, before the setup hook runs.

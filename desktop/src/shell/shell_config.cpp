@@ -38,8 +38,7 @@ std::vector<WindowSettings> configured_windows() {
     return {entry, mini};
 }
 
-WindowSettings main_window_settings(const std::string& route,
-                                    const std::optional<std::string>& setup_args) {
+WindowSettings main_window_settings(const std::string& route, const std::optional<std::string>& setup_args) {
     WindowSettings settings;
     settings.label = kMainLabel;
     settings.route = route;

@@ -24,8 +24,7 @@ inline constexpr WindowSize kEntryExpandedSize{26, 140};
 std::vector<WindowSettings> configured_windows();
 
 // The main window for `route`, whose start-up script hands `setup_args` to the page.
-WindowSettings main_window_settings(const std::string& route,
-                                    const std::optional<std::string>& setup_args);
+WindowSettings main_window_settings(const std::string& route, const std::optional<std::string>& setup_args);
 
 // The start-up script that stores the setup arguments in the page's session storage under
 // "setup_args". The text travels as a JSON string literal, which is also a JavaScript one: every

@@ -30,9 +30,9 @@ TrayMenuEntry item(const LabelTable& labels, std::string_view id) {
 
 TrayMenu build_tray_menu(const std::string& locale) {
     const LabelTable labels = tray_labels(is_chinese_locale(locale));
-    return TrayMenu{std::string(kTrayIcon),
-                    {item(labels, kOpenMainItem), item(labels, kOpenMiniItem), TrayMenuEntry{},
-                     item(labels, kQuitItem)}};
+    return TrayMenu{
+        std::string(kTrayIcon),
+        {item(labels, kOpenMainItem), item(labels, kOpenMiniItem), TrayMenuEntry{}, item(labels, kQuitItem)}};
 }
 
 void on_tray_event(AppHandle& app, const TrayEvent& event) {

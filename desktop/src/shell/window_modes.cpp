@@ -42,8 +42,7 @@ commands::TextResult<void> update_tray_mode(TrayHost& tray, bool mini) {
 
 commands::TextResult<void> open_main_mode(AppHandle& app, const std::optional<std::string>& project_id,
                                           const std::optional<std::string>& setup_args) {
-    const std::optional<std::string> route =
-        project_id ? project_route(*project_id) : std::nullopt;
+    const std::optional<std::string> route = project_id ? project_route(*project_id) : std::nullopt;
     if (auto done = create_main_window(app.windows, route, setup_args); !done) return done;
     if (auto done = set_window_shown(app.windows, std::string(kMainLabel), true); !done) return done;
     if (auto done = set_window_shown(app.windows, std::string(kMiniLabel), false); !done) return done;

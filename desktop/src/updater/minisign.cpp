@@ -84,8 +84,8 @@ commands::TextResult<std::string> verify_signature(std::string_view contents, st
         crypto_generichash(reinterpret_cast<unsigned char*>(message.data()), message.size(),
                            reinterpret_cast<const unsigned char*>(contents.data()), contents.size(), nullptr, 0);
     }
-    if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(message.data()),
-                                    message.size(), key.public_key.data()) != 0) {
+    if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                                    key.public_key.data()) != 0) {
         return commands::fail_text("the signature does not match the file");
     }
     std::string signed_comment(reinterpret_cast<const char*>(signature), crypto_sign_BYTES);

@@ -31,9 +31,12 @@ int compare_pre_release(std::string_view a, std::string_view b) {
         const auto xn = number(x);
         const auto yn = number(y);
         int order = 0;
-        if (xn && yn) order = *xn < *yn ? -1 : (*xn > *yn ? 1 : 0);
-        else if (xn || yn) order = xn ? -1 : 1;
-        else order = x.compare(y) < 0 ? -1 : (x.compare(y) > 0 ? 1 : 0);
+        if (xn && yn)
+            order = *xn < *yn ? -1 : (*xn > *yn ? 1 : 0);
+        else if (xn || yn)
+            order = xn ? -1 : 1;
+        else
+            order = x.compare(y) < 0 ? -1 : (x.compare(y) > 0 ? 1 : 0);
         if (order != 0) return order;
         if (a_end == std::string_view::npos || b_end == std::string_view::npos) {
             return (a_end == std::string_view::npos) == (b_end == std::string_view::npos)

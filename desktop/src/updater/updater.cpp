@@ -18,7 +18,8 @@ commands::TextResult<void> replace_program(const std::filesystem::path& program,
     if (::stat(program.c_str(), &status) != 0) {
         return commands::fail_text("cannot read " + program.string() + ": " + std::strerror(errno));
     }
-    const std::filesystem::path temp = program.parent_path() / ("." + program.filename().string() + karvo::unique_temp_name());
+    const std::filesystem::path temp =
+        program.parent_path() / ("." + program.filename().string() + karvo::unique_temp_name());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
     if (fd < 0) return commands::fail_text("cannot write beside " + program.string() + ": " + std::strerror(errno));
     bool written = true;

@@ -38,7 +38,8 @@ TEST_F(BridgeGuiTest, ACommandGoesFromThePageThroughTheRealDispatcherAndBack) {
     // The interface makes calls of its own while it loads; only this test's calls are looked at.
     std::vector<decltype(work.records())::value_type> records;
     for (const auto& record : work.records()) {
-        if (record.call == json::array({"get_log_dir"}) || record.call == json::array({"get_commits", "/home/me/project"})) {
+        if (record.call == json::array({"get_log_dir"}) ||
+            record.call == json::array({"get_commits", "/home/me/project"})) {
             records.push_back(record);
         }
     }
@@ -49,12 +50,14 @@ TEST_F(BridgeGuiTest, ACommandGoesFromThePageThroughTheRealDispatcherAndBack) {
     // The dispatcher's own failures arrive as texts.
     EXPECT_EQ(call("main", "Commit"), json({{"err", "command Commit not found"}}));
     EXPECT_EQ(call("main", "get_commits", json::object()),
-              json({{"err", "invalid args `directory` for command `get_commits`: command get_commits "
-                            "missing required key directory"}}));
+              json({{"err",
+                     "invalid args `directory` for command `get_commits`: command get_commits "
+                     "missing required key directory"}}));
     EXPECT_EQ(call("main", "plugin:nosuch|get", {{"key", "language"}}),
               json({{"err", "service not available: nosuch"}}));
-    EXPECT_EQ(js("main", "return JSON.parse(await window.webkit.messageHandlers.tembrivol.postMessage('get_log_dir'));"),
-              json({{"err", "invalid command message"}}));
+    EXPECT_EQ(
+        js("main", "return JSON.parse(await window.webkit.messageHandlers.tembrivol.postMessage('get_log_dir'));"),
+        json({{"err", "invalid command message"}}));
 }
 
 TEST_F(BridgeGuiTest, ManyCallsFromTwoWindowsEachGetTheirOwnAnswer) {
@@ -83,7 +86,8 @@ TEST_F(BridgeGuiTest, ManyCallsFromTwoWindowsEachGetTheirOwnAnswer) {
             gtk().windows().web_view(label), burst.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
             [](GObject* view, GAsyncResult* res, gpointer data) {
                 const std::unique_ptr<std::shared_ptr<Landing>> landing(static_cast<std::shared_ptr<Landing>*>(data));
-                JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
+                JSCValue* value =
+                    webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
                 if (value != nullptr) {
                     (*landing)->result = json(static_cast<bool>(jsc_value_to_boolean(value)));
                     g_object_unref(value);
@@ -191,8 +195,8 @@ TEST_F(BridgeGuiTest, ShowingAWindowSendsItOnWindowShowAndMiniModeSendsTheProjec
               json({{"ok", nullptr}}));
     const std::set<std::string> sent{"on_window_show", "change_router"};
     wait_until([&] { return events("mini", sent).size() == 2; }, std::chrono::seconds(5));
-    EXPECT_EQ(events("mini", sent), json::array({json::array({"on_window_show", nullptr}),
-                                           json::array({"change_router", project})}));
+    EXPECT_EQ(events("mini", sent),
+              json::array({json::array({"on_window_show", nullptr}), json::array({"change_router", project})}));
 
     // Back to full mode with a project: the new main window opens at the project's page.
     EXPECT_EQ(call("mini", "switch_to_main_mode", {{"projectId", project}}), json({{"ok", nullptr}}));

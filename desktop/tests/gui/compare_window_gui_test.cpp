@@ -46,7 +46,10 @@ const Texts kChinese{"zh-CN", {"新增 2", "修改 1", "删除 1"}};
 
 class CompareWindowGuiTest : public SharedDataGuiTest {
 protected:
-    CompareWindowGuiTest() { page_helpers = kPageHelpers; page_window = kCompareLabel; }
+    CompareWindowGuiTest() {
+        page_helpers = kPageHelpers;
+        page_window = kCompareLabel;
+    }
 
     // A project whose first commit holds old.txt and plan.txt and whose second commit has lost
     // old.txt, changed plan.txt and gained a folder with two files.
@@ -84,13 +87,15 @@ protected:
     void open_compare(const std::string& source, const std::string& target) {
         const auto address = "/compare-commit?project_id=" + project_id + "&source=" + source + "&target=" + target;
         ASSERT_EQ(call("main", "plugin:window|create",
-                       {{"label", kCompareLabel}, {"url", address}, {"title", "Compare commits"},
-                        {"width", 900}, {"minWidth", 900}, {"minHeight", 400}}),
+                       {{"label", kCompareLabel},
+                        {"url", address},
+                        {"title", "Compare commits"},
+                        {"width", 900},
+                        {"minWidth", 900},
+                        {"minHeight", 400}}),
                   json({{"ok", nullptr}}));
         wait_for_page(kCompareLabel);
     }
-
-
 
     json rows_once_loaded() {
         EXPECT_EQ(eventually("return await loaded();", true), true);
@@ -117,10 +122,12 @@ TEST_F(CompareWindowGuiTest, ListsFilesFromTheFirstCommitToTheSecondAndExchanges
               json::array({json::array({json::array({"front.dwg", "Deleted"}), json::array({"old.txt", "Added"}),
                                         json::array({"plan.txt", "Modified"}), json::array({"side.dwg", "Deleted"})}),
                            json::array({"Add 1", "Modify 1", "Delete 2"})}));
-    EXPECT_EQ(page("document.querySelectorAll('.compare-arrow')[1].click(); await settle(); return rows();"), from_first);
+    EXPECT_EQ(page("document.querySelectorAll('.compare-arrow')[1].click(); await settle(); return rows();"),
+              from_first);
 
     // Only "Modify" ticked, then nothing ticked: every changed file again.
-    EXPECT_EQ(page("tick(0); tick(2); await settle(); return rows();"), json::array({json::array({"plan.txt", "Modified"})}));
+    EXPECT_EQ(page("tick(0); tick(2); await settle(); return rows();"),
+              json::array({json::array({"plan.txt", "Modified"})}));
     EXPECT_EQ(page("tick(1); await settle(); return rows();"), from_first);
 }
 
@@ -139,8 +146,10 @@ TEST_F(CompareWindowGuiTest, EscapeClosesTheWindowAndMiniModeClosesEveryComparis
         const mini = [...document.querySelectorAll('.title-bar button')].find((b) => b.textContent.trim() === 'Mini');
         if (!mini) throw new Error('no Mini button');
         mini.click();
-        return null;)"), json());
-    EXPECT_TRUE(wait_until([&] { return !gtk().windows().has_window(kCompareLabel); }, 10s)) << "mini mode left it open";
+        return null;)"),
+              json());
+    EXPECT_TRUE(wait_until([&] { return !gtk().windows().has_window(kCompareLabel); }, 10s))
+        << "mini mode left it open";
 }
 
 TEST_F(CompareWindowGuiTest, AComparisonThatFailsLeavesOnlyThePlaceholderRow) {
@@ -156,12 +165,14 @@ TEST_F(CompareWindowGuiTest, AComparisonThatFailsLeavesOnlyThePlaceholderRow) {
     }
     ASSERT_FALSE(tree_files.empty()) << "tree object of " << tree << " not found";
     for (const auto& file : tree_files) fs::remove(file);
-    ASSERT_FALSE(app_bodies.diff_commits(folder.string(), first["hash"], second["hash"])) << "the comparison still works";
+    ASSERT_FALSE(app_bodies.diff_commits(folder.string(), first["hash"], second["hash"]))
+        << "the comparison still works";
 
     open_compare(first["hash"], second["hash"]);
     EXPECT_EQ(rows_once_loaded(), json::array({json::array({"", "Unchanged"})}));
-    EXPECT_EQ(page("return document.querySelector('.compare-body .compare-row').innerText.split(/\\s+/).filter(Boolean);"),
-              json::array({"/", "/", "/"}));
+    EXPECT_EQ(
+        page("return document.querySelector('.compare-body .compare-row').innerText.split(/\\s+/).filter(Boolean);"),
+        json::array({"/", "/", "/"}));
 }
 
 // Two commits that differ in 50,000 files: the time from the window's creation to its first drawn
@@ -185,11 +196,15 @@ TEST_F(CompareWindowGuiTest, FiftyThousandChangedFilesAreDrawnSoon) {
 
     const auto created = std::chrono::steady_clock::now();
     open_compare(second["hash"], many);
-    ASSERT_TRUE(wait_until([&] {
-        return page("return document.querySelectorAll('.compare-body .compare-row[data-status=Added]').length > 0;")
-               == json(true);
-    }, 60s));
-    const auto drawn = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - created);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return page(
+                       "return document.querySelectorAll('.compare-body .compare-row[data-status=Added]').length > "
+                       "0;") == json(true);
+        },
+        60s));
+    const auto drawn =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - created);
     EXPECT_EQ(page("return boxes();"), json::array({"Add 50000", "Modify 0", "Delete 0"}));
     std::cout << "50,000 changed files: first rows drawn " << drawn.count() << " ms after the window was created\n";
     EXPECT_LT(drawn, 2s);
@@ -198,7 +213,8 @@ TEST_F(CompareWindowGuiTest, FiftyThousandChangedFilesAreDrawnSoon) {
         const table = document.querySelector('.compare-table');
         table.scrollTop = table.scrollHeight;
         await settle(); await settle();
-        return document.querySelectorAll('.compare-body .compare-row').length < 200;)"), json(true));
+        return document.querySelectorAll('.compare-body .compare-row').length < 200;)"),
+              json(true));
 }
 
 class CompareWindowScreensGuiTest : public CompareWindowGuiTest, public ::testing::WithParamInterface<Texts> {};

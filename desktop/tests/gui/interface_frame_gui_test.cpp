@@ -32,9 +32,7 @@ struct FrameTexts {
 const FrameTexts kEnglish{"en-US", "My Projects", "Ctrl+Shift+N Create Project"};
 const FrameTexts kChinese{"zh-CN", "我的项目", "Ctrl+Shift+N 创建项目"};
 
-json expected_texts(const FrameTexts& texts) {
-    return {{"heading", texts.heading}, {"hint", texts.create_hint}};
-}
+json expected_texts(const FrameTexts& texts) { return {{"heading", texts.heading}, {"hint", texts.create_hint}}; }
 
 constexpr const char* kProjectName = "Drawings";
 
@@ -74,18 +72,21 @@ protected:
     json eventually(const std::string& label, const std::string& body, const json& expected,
                     std::chrono::milliseconds limit = 20s) {
         json last;
-        wait_until([&] {
-            last = js(label, body).value_or(json("no answer"));
-            return last == expected;
-        }, limit);
+        wait_until(
+            [&] {
+                last = js(label, body).value_or(json("no answer"));
+                return last == expected;
+            },
+            limit);
         return last;
     }
 
     // Stores the language from another window the way the settings are written: set, save,
     // and the announcement to every window.
     void store_language_from(const std::string& label, const std::string& language) {
-        EXPECT_EQ(call(label, "plugin:store|set", {{"path", ".settings.dat"}, {"key", "language"}, {"value", language}}),
-                  json({{"ok", nullptr}}));
+        EXPECT_EQ(
+            call(label, "plugin:store|set", {{"path", ".settings.dat"}, {"key", "language"}, {"value", language}}),
+            json({{"ok", nullptr}}));
         EXPECT_EQ(call(label, "plugin:store|save", {{"path", ".settings.dat"}}), json({{"ok", nullptr}}));
         EXPECT_EQ(call(label, "plugin:event|emit", {{"event", "on_settings_updated"}, {"payload", json::object()}}),
                   json({{"ok", nullptr}}));
@@ -100,10 +101,13 @@ protected:
     }
 
     bool main_is_closed_and_the_entry_strip_shown() {
-        return wait_until([&] {
-            GtkWindow* entry = gtk().windows().gtk_window("entry");
-            return !gtk().windows().has_window("main") && entry != nullptr && gtk_widget_get_visible(GTK_WIDGET(entry));
-        }, 20s);
+        return wait_until(
+            [&] {
+                GtkWindow* entry = gtk().windows().gtk_window("entry");
+                return !gtk().windows().has_window("main") && entry != nullptr &&
+                       gtk_widget_get_visible(GTK_WIDGET(entry));
+            },
+            20s);
     }
 
     void click_close_button() {
@@ -132,10 +136,12 @@ protected:
     json close_and_wait_for_dialog() {
         click_close_button();
         json dialog;
-        wait_until([&] {
-            dialog = js("main", kCloseDialog).value_or(json());
-            return !dialog.is_null();
-        }, 20s);
+        wait_until(
+            [&] {
+                dialog = js("main", kCloseDialog).value_or(json());
+                return !dialog.is_null();
+            },
+            20s);
         return dialog;
     }
 
@@ -312,7 +318,8 @@ TEST_P(CreateProjectRequestGuiTest, TheEventLeadsBackToTheListAndPressesTheCreat
             path: location.pathname,
             project: document.querySelector('.title-bar .project-name')?.textContent ?? null,
             button: document.getElementById('create-project-button') !== null,
-        };)", on_project_page),
+        };)",
+                         on_project_page),
               on_project_page);
 
     // Each press of the create button is noted with the folder stored for the dialog at that moment.
@@ -329,16 +336,17 @@ TEST_P(CreateProjectRequestGuiTest, TheEventLeadsBackToTheListAndPressesTheCreat
     ASSERT_TRUE(gtk().windows().emit_all("create_project", request.payload));
 
     const json pressed = {{"path", "/"}, {"presses", json::array({request.preset})}};
-    EXPECT_EQ(eventually("main", "return {path: location.pathname, presses: window.__create_presses};", pressed), pressed);
+    EXPECT_EQ(eventually("main", "return {path: location.pathname, presses: window.__create_presses};", pressed),
+              pressed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InterfaceFrame, CreateProjectRequestGuiTest,
-    ::testing::Values(
-        CreateRequest{"TheSentFolderWins", "/home/me/new plans \"draft\"", "/home/me/shown", "/home/me/new plans \"draft\""},
-        CreateRequest{"WithoutAFolderTheFileManagersFolder", nullptr, "/home/me/shown", "/home/me/shown"},
-        CreateRequest{"WithoutEitherNoFolder", nullptr, "", nullptr}),
-    [](const ::testing::TestParamInfo<CreateRequest>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(InterfaceFrame, CreateProjectRequestGuiTest,
+                         ::testing::Values(CreateRequest{"TheSentFolderWins", "/home/me/new plans \"draft\"",
+                                                         "/home/me/shown", "/home/me/new plans \"draft\""},
+                                           CreateRequest{"WithoutAFolderTheFileManagersFolder", nullptr,
+                                                         "/home/me/shown", "/home/me/shown"},
+                                           CreateRequest{"WithoutEitherNoFolder", nullptr, "", nullptr}),
+                         [](const ::testing::TestParamInfo<CreateRequest>& info) { return info.param.name; });
 
 // The windows under a real window manager (run_headless.sh --window-manager starts openbox), driven
 // the way a user drives them: the manager's close requests, the pointer on the window's edge and
@@ -393,8 +401,8 @@ protected:
         event.xclient.format = 32;
         event.xclient.data.l[0] = CurrentTime;
         event.xclient.data.l[1] = 2;  // from a pager or window list
-        XSendEvent(xdisplay(), DefaultRootWindow(xdisplay()), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSendEvent(xdisplay(), DefaultRootWindow(xdisplay()), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
         XFlush(xdisplay());
     }
 
@@ -436,7 +444,8 @@ protected:
     std::pair<int, int> title_bar_point() {
         const json rect = js("main", R"(
             const box = document.querySelector('.title-bar h1').getBoundingClientRect();
-            return [box.left + box.width / 2, box.top + box.height / 2];)").value_or(json());
+            return [box.left + box.width / 2, box.top + box.height / 2];)")
+                              .value_or(json());
         const GdkRectangle main = area("main");
         // The page starts inside the window's edge, whose margin is 5 pixels wide.
         return {main.x + 5 + rect[0].get<int>(), main.y + 5 + rect[1].get<int>()};
@@ -481,10 +490,12 @@ TEST_F(WindowManagerGuiTest, CloseRequestsGoToTheCloseControlOrHideTheSmallWindo
     // Full mode: the manager's close request asks, like the close button; dismissing keeps all.
     request_close("main");
     json dialog;
-    wait_until([&] {
-        dialog = js("main", kCloseDialog).value_or(json());
-        return !dialog.is_null();
-    }, 20s);
+    wait_until(
+        [&] {
+            dialog = js("main", kCloseDialog).value_or(json());
+            return !dialog.is_null();
+        },
+        20s);
     ASSERT_FALSE(dialog.is_null()) << "the close request did not reach the close control";
     EXPECT_EQ(dialog["title"], "Close Tembrivol");
     EXPECT_TRUE(gtk().windows().has_window("main"));
@@ -538,7 +549,8 @@ TEST_F(WindowManagerGuiTest, TheMainWindowResizesFromItsEdgeAndMaximisesOnADoubl
     // The right edge, dragged 120 pixels outwards.
     pointer_to(before.x + before.width - 2, before.y + before.height / 2);
     button(true);
-    for (int step = 1; step <= 6; ++step) pointer_to(before.x + before.width - 2 + 20 * step, before.y + before.height / 2);
+    for (int step = 1; step <= 6; ++step)
+        pointer_to(before.x + before.width - 2 + 20 * step, before.y + before.height / 2);
     button(false);
     EXPECT_TRUE(wait_until([&] { return area("main").width >= before.width + 100; }, 20s))
         << "width " << area("main").width << " after dragging the edge of a window " << before.width << " wide";
@@ -548,7 +560,8 @@ TEST_F(WindowManagerGuiTest, TheMainWindowResizesFromItsEdgeAndMaximisesOnADoubl
     const GdkRectangle wide = area("main");
     pointer_to(wide.x + wide.width - 2, wide.y + wide.height - 2);
     button(true);
-    for (int step = 1; step <= 6; ++step) pointer_to(wide.x + wide.width - 2 - 100 * step, wide.y + wide.height - 2 - 100 * step);
+    for (int step = 1; step <= 6; ++step)
+        pointer_to(wide.x + wide.width - 2 - 100 * step, wide.y + wide.height - 2 - 100 * step);
     button(false);
     settle();
     EXPECT_TRUE(wait_until([&] { return area("main").width < wide.width; }, 20s));

@@ -107,12 +107,13 @@ ProcessorTicks processor_ticks(pid_t root) {
 // wait_until polls instead, which would cost processor time of its own.
 void run_loop_for(std::chrono::milliseconds duration) {
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    g_timeout_add(static_cast<guint>(duration.count()),
-                  [](gpointer data) {
-                      g_main_loop_quit(static_cast<GMainLoop*>(data));
-                      return G_SOURCE_REMOVE;
-                  },
-                  loop);
+    g_timeout_add(
+        static_cast<guint>(duration.count()),
+        [](gpointer data) {
+            g_main_loop_quit(static_cast<GMainLoop*>(data));
+            return G_SOURCE_REMOVE;
+        },
+        loop);
     g_main_loop_run(loop);
     g_main_loop_unref(loop);
 }
@@ -219,7 +220,8 @@ TEST_P(MiniWindowLanguagesGuiTest, ShowsTheProjectOfTheFileManagersFolderOrOffer
     ASSERT_TRUE(app_bodies.set_commit_mark(alpha.string(), first->get<std::string>(), "green"));
     fs::create_directories(alpha / "drawings/2024");
     karvo::test::write_file(alpha / "drawings/2024/section.txt", "a section");
-    ASSERT_TRUE(app_bodies.commit(alpha.string(), "Section through the stairs, with the handrail heights", "Tembrivol"));
+    ASSERT_TRUE(
+        app_bodies.commit(alpha.string(), "Section through the stairs, with the handrail heights", "Tembrivol"));
     karvo::test::write_file(alpha / "plan.txt", "plan changed");
     fs::create_directories(temp / "home/letters");
     ASSERT_NO_FATAL_FAILURE(launch(texts));
@@ -294,7 +296,8 @@ TEST_F(MiniWindowGuiTest, TheMiniButtonOfAProjectPageWinsUntilTheFileManagersFol
     // Beta's page in the main window, then its Mini button: the native side forces Beta on the mini window.
     page_window = "main";
     ASSERT_EQ(eventually("return document.querySelectorAll('.project-row').length;", 2), 2);
-    EXPECT_EQ(page("[...document.querySelectorAll('.project-row')].find((row) => row.textContent.includes('Beta')).click(); return null;"),
+    EXPECT_EQ(page("[...document.querySelectorAll('.project-row')].find((row) => "
+                   "row.textContent.includes('Beta')).click(); return null;"),
               json());
     ASSERT_EQ(eventually("return location.pathname;", "/project/" + beta_id), json("/project/" + beta_id));
     // The title bar names the project once the page is drawn for it.
@@ -319,7 +322,8 @@ TEST_F(MiniWindowGuiTest, ClicksBesideWhatTheSmallWindowsDrawReachTheWindowsBelo
     ASSERT_EQ(eventually("return document.querySelector('.mini-frame') !== null;", true), true);
     const json frame = page(R"(
         const box = document.querySelector('.mini-frame').getBoundingClientRect();
-        return [box.left, box.top, box.width, box.height];)").value_or(json());
+        return [box.left, box.top, box.width, box.height];)")
+                           .value_or(json());
     EXPECT_EQ(frame, json::array({10, 10, 280, 680}));
     const std::vector<std::array<int, 4>> drawn{{10, 10, 280, 680}};
     EXPECT_TRUE(wait_until([&] { return shape("mini", ShapeInput) == drawn; }));
@@ -330,8 +334,9 @@ TEST_F(MiniWindowGuiTest, ClicksBesideWhatTheSmallWindowsDrawReachTheWindowsBelo
     ASSERT_NO_FATAL_FAILURE(enter_mini_mode(false));
     page_window = "entry";
     const auto strip = [&] {
-        return page("const box = document.querySelector('.entry-strip').getBoundingClientRect(); "
-                    "return [Math.floor(box.left), Math.floor(box.top), Math.ceil(box.width), Math.ceil(box.height)];")
+        return page(
+                   "const box = document.querySelector('.entry-strip').getBoundingClientRect(); "
+                   "return [Math.floor(box.left), Math.floor(box.top), Math.ceil(box.width), Math.ceil(box.height)];")
             .value_or(json());
     };
     const auto strip_shape = [&] {
@@ -380,21 +385,27 @@ TEST_F(MiniWindowGuiTest, CommitSwitchAndRewordFromTheMiniWindowAnswerWithMessag
     page_window = "mini";
     EXPECT_EQ(page(commit, {{"message", "with a section"}}), json());
     ASSERT_TRUE(wait_until([&] { return commit_count() == 2; }));
-    EXPECT_EQ(eventually("return cards().map((c) => [c.textContent.includes('with a section'), c.classList.contains('active')]);",
-                         json::array({json::array({true, true}), json::array({false, false})})),
-              json::array({json::array({true, true}), json::array({false, false})}));
+    EXPECT_EQ(
+        eventually(
+            "return cards().map((c) => [c.textContent.includes('with a section'), c.classList.contains('active')]);",
+            json::array({json::array({true, true}), json::array({false, false})})),
+        json::array({json::array({true, true}), json::array({false, false})}));
 
     // Back to the first commit: the section goes, and a message (no toast) says so.
-    EXPECT_EQ(page("cards()[1].querySelector('button[aria-label=\"Switch to this commit\"]').click(); return null;"), json());
-    EXPECT_EQ(eventually("return messages();", json::array({"Switch commit successful"})), json::array({"Switch commit successful"}));
+    EXPECT_EQ(page("cards()[1].querySelector('button[aria-label=\"Switch to this commit\"]').click(); return null;"),
+              json());
+    EXPECT_EQ(eventually("return messages();", json::array({"Switch commit successful"})),
+              json::array({"Switch commit successful"}));
     EXPECT_TRUE(wait_until([&] { return !fs::exists(alpha / "section.txt"); }));
     EXPECT_EQ(eventually("return cards()[1].classList.contains('active');", true), true);
     EXPECT_EQ(page("return document.querySelector('.toast') === null;"), json(true));
 
     // With a change in the folder the switch is refused.
     karvo::test::write_file(alpha / "plan.txt", "plan changed");
-    ASSERT_EQ(eventually("return button(document.querySelector('.mini-top-strip'), 'Commit') !== undefined;", true), true);
-    EXPECT_EQ(page("cards()[0].querySelector('button[aria-label=\"Switch to this commit\"]').click(); return null;"), json());
+    ASSERT_EQ(eventually("return button(document.querySelector('.mini-top-strip'), 'Commit') !== undefined;", true),
+              true);
+    EXPECT_EQ(page("cards()[0].querySelector('button[aria-label=\"Switch to this commit\"]').click(); return null;"),
+              json());
     EXPECT_EQ(eventually("return messages().includes('Folder changed, create commit first');", true), true);
     EXPECT_EQ(karvo::test::read_file(alpha / "plan.txt"), "plan changed");
 
@@ -407,13 +418,15 @@ TEST_F(MiniWindowGuiTest, CommitSwitchAndRewordFromTheMiniWindowAnswerWithMessag
         const area = await waitFor(() => card.querySelector('textarea'));
         typeText(area, 'the very first plan');
         enter(area);
-        return null;)"), json());
+        return null;)"),
+              json());
     const auto first_reworded = [&] {
         const auto commits = app_bodies.get_commits(alpha.string());
         return commits && commits->size() == 3 && (*commits)[2]["message"] == "the very first plan\n";
     };
     EXPECT_TRUE(wait_until(first_reworded)) << app_bodies.get_commits(alpha.string())->dump();
-    EXPECT_EQ(eventually("return cards().at(-1).querySelector('.mini-card-message')?.textContent ?? null;", "the very first plan\n"),
+    EXPECT_EQ(eventually("return cards().at(-1).querySelector('.mini-card-message')?.textContent ?? null;",
+                         "the very first plan\n"),
               json("the very first plan\n"));
 }
 
@@ -430,11 +443,13 @@ TEST_F(MiniWindowGuiTest, ALanguageChosenInTheMainWindowIsTheMiniWindowsAtItsNex
         const select = dialog().querySelector('select.settings-language');
         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, 'zh-CN');
         select.dispatchEvent(new Event('change', {bubbles: true}));
-        return null;)"), json());
+        return null;)"),
+              json());
     EXPECT_EQ(eventually("return dialog()?.querySelector('h2')?.textContent ?? null;", "设置"), json("设置"));
     ASSERT_NO_FATAL_FAILURE(enter_mini_mode(true));
-    EXPECT_EQ(eventually("return document.querySelector('.mini-no-project p')?.textContent ?? null;", kChinese.no_folder),
-              json(kChinese.no_folder));
+    EXPECT_EQ(
+        eventually("return document.querySelector('.mini-no-project p')?.textContent ?? null;", kChinese.no_folder),
+        json(kChinese.no_folder));
 }
 
 // Under a window manager, which keeps windows above others and moves the focus.
@@ -566,7 +581,8 @@ TEST_F(WindowManagerMiniGuiTest, PinnedItStaysOnTopUnpinnedItGivesWayToTheEntryS
     EXPECT_TRUE(shown("mini")) << "dragging hid the unpinned mini window";
 
     click_mini_then_elsewhere();
-    EXPECT_TRUE(wait_until([&] { return !shown("mini") && shown("entry"); }, 5s)) << "the entry strip did not take over";
+    EXPECT_TRUE(wait_until([&] { return !shown("mini") && shown("entry"); }, 5s))
+        << "the entry strip did not take over";
 }
 
 // A figure, not a check: run with TEMBRIVOL_IDLE_FIGURE=1 (it takes a minute and a half).
@@ -590,9 +606,10 @@ TEST_F(MiniWindowGuiTest, IdleProcessorTimeOfAMinuteInMiniModeWithTheFolderUncha
     const auto in_seconds = [&](long long ticks) { return static_cast<double>(ticks) / ticks_per_second; };
     const double own = in_seconds(after.own - before.own);
     const double web = in_seconds(after.below - before.below);
-    std::printf("idle mini mode over %.1f s: application process %.2f s, web processes %.2f s, "
-                "together %.2f %% of one core\n",
-                seconds, own, web, 100.0 * (own + web) / seconds);
+    std::printf(
+        "idle mini mode over %.1f s: application process %.2f s, web processes %.2f s, "
+        "together %.2f %% of one core\n",
+        seconds, own, web, 100.0 * (own + web) / seconds);
     EXPECT_EQ(page("return headerName();"), json("Alpha"));
 }
 

@@ -44,8 +44,8 @@ struct Texts {
 
 void PrintTo(const Texts& texts, std::ostream* out) { *out << texts.language; }
 
-const Texts kEnglish{"en-US", "No projects", "Create Project", "Confirm", "Rename Project", "Delete Project",
-                     "Relink", "Remove it"};
+const Texts kEnglish{"en-US",          "No projects",    "Create Project", "Confirm",
+                     "Rename Project", "Delete Project", "Relink",         "Remove it"};
 const Texts kChinese{"zh-CN", "暂无项目", "创建项目", "确认", "重命名项目", "删除项目", "重新关联", "移除项目"};
 
 class ProjectListGuiTest : public SharedDataGuiTest {
@@ -56,19 +56,21 @@ protected:
         karvo::test::write_file(app_data / ".settings.dat", json({{"language", texts.language}}).dump());
         start(std::move(argv));
         // The shell's choosers answer from the test's queue, cancelled when it is empty.
-        dialogs().answer_requests_with([this](const services::FileDialogRequest& request) -> std::optional<std::string> {
-            asked.push_back(request);
-            if (answers.empty()) return std::nullopt;
-            auto answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
+        dialogs().answer_requests_with(
+            [this](const services::FileDialogRequest& request) -> std::optional<std::string> {
+                asked.push_back(request);
+                if (answers.empty()) return std::nullopt;
+                auto answer = answers.front();
+                answers.pop_front();
+                return answer;
+            });
         wait_for_page("main");
         // Web storage outlives a test in this process (the sort, the folder box): each test
         // starts without any.
         ASSERT_NO_FATAL_FAILURE(load_anew(page_window, "localStorage.clear(); location.reload(); return null;"));
         // The list has loaded once the empty page or a row is drawn.
-        ASSERT_EQ(eventually("return document.querySelector('.empty-project-list, .project-row') !== null;", true), true);
+        ASSERT_EQ(eventually("return document.querySelector('.empty-project-list, .project-row') !== null;", true),
+                  true);
     }
 
     void commit(const fs::path& folder, const std::string& message) {
@@ -92,8 +94,6 @@ protected:
         return commits && commits->is_array() ? commits->size() : 0;
     }
 
-
-
     // Clicks `text` inside the open dialog (or the page without one) and expects no script error.
     void click(const std::string& text) {
         EXPECT_EQ(page("click(dialog(), text); return null;", {{"text", text}}), json()) << text;
@@ -103,7 +103,9 @@ protected:
         return page("return dialog()?.querySelector('h2')?.textContent ?? null;").value_or(json());
     }
 
-    json wait_for_dialog(const std::string& title) { return eventually("return dialog()?.querySelector('h2')?.textContent ?? null;", title); }
+    json wait_for_dialog(const std::string& title) {
+        return eventually("return dialog()?.querySelector('h2')?.textContent ?? null;", title);
+    }
 
     // The title of the dialog that opens, whichever it is; null when none opens in time.
     json wait_for_any_dialog() {
@@ -131,10 +133,14 @@ protected:
             press('Enter', trigger());
             for (let i = 0; i < 40 && !button(document, item); i++) await settle();
             click(document, item);
-            return null;)", {{"item", item}}), json());
+            return null;)",
+                       {{"item", item}}),
+                  json());
     }
 
-    json path_message() { return page("return dialog()?.querySelector('.form-error')?.textContent ?? null;").value_or(json()); }
+    json path_message() {
+        return page("return dialog()?.querySelector('.form-error')?.textContent ?? null;").value_or(json());
+    }
 
     json confirm_enabled(const std::string& confirm = "Confirm") {
         return page("return button(dialog(), text)?.disabled === false;", {{"text", confirm}}).value_or(json());
@@ -208,7 +214,8 @@ TEST_F(ProjectListGuiTest, CreatesFromTheTitleBarOnlyWhereNoLinkedProjectIsInThe
     const std::string id = commands::project_id((work / "new one").string());
     EXPECT_EQ(eventually("return location.pathname;", "/project/" + id), json("/project/" + id));
     wait_for_no_dialog();
-    EXPECT_EQ(projects(), json({{"Alpha", alpha}, {"Beta", (work / "beta").string()}, {"new one", (work / "new one").string()}}));
+    EXPECT_EQ(projects(),
+              json({{"Alpha", alpha}, {"Beta", (work / "beta").string()}, {"new one", (work / "new one").string()}}));
     EXPECT_TRUE(fs::is_directory(work / "new one" / ".karvo"));
 }
 
@@ -233,7 +240,8 @@ TEST_F(ProjectListGuiTest, RenamesWithAndWithoutTheFolderAndKeepsTheHistory) {
     commit(folder, "second");
     launch();
     EXPECT_EQ(page("document.querySelector('.project-row').click(); return null;"), json());
-    ASSERT_EQ(eventually("return document.querySelector('.title-bar .project-name')?.textContent ?? null;", "plans"), json("plans"));
+    ASSERT_EQ(eventually("return document.querySelector('.title-bar .project-name')?.textContent ?? null;", "plans"),
+              json("plans"));
 
     // The name only.
     open_project_menu_item("Rename Project");
@@ -242,7 +250,8 @@ TEST_F(ProjectListGuiTest, RenamesWithAndWithoutTheFolderAndKeepsTheHistory) {
     type_name("Project Name", "Plans for the house");
     click("Confirm");
     wait_for_no_dialog();
-    EXPECT_EQ(eventually("return document.querySelector('.title-bar .project-name')?.textContent ?? null;", "Plans for the house"),
+    EXPECT_EQ(eventually("return document.querySelector('.title-bar .project-name')?.textContent ?? null;",
+                         "Plans for the house"),
               json("Plans for the house"));
     EXPECT_EQ(projects(), json({{"Plans for the house", folder.string()}}));
 
@@ -300,15 +309,17 @@ TEST_F(ProjectListGuiTest, DeletesFromTheMenuAndRelinksOrRemovesMissingProjects)
     EXPECT_EQ(page(R"(
         const row = [...document.querySelectorAll('.project-row')].find((r) => r.textContent.includes('Moved'));
         click(row, 'Relink');
-        return null;)"), json());
+        return null;)"),
+              json());
     ASSERT_EQ(wait_for_dialog("Relink Project"), json("Relink Project"));
     answers.push_back((work / "found again").string());
     click("Select");
     ASSERT_EQ(eventually("return field(dialog(), 'Project Name')?.value ?? null;", "Moved"), json("Moved"));
     click("Confirm");
     wait_for_no_dialog();
-    EXPECT_EQ(eventually("return location.pathname;", "/project/" + commands::project_id((work / "found again").string())),
-              json("/project/" + commands::project_id((work / "found again").string())));
+    EXPECT_EQ(
+        eventually("return location.pathname;", "/project/" + commands::project_id((work / "found again").string())),
+        json("/project/" + commands::project_id((work / "found again").string())));
     EXPECT_EQ(commit_count(work / "found again"), 1u);
 
     // Remove a missing project: only its record goes.
@@ -325,8 +336,10 @@ TEST_F(ProjectListGuiTest, DeletesFromTheMenuAndRelinksOrRemovesMissingProjects)
     // Delete from the project menu: the record and the history go, the files stay.
     EXPECT_EQ(page(R"(
         [...document.querySelectorAll('.project-row')].find((r) => r.textContent.includes('Doomed')).click();
-        return null;)"), json());
-    ASSERT_EQ(eventually("return document.querySelector('.title-bar .project-name')?.textContent ?? null;", "Doomed"), json("Doomed"));
+        return null;)"),
+              json());
+    ASSERT_EQ(eventually("return document.querySelector('.title-bar .project-name')?.textContent ?? null;", "Doomed"),
+              json("Doomed"));
     open_project_menu_item("Delete Project");
     ASSERT_EQ(wait_for_dialog("Confirm remove？"), json("Confirm remove？"));
     click("Confirm");
@@ -392,8 +405,11 @@ TEST_F(ProjectListGuiTest, ACoverIsPickedCroppedStoredAndShown) {
     EXPECT_EQ(gdk_pixbuf_get_height(stored), 200);
     g_object_unref(stored);
     // The row shows the new cover, read from the file.
-    EXPECT_EQ(eventually("const img = document.querySelector('.project-cover-image.shown'); return img ? img.naturalWidth : null;", 200),
-              json(200));
+    EXPECT_EQ(
+        eventually(
+            "const img = document.querySelector('.project-cover-image.shown'); return img ? img.naturalWidth : null;",
+            200),
+        json(200));
 }
 
 class ProjectListScreensGuiTest : public ProjectListGuiTest, public ::testing::WithParamInterface<Texts> {};
@@ -403,19 +419,22 @@ class ProjectListScreensGuiTest : public ProjectListGuiTest, public ::testing::W
 TEST_P(ProjectListScreensGuiTest, EachScreenInItsLanguage) {
     const Texts& texts = GetParam();
     launch(texts);
-    ASSERT_EQ(eventually("return document.querySelector('.empty-project-list p')?.textContent ?? null;", texts.no_projects),
-              json(texts.no_projects));
+    ASSERT_EQ(
+        eventually("return document.querySelector('.empty-project-list p')?.textContent ?? null;", texts.no_projects),
+        json(texts.no_projects));
     screenshot("project-list-empty", texts);
 
     // Create from the empty page's own button.
     const fs::path work = temp / "work";
     fs::create_directories(work / "Garden shed");
-    EXPECT_EQ(page("click(document.querySelector('.empty-project-list'), text); return null;", {{"text", texts.create_project}}),
+    EXPECT_EQ(page("click(document.querySelector('.empty-project-list'), text); return null;",
+                   {{"text", texts.create_project}}),
               json());
     ASSERT_EQ(wait_for_dialog(texts.create_project), json(texts.create_project));
     answers.push_back((work / "Garden shed").string());
     EXPECT_EQ(page("dialog().querySelector('.path-field button').click(); return null;"), json());
-    ASSERT_EQ(eventually("return dialog()?.querySelector('.path-field input') ? 'chosen' : null;", "chosen"), json("chosen"));
+    ASSERT_EQ(eventually("return dialog()?.querySelector('.path-field input') ? 'chosen' : null;", "chosen"),
+              json("chosen"));
     screenshot("create-project-dialog", texts);
     click(texts.confirm);
     wait_for_no_dialog();
@@ -443,12 +462,16 @@ TEST_P(ProjectListScreensGuiTest, EachScreenInItsLanguage) {
     EXPECT_EQ(eventually("return document.querySelectorAll('.project-row').length;", 4), json(4));
     screenshot("project-list", texts);
 
-    EXPECT_EQ(page("click(document.querySelector('.project-row.missing'), text); return null;", {{"text", texts.relink}}), json());
+    EXPECT_EQ(
+        page("click(document.querySelector('.project-row.missing'), text); return null;", {{"text", texts.relink}}),
+        json());
     ASSERT_NE(wait_for_any_dialog(), json());
     screenshot("relink-project-dialog", texts);
     EXPECT_EQ(page("press('Escape'); return null;"), json());
     wait_for_no_dialog();
-    EXPECT_EQ(page("click(document.querySelector('.project-row.missing'), text); return null;", {{"text", texts.remove_it}}), json());
+    EXPECT_EQ(
+        page("click(document.querySelector('.project-row.missing'), text); return null;", {{"text", texts.remove_it}}),
+        json());
     ASSERT_NE(wait_for_any_dialog(), json());
     screenshot("remove-project-dialog", texts);
 }

@@ -47,8 +47,13 @@ struct Texts {
 
 void PrintTo(const Texts& texts, std::ostream* out) { *out << texts.language; }
 
-const Texts kEnglish{"en-US", "Folder changed", "No changes to folder", "Delete", "Confirm",
-                     "Folder changed, create commit first", "Switch commit successful"};
+const Texts kEnglish{"en-US",
+                     "Folder changed",
+                     "No changes to folder",
+                     "Delete",
+                     "Confirm",
+                     "Folder changed, create commit first",
+                     "Switch commit successful"};
 const Texts kChinese{"zh-CN", "文件夹有变更", "文件夹无变更", "删除", "确认", "文件夹有变更，请先存档", "切换存档成功"};
 
 // A stored message ends with the line feed that the commit text adds.
@@ -132,13 +137,17 @@ TEST_F(ProjectPageGuiTest, CommitsFromTheCreateBoxAndFollowsTheFolder) {
     ASSERT_FALSE(HasFatalFailure());
     // Nothing committed, plan.txt in the folder: the box offers the commit button.
     ASSERT_EQ(eventually("return createBox().textContent.includes('Folder changed');", true), true);
-    ASSERT_EQ(page("createBox().querySelector('.commit-button').click(); await settle(); return document.activeElement?.tagName ?? null;"),
+    ASSERT_EQ(page("createBox().querySelector('.commit-button').click(); await settle(); return "
+                   "document.activeElement?.tagName ?? null;"),
               json("TEXTAREA"));
     // A blank Enter does nothing and keeps the popover open.
-    EXPECT_EQ(page("const area = document.querySelector('.commit-popover textarea'); typeArea(area, '   '); enter(area); await settle();"
-                   "return document.querySelector('.commit-popover') !== null;"), json(true));
+    EXPECT_EQ(page("const area = document.querySelector('.commit-popover textarea'); typeArea(area, '   '); "
+                   "enter(area); await settle();"
+                   "return document.querySelector('.commit-popover') !== null;"),
+              json(true));
     EXPECT_EQ(messages(), json::array());
-    EXPECT_EQ(page("const area = document.querySelector('.commit-popover textarea'); typeArea(area, 'first plan'); enter(area); return null;"),
+    EXPECT_EQ(page("const area = document.querySelector('.commit-popover textarea'); typeArea(area, 'first plan'); "
+                   "enter(area); return null;"),
               json());
     EXPECT_EQ(eventually("return cards();", json::array({"first plan"})), json::array({"first plan"}));
     EXPECT_EQ(messages(), json::array({"first plan"}));
@@ -148,7 +157,8 @@ TEST_F(ProjectPageGuiTest, CommitsFromTheCreateBoxAndFollowsTheFolder) {
     const auto written = std::chrono::steady_clock::now();
     karvo::test::write_file(folder / "notes.txt", "notes");
     EXPECT_EQ(eventually("return createBox().textContent.includes('Folder changed');", true, 6s), true);
-    const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - written);
+    const auto shown =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - written);
     std::cout << "a written file showed as a change after " << shown.count() << " ms\n";
     EXPECT_LT(shown, 3500ms);
 }
@@ -163,7 +173,8 @@ TEST_F(ProjectPageGuiTest, SwitchIsRefusedWithChangesAndPutsTheFilesBackWithout)
     karvo::test::write_file(folder / "draft.txt", "not committed");
     open_page();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(eventually("return cards();", json::array({"first", "second", "third"})), json::array({"first", "second", "third"}));
+    ASSERT_EQ(eventually("return cards();", json::array({"first", "second", "third"})),
+              json::array({"first", "second", "third"}));
     ASSERT_EQ(eventually("return createBox().textContent.includes('Folder changed');", true), true);
 
     EXPECT_EQ(page("card('first').querySelector('.switch-button').click(); await settle(); return null;"), json());
@@ -188,22 +199,28 @@ TEST_F(ProjectPageGuiTest, RewordingToTheSameTextClosesAndANewTextUpdates) {
     open_page();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(eventually("return cards();", json::array({"walls"})), json::array({"walls"}));
-    const std::string open_editor = "card(m).querySelector('.edit-button').click(); await settle();"
-                                    "return document.querySelector('.edit-popover textarea')?.value ?? null;";
+    const std::string open_editor =
+        "card(m).querySelector('.edit-button').click(); await settle();"
+        "return document.querySelector('.edit-popover textarea')?.value ?? null;";
     ASSERT_EQ(page(open_editor, {{"m", "walls"}}), json("walls"));
-    EXPECT_EQ(page("const area = document.querySelector('.edit-popover textarea'); typeArea(area, '  walls '); enter(area); await settle();"
-                   "return document.querySelector('.edit-popover') !== null;"), json(false));
+    EXPECT_EQ(page("const area = document.querySelector('.edit-popover textarea'); typeArea(area, '  walls '); "
+                   "enter(area); await settle();"
+                   "return document.querySelector('.edit-popover') !== null;"),
+              json(false));
     EXPECT_EQ(messages(), json::array({"walls"}));
 
     ASSERT_EQ(page(open_editor, {{"m", "walls"}}), json("walls"));
-    EXPECT_EQ(page("const area = document.querySelector('.edit-popover textarea'); typeArea(area, 'walls, final'); enter(area); return null;"),
+    EXPECT_EQ(page("const area = document.querySelector('.edit-popover textarea'); typeArea(area, 'walls, final'); "
+                   "enter(area); return null;"),
               json());
     EXPECT_EQ(eventually("return cards();", json::array({"walls, final"})), json::array({"walls, final"}));
     EXPECT_EQ(messages(), json::array({"walls, final"}));
 
     // Leaving the field rewords as well: people expect what they typed to stay.
     ASSERT_EQ(page(open_editor, {{"m", "walls, final"}}), json("walls, final"));
-    EXPECT_EQ(page("const area = document.querySelector('.edit-popover textarea'); typeArea(area, 'walls, left behind'); area.blur(); return null;"), json());
+    EXPECT_EQ(page("const area = document.querySelector('.edit-popover textarea'); typeArea(area, 'walls, left "
+                   "behind'); area.blur(); return null;"),
+              json());
     EXPECT_EQ(eventually("return cards();", json::array({"walls, left behind"})), json::array({"walls, left behind"}));
 }
 
@@ -214,17 +231,23 @@ TEST_F(ProjectPageGuiTest, DeleteIsOfferedOnlyForALeafThatIsNotActive) {
     ASSERT_FALSE(HasFatalFailure());
     open_page();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(eventually("return cards();", json::array({"first", "second", "third"})), json::array({"first", "second", "third"}));
+    ASSERT_EQ(eventually("return cards();", json::array({"first", "second", "third"})),
+              json::array({"first", "second", "third"}));
 
     // The first commit has two children, the third is active: dimmed, and choosing does nothing.
     for (const std::string message : {"first", "third"}) {
-        EXPECT_EQ(page("rightClick(card(m)); await settle(); const item = deleteItem(); const dimmed = item.getAttribute('aria-disabled');"
-                       "item.click(); await settle(); const opened = document.querySelector('[role=dialog]') !== null; closeMenu(); await settle();"
-                       "return [dimmed, opened];", {{"m", message}}),
-                  json::array({"true", false})) << message;
+        EXPECT_EQ(page("rightClick(card(m)); await settle(); const item = deleteItem(); const dimmed = "
+                       "item.getAttribute('aria-disabled');"
+                       "item.click(); await settle(); const opened = document.querySelector('[role=dialog]') !== null; "
+                       "closeMenu(); await settle();"
+                       "return [dimmed, opened];",
+                       {{"m", message}}),
+                  json::array({"true", false}))
+            << message;
     }
     EXPECT_EQ(page("rightClick(card('second')); await settle(); deleteItem().click(); await settle();"
-                   "return dialog()?.querySelector('.dialog-title')?.textContent ?? null;"), json("Confirm delete?"));
+                   "return dialog()?.querySelector('.dialog-title')?.textContent ?? null;"),
+              json("Confirm delete?"));
     EXPECT_EQ(page("click(dialog(), 'Confirm'); return null;"), json());
     EXPECT_EQ(eventually("return cards();", json::array({"first", "third"})), json::array({"first", "third"}));
     EXPECT_EQ(messages(), json::array({"first", "third"}));
@@ -238,11 +261,14 @@ TEST_F(ProjectPageGuiTest, MarksAreSetAndRemoved) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(eventually("return cards();", json::array({"walls"})), json::array({"walls"}));
     const auto hash = hash_of("walls");
-    const std::string choose = "card('walls').querySelector('.mark-picker-trigger').click(); await settle();"
-                               "document.querySelector(`.mark-picker [aria-label='${name}']`).click(); return null;";
+    const std::string choose =
+        "card('walls').querySelector('.mark-picker-trigger').click(); await settle();"
+        "document.querySelector(`.mark-picker [aria-label='${name}']`).click(); return null;";
     EXPECT_EQ(page(choose, {{"name", "red"}}), json());
-    EXPECT_EQ(eventually("return card('walls').querySelector('.mark-picker-trigger').dataset.mark;", "red"), json("red"));
-    EXPECT_EQ(page("return getComputedStyle(card('walls').querySelector('.mark-dot')).backgroundColor;"), json("rgb(255, 38, 0)"));
+    EXPECT_EQ(eventually("return card('walls').querySelector('.mark-picker-trigger').dataset.mark;", "red"),
+              json("red"));
+    EXPECT_EQ(page("return getComputedStyle(card('walls').querySelector('.mark-dot')).backgroundColor;"),
+              json("rgb(255, 38, 0)"));
     EXPECT_EQ(app_bodies.get_commit_mark(folder.string(), hash).value_or(json())["name"], json("red"));
 
     EXPECT_EQ(page(choose, {{"name", "no mark"}}), json());
@@ -258,21 +284,25 @@ TEST_F(ProjectPageGuiTest, CtrlClickOnASecondCommitOpensTheComparison) {
     open_page();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(eventually("return cards();", json::array({"first", "second"})), json::array({"first", "second"}));
-    EXPECT_EQ(page("card('first').click(); await settle(); const one = card('first').dataset.selected;"
-                   "card('second').dispatchEvent(new MouseEvent('click', {bubbles: true, ctrlKey: true})); await settle();"
-                   "return [one, document.querySelectorAll('[data-selected=true]').length];"),
-              json::array({"true", 0}));
+    EXPECT_EQ(
+        page("card('first').click(); await settle(); const one = card('first').dataset.selected;"
+             "card('second').dispatchEvent(new MouseEvent('click', {bubbles: true, ctrlKey: true})); await settle();"
+             "return [one, document.querySelectorAll('[data-selected=true]').length];"),
+        json::array({"true", 0}));
     std::string label;
-    ASSERT_TRUE(wait_until([&] {
-        const auto labels = call("main", "plugin:window|list").value_or(json())["ok"];
-        for (const auto& each : labels) {
-            if (each.get<std::string>().starts_with("compare-commit-")) label = each;
-        }
-        return !label.empty();
-    }, 10s));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const auto labels = call("main", "plugin:window|list").value_or(json())["ok"];
+            for (const auto& each : labels) {
+                if (each.get<std::string>().starts_with("compare-commit-")) label = each;
+            }
+            return !label.empty();
+        },
+        10s));
     wait_for_page(label);
     EXPECT_EQ(js(label, "return location.pathname + location.search;"),
-              json("/compare-commit?project_id=" + project_id + "&source=" + hash_of("first") + "&target=" + hash_of("second")));
+              json("/compare-commit?project_id=" + project_id + "&source=" + hash_of("first") +
+                   "&target=" + hash_of("second")));
 }
 
 // A history of 2,000 commits with a branch every 200: the time from the click on the project to the
@@ -356,7 +386,8 @@ TEST_F(ProjectPageGuiTest, TwoThousandCommitsOpenAndMoveWithoutStalls) {
     const auto zoom = page(frames, {{"gesture", "zoom"}});
     const auto drag = page(frames, {{"gesture", "drag"}});
     ASSERT_TRUE(idle && zoom && drag);
-    std::cout << "idle frames: mean " << (*idle)[0].get<double>() << " ms, worst " << (*idle)[1].get<double>() << " ms\n";
+    std::cout << "idle frames: mean " << (*idle)[0].get<double>() << " ms, worst " << (*idle)[1].get<double>()
+              << " ms\n";
     // Where the opening time goes: the commit list and one mark look-up per commit, 32 at once.
     const auto loads = page(R"(
         const send = (cmd, args) => window.webkit.messageHandlers.tembrivol.postMessage({cmd, args});
@@ -375,12 +406,15 @@ TEST_F(ProjectPageGuiTest, TwoThousandCommitsOpenAndMoveWithoutStalls) {
             await send(cmd, args);
             timed[cmd] = Math.round(performance.now() - started);
         }
-        return [listed, marks, timed];)", {{"directory", folder.string()}, {"id", project_id}});
+        return [listed, marks, timed];)",
+                            {{"directory", folder.string()}, {"id", project_id}});
     ASSERT_TRUE(loads);
-    std::cout << "get_commits " << (*loads)[0].get<double>() << " ms, marks " << (*loads)[1].get<double>() << " ms, " << (*loads)[2].dump() << "\n";
+    std::cout << "get_commits " << (*loads)[0].get<double>() << " ms, marks " << (*loads)[1].get<double>() << " ms, "
+              << (*loads)[2].dump() << "\n";
     std::cout << "zoom frames: mean " << (*zoom)[0].get<double>() << " ms, worst " << (*zoom)[1].get<double>()
               << " ms (lowest scale " << (*zoom)[2] << ")\n";
-    std::cout << "drag frames: mean " << (*drag)[0].get<double>() << " ms, worst " << (*drag)[1].get<double>() << " ms\n";
+    std::cout << "drag frames: mean " << (*drag)[0].get<double>() << " ms, worst " << (*drag)[1].get<double>()
+              << " ms\n";
     // No visible stall: drawn within 3 s, and at least ten frames a second while zooming or dragging
     // (the virtual display draws an idle frame of this page in about 17 ms).
     EXPECT_LT((*opened)[0].get<double>(), 3000.0);
@@ -400,18 +434,27 @@ TEST_P(ProjectPageScreensGuiTest, TheLogicMapInItsLanguage) {
     karvo::test::write_file(folder / "notes.txt", "changed");
     open_page(texts);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(eventually("return cards();", json::array({"first", "second", "third"})), json::array({"first", "second", "third"}));
+    ASSERT_EQ(eventually("return cards();", json::array({"first", "second", "third"})),
+              json::array({"first", "second", "third"}));
     ASSERT_EQ(eventually("return createBox().textContent.includes('" + texts.changes + "');", true), true);
-    page("card('second').querySelector('.mark-picker-trigger').click(); await settle();"
-         "document.querySelector(`.mark-picker [aria-label='green']`).click(); await settle(); card('second').click(); await settle(); return null;");
+    page(
+        "card('second').querySelector('.mark-picker-trigger').click(); await settle();"
+        "document.querySelector(`.mark-picker [aria-label='green']`).click(); await settle(); card('second').click(); "
+        "await settle(); return null;");
     EXPECT_TRUE(save_screenshot("main", "logic-map-" + texts.language + ".png"));
 
-    page("createBox().querySelector('.commit-button').click(); await settle();"
-         "typeArea(document.querySelector('.commit-popover textarea'), 'Roof drawings, second version'); await settle(); return null;");
+    page(
+        "createBox().querySelector('.commit-button').click(); await settle();"
+        "typeArea(document.querySelector('.commit-popover textarea'), 'Roof drawings, second version'); await "
+        "settle(); return null;");
     EXPECT_TRUE(save_screenshot("main", "commit-popover-" + texts.language + ".png"));
-    page("document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); await settle(); return null;");
+    page(
+        "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); await settle(); return "
+        "null;");
 
-    EXPECT_EQ(page("rightClick(card('second')); await settle(); deleteItem().click(); await settle(); return dialog() !== null;"), json(true));
+    EXPECT_EQ(page("rightClick(card('second')); await settle(); deleteItem().click(); await settle(); return dialog() "
+                   "!== null;"),
+              json(true));
     EXPECT_TRUE(save_screenshot("main", "delete-commit-dialog-" + texts.language + ".png"));
 }
 

@@ -82,10 +82,12 @@ protected:
     json eventually(const std::string& body, const json& expected,
                     std::chrono::milliseconds limit = std::chrono::seconds(20)) {
         json last;
-        wait_until([&] {
-            last = page(body).value_or(json("no answer"));
-            return last == expected;
-        }, limit);
+        wait_until(
+            [&] {
+                last = page(body).value_or(json("no answer"));
+                return last == expected;
+            },
+            limit);
         return last;
     }
 
@@ -94,6 +96,5 @@ protected:
     // The test's own helpers, beside the person's.
     const char* page_helpers = "";
 };
-
 
 }  // namespace tembrivol::gui_test

@@ -28,8 +28,8 @@ protected:
         GPid pid = 0;
         GError* error = nullptr;
         const bool spawned = g_spawn_async(cwd.c_str(), args.data(), env,
-                                           GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL),
-                                           nullptr, nullptr, &pid, &error);
+                                           GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
+                                           nullptr, &pid, &error);
         g_strfreev(env);
         if (!spawned) {
             ADD_FAILURE() << error->message;
@@ -96,17 +96,17 @@ TEST_F(SecondLaunchGuiTest, WithoutABusTheLaunchArrivesOverTheSocket) {
     start({"tembrivol"}, std::make_unique<platform::DualSingleInstance>(
                              std::make_unique<platform::SocketSingleInstance>(runtime / "com.quavelt.tembrivol-lite"),
                              std::make_unique<platform::BusSingleInstance>()));
-    expect_hand_over({{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
-                      {"XDG_RUNTIME_DIR", runtime.string()}});
+    expect_hand_over(
+        {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}, {"XDG_RUNTIME_DIR", runtime.string()}});
 }
 
 // The first start had no session bus, the later one has: it must not become a second primary.
 TEST_F(SecondLaunchGuiTest, APrimaryStartedWithoutABusTakesALaunchThatHasOne) {
     const std::filesystem::path runtime = temp / "runtime";
     std::filesystem::create_directories(runtime);
-    start({"tembrivol"}, std::make_unique<platform::DualSingleInstance>(
-                             std::make_unique<platform::SocketSingleInstance>(runtime / "com.quavelt.tembrivol-lite"),
-                             nullptr));
+    start({"tembrivol"},
+          std::make_unique<platform::DualSingleInstance>(
+              std::make_unique<platform::SocketSingleInstance>(runtime / "com.quavelt.tembrivol-lite"), nullptr));
     expect_hand_over({{"XDG_RUNTIME_DIR", runtime.string()}});
 }
 

@@ -45,17 +45,20 @@ TEST_F(ServicesGuiTest, AStoreFileIsSharedByTheWindowsAndEveryChangeIsAnnounced)
     // writes its default at that first read, which could overwrite a test value there.
     wait_for_page("entry");
     record_events("entry");
-    EXPECT_EQ(call("main", "plugin:store|set", {{"path", ".shared-by-windows.dat"}, {"key", "shade"}, {"value", "blue"}}),
-              json({{"ok", nullptr}}));
+    EXPECT_EQ(
+        call("main", "plugin:store|set", {{"path", ".shared-by-windows.dat"}, {"key", "shade"}, {"value", "blue"}}),
+        json({{"ok", nullptr}}));
     EXPECT_EQ(call("entry", "plugin:store|get", {{"path", ".shared-by-windows.dat"}, {"key", "shade"}}),
               json({{"ok", "blue"}}));
     EXPECT_EQ(call("entry", "plugin:store|save", {{"path", ".shared-by-windows.dat"}}), json({{"ok", nullptr}}));
     EXPECT_EQ(json::parse(karvo::test::read_file(temp / "data/.shared-by-windows.dat"))["shade"], "blue");
     const json mine = {{"key", "shade"}, {"path", ".shared-by-windows.dat"}, {"value", "blue"}};
-    ASSERT_TRUE(wait_until([&] {
-        const auto notices = events_named("entry", "tembrivol://store-changed");
-        return std::ranges::find(notices, mine) != notices.end();
-    }, std::chrono::seconds(10)));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const auto notices = events_named("entry", "tembrivol://store-changed");
+            return std::ranges::find(notices, mine) != notices.end();
+        },
+        std::chrono::seconds(10)));
     EXPECT_TRUE(call("main", "plugin:store|get", {{"path", "../escape.dat"}, {"key", "x"}})->contains("err"));
 }
 
@@ -69,7 +72,7 @@ TEST_F(ServicesGuiTest, AFolderPickedInADialogBecomesReachableForTheRestOfTheRun
     dialogs().answer_requests_with([&](const services::FileDialogRequest& request) -> std::optional<std::string> {
         asked.push_back(request);
         return request.kind == services::FileDialogRequest::Kind::OpenFolder ? std::optional(project.string())
-                                                                              : std::nullopt;
+                                                                             : std::nullopt;
     });
     EXPECT_EQ(call("main", "plugin:dialog|open", {{"directory", true}, {"title", "Select a folder"}}),
               json({{"ok", project.string()}}));
@@ -106,13 +109,18 @@ TEST_F(ServicesGuiTest, AnInterceptedCloseRequestReachesThePageAndTheWindowStays
 TEST_F(ServicesGuiTest, APageOpensAComparisonWindowAtItsRoute) {
     const std::string label = "compare-commit-1700000000001";
     EXPECT_EQ(call("main", "plugin:window|create",
-                   {{"label", label}, {"url", "/compare-commit?project_id=a&source=b&target=c"},
-                    {"title", "Compare commits"}, {"width", 900}, {"minWidth", 900}, {"minHeight", 400}}),
+                   {{"label", label},
+                    {"url", "/compare-commit?project_id=a&source=b&target=c"},
+                    {"title", "Compare commits"},
+                    {"width", 900},
+                    {"minWidth", 900},
+                    {"minHeight", 400}}),
               json({{"ok", nullptr}}));
     wait_for_page(label);
     EXPECT_EQ(js(label, "return location.pathname + location.search;"),
               json("/compare-commit?project_id=a&source=b&target=c"));
-    EXPECT_TRUE(call("main", "plugin:window|create", {{"label", "x"}, {"url", "https://example.com/"}})->contains("err"));
+    EXPECT_TRUE(
+        call("main", "plugin:window|create", {{"label", "x"}, {"url", "https://example.com/"}})->contains("err"));
 }
 
 TEST_F(ServicesGuiTest, AGlobalShortcutPressedAnywhereReachesTheWindowThatRegisteredIt) {
@@ -127,7 +135,8 @@ TEST_F(ServicesGuiTest, AGlobalShortcutPressedAnywhereReachesTheWindowThatRegist
     record_events("entry");
     EXPECT_EQ(call("entry", "plugin:global-shortcut|register", {{"accelerator", "Ctrl+Shift+K"}}),
               json({{"ok", nullptr}}));
-    const json bad = call("entry", "plugin:global-shortcut|register", {{"accelerator", "Ctrl+Shift+"}}).value_or(json());
+    const json bad =
+        call("entry", "plugin:global-shortcut|register", {{"accelerator", "Ctrl+Shift+"}}).value_or(json());
     ASSERT_TRUE(bad.contains("err"));
     EXPECT_NE(bad["err"].get<std::string>().find("AcceleratorParseError"), std::string::npos);
 

@@ -81,7 +81,8 @@ bool held_by_another_client(KeySym key, unsigned modifiers) {
     return refused;
 }
 
-const Texts kEnglish{"en-US", "Settings", "About", "Tembrivol 1.0.67", "My Projects", "Shortcut already in use", "https://"};
+const Texts kEnglish{"en-US",   "Settings", "About", "Tembrivol 1.0.67", "My Projects", "Shortcut already in use",
+                     "https://"};
 const Texts kChinese{"zh-CN", "设置", "关于", "当前版本 1.0.67", "我的项目", "快捷键已被占用", "特别鸣谢早期体验"};
 
 class SettingsGuiTest : public SharedDataGuiTest {
@@ -99,7 +100,8 @@ protected:
         });
         wait_for_page("main");
         wait_for_page("entry");
-        ASSERT_EQ(eventually("return document.querySelector('.empty-project-list, .project-row') !== null;", true), true);
+        ASSERT_EQ(eventually("return document.querySelector('.empty-project-list, .project-row') !== null;", true),
+                  true);
     }
 
     void open_dialog(const std::string& item, const std::string& title) {
@@ -151,8 +153,10 @@ TEST_P(SettingsLanguagesGuiTest, BothDialogsOpenFromTheUserMenuInTheStoredLangua
     close_dialog();
     ASSERT_NO_FATAL_FAILURE(open_dialog(texts.about, texts.about_title));
     // The web address in English, the thanks in Chinese.
-    EXPECT_EQ(eventually("return dialog().querySelector('.about-link, .about-thanks')?.textContent.slice(0, 8) ?? null;", texts.about_body),
-              json(texts.about_body));
+    EXPECT_EQ(
+        eventually("return dialog().querySelector('.about-link, .about-thanks')?.textContent.slice(0, 8) ?? null;",
+                   texts.about_body),
+        json(texts.about_body));
     EXPECT_TRUE(save_screenshot("main", "about-dialog-" + texts.language + ".png"));
     close_dialog();
 }
@@ -162,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(Languages, SettingsLanguagesGuiTest, ::testing::Values(
 
 TEST_F(SettingsGuiTest, ARecordedShortcutIsCheckedStoredAndThenFiresThroughTheShortcutService) {
     ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_TRUE(wait_until([&] { return is_registered("Ctrl+Shift+S") == json({{"ok", true}}); })) << "not registered at start";
+    ASSERT_TRUE(wait_until([&] {
+        return is_registered("Ctrl+Shift+S") == json({{"ok", true}});
+    })) << "not registered at start";
     ASSERT_NO_FATAL_FAILURE(open_dialog("Settings", "Settings"));
     // Keys pressed in a recorder start nothing while the dialog is open.
     EXPECT_TRUE(wait_until([&] { return is_registered("Ctrl+Shift+S") == json({{"ok", false}}); }));
@@ -182,12 +188,15 @@ TEST_F(SettingsGuiTest, ARecordedShortcutIsCheckedStoredAndThenFiresThroughTheSh
 
     // Closed, the entry window registers the new combination, and pressing it reaches that window.
     close_dialog();
-    ASSERT_TRUE(wait_until([&] { return is_registered("Ctrl+Alt+K") == json({{"ok", true}}); })) << "not registered again";
+    ASSERT_TRUE(wait_until([&] {
+        return is_registered("Ctrl+Alt+K") == json({{"ok", true}});
+    })) << "not registered again";
     EXPECT_EQ(is_registered("Ctrl+Shift+S"), json({{"ok", false}}));
     record_events("entry");
     press_keys({XK_Control_L, XK_Alt_L, XK_k});
     ASSERT_TRUE(wait_until([&] { return !events("entry", {"tembrivol://global-shortcut"}).empty(); }, 10s));
-    EXPECT_EQ(events("entry", {"tembrivol://global-shortcut"})[0], json::array({"tembrivol://global-shortcut", {{"accelerator", "Ctrl+Alt+K"}}}));
+    EXPECT_EQ(events("entry", {"tembrivol://global-shortcut"})[0],
+              json::array({"tembrivol://global-shortcut", {{"accelerator", "Ctrl+Alt+K"}}}));
 }
 
 TEST_F(SettingsGuiTest, AClearedShortcutStaysClearedWhenTheWindowsStartAgain) {
@@ -197,7 +206,8 @@ TEST_F(SettingsGuiTest, AClearedShortcutStaysClearedWhenTheWindowsStartAgain) {
         const input = await shortcutField('Create Project');
         click(input.closest('.shortcut-recorder'), 'clear');
         for (let i = 0; i < 10; i++) await settle();
-        return input.value;)"), json(""));
+        return input.value;)"),
+              json(""));
     close_dialog();
     EXPECT_EQ(stored("shortcuts"), json({{"create_commit", "Ctrl+Shift+S"}, {"create_project", ""}}));
 
@@ -217,7 +227,8 @@ TEST_F(SettingsGuiTest, AClearedShortcutStaysClearedWhenTheProgramStartsAgain) {
         const input = await shortcutField('Create Project');
         click(input.closest('.shortcut-recorder'), 'clear');
         for (let i = 0; i < 10; i++) await settle();
-        return input.value;)"), json(""));
+        return input.value;)"),
+              json(""));
     close_dialog();
     ASSERT_TRUE(wait_until([&] { return is_registered("Ctrl+Shift+S") == json({{"ok", true}}); }));
     // This program ends: what it grabbed goes with it.
@@ -231,18 +242,20 @@ TEST_F(SettingsGuiTest, AClearedShortcutStaysClearedWhenTheProgramStartsAgain) {
     args.push_back(nullptr);
     GPid pid = 0;
     GError* error = nullptr;
-    ASSERT_TRUE(g_spawn_async(temp.path().c_str(), args.data(), nullptr,
-                              GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                          G_SPAWN_STDERR_TO_DEV_NULL),
-                              nullptr, nullptr, &pid, &error))
+    ASSERT_TRUE(
+        g_spawn_async(temp.path().c_str(), args.data(), nullptr,
+                      GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                      nullptr, nullptr, &pid, &error))
         << error->message;
     // Probed five times a second: each probe is a connection to the display of its own.
     auto next_probe = std::chrono::steady_clock::now();
-    const bool registered = wait_until([&] {
-        if (std::chrono::steady_clock::now() < next_probe) return false;
-        next_probe += 200ms;
-        return held_by_another_client(XK_s, ControlMask | ShiftMask);
-    }, 60s);
+    const bool registered = wait_until(
+        [&] {
+            if (std::chrono::steady_clock::now() < next_probe) return false;
+            next_probe += 200ms;
+            return held_by_another_client(XK_s, ControlMask | ShiftMask);
+        },
+        60s);
     const bool cleared_one_free = !held_by_another_client(XK_n, ControlMask | ShiftMask);
     kill(pid, SIGTERM);
     int status = 0;
@@ -273,10 +286,13 @@ TEST_F(SettingsGuiTest, AnAddedIgnoredTypeIsWrittenIntoEveryProjectWhoseFolderEx
               json::array({".PSD"}));
     EXPECT_EQ(stored("ignored_file_types"), json::array({".PSD"}));
     for (const fs::path& folder : {alpha, beta}) {
-        EXPECT_TRUE(wait_until([&] {
-            const auto rules = karvo::test::read_file(folder / ".karvo" / "KARVOIGNORE");
-            return rules.ends_with("\n*.PSD");
-        }, 10s)) << folder;
+        EXPECT_TRUE(wait_until(
+            [&] {
+                const auto rules = karvo::test::read_file(folder / ".karvo" / "KARVOIGNORE");
+                return rules.ends_with("\n*.PSD");
+            },
+            10s))
+            << folder;
     }
     EXPECT_FALSE(fs::exists(gone));
 }
@@ -328,7 +344,8 @@ TEST_F(SettingsGuiTest, ChoosingALanguageChangesTheMainWindowAtOnceAndIsStored) 
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(open_dialog("Settings", "Settings"));
     EXPECT_EQ(page("choose(dialog().querySelector('select.settings-language'), 'zh-CN'); return null;"), json());
-    EXPECT_EQ(eventually("return [dialog()?.querySelector('h2')?.textContent, document.querySelector('.project-list-heading')?.textContent];",
+    EXPECT_EQ(eventually("return [dialog()?.querySelector('h2')?.textContent, "
+                         "document.querySelector('.project-list-heading')?.textContent];",
                          json::array({"设置", "我的项目"})),
               json::array({"设置", "我的项目"}));
     EXPECT_TRUE(wait_until([&] { return stored("language") == json("zh-CN"); }));

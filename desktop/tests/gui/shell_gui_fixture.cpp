@@ -24,9 +24,7 @@ public:
         shell_.register_plugin(std::move(name), std::move(service));
     }
     void set_setup_hook(shell::SetupHook hook) override { shell_.set_setup_hook(std::move(hook)); }
-    void set_command_handler(shell::CommandHandler handler) override {
-        shell_.set_command_handler(std::move(handler));
-    }
+    void set_command_handler(shell::CommandHandler handler) override { shell_.set_command_handler(std::move(handler)); }
     void set_tray(shell::TrayMenu menu, shell::TrayHandler handler) override {
         shell_.set_tray(std::move(menu), std::move(handler));
     }
@@ -70,15 +68,14 @@ ShellGuiTest::~ShellGuiTest() {
     wait_until([] { return false; }, std::chrono::milliseconds(50));
 }
 
-void ShellGuiTest::start(std::vector<std::string> argv,
-                         std::unique_ptr<platform::SingleInstance> single_instance) {
+void ShellGuiTest::start(std::vector<std::string> argv, std::unique_ptr<platform::SingleInstance> single_instance) {
     if (!single_instance) {
         std::filesystem::create_directories(temp / "run");
         single_instance = std::make_unique<platform::SocketSingleInstance>(temp / "run" / "instance");
     }
     const std::string cwd = temp.path().string();
-    shell_ = std::make_unique<platform::GtkShell>(platform::GtkShell::Parts{
-        std::move(argv), cwd, folders, *desktop, exit, out, std::move(single_instance)});
+    shell_ = std::make_unique<platform::GtkShell>(
+        platform::GtkShell::Parts{std::move(argv), cwd, folders, *desktop, exit, out, std::move(single_instance)});
     shell_->windows().set_asset_scope(&scope);
     shell_->windows().set_hosted_services(hosted_services);
     dialogs_ = std::make_unique<platform::GtkDialogHost>(shell_->windows());
@@ -163,8 +160,8 @@ std::optional<json> ShellGuiTest::js(const std::string& label, const std::string
             const std::unique_ptr<std::shared_ptr<Outcome>> share(static_cast<std::shared_ptr<Outcome>*>(data));
             Outcome& outcome = **share;
             GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-                WEBKIT_WEB_VIEW(source), result, &error);
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
             if (value == nullptr) {
                 outcome.error = error == nullptr ? "no value" : error->message;
                 g_clear_error(&error);
@@ -252,7 +249,7 @@ json ShellGuiTest::events(const std::string& label, const std::set<std::string>&
 }
 
 std::optional<ShellGuiTest::ScreenshotSize> ShellGuiTest::save_screenshot(const std::string& label,
-                                                                         const std::string& file_name) {
+                                                                          const std::string& file_name) {
     // Fonts loaded and the latest changes painted; a window that paints no frames does not hold
     // the picture back for long.
     js(label, R"(
@@ -300,8 +297,7 @@ std::optional<ShellGuiTest::ScreenshotSize> ShellGuiTest::save_screenshot(const 
     return size;
 }
 
-std::optional<json> ShellGuiTest::call(const std::string& label, const std::string& command,
-                                       const json& args) {
+std::optional<json> ShellGuiTest::call(const std::string& label, const std::string& command, const json& args) {
     return js(label, "return JSON.parse(await window.webkit.messageHandlers.tembrivol.postMessage({cmd, args}));",
               {{"cmd", command}, {"args", args}});
 }

@@ -85,8 +85,7 @@ protected:
     json events(const std::string& label, const std::set<std::string>& names);
 
     // Posts {cmd, args} from the window's page and answers what its promise resolved to.
-    std::optional<json> call(const std::string& label, const std::string& command,
-                             const json& args = json::object());
+    std::optional<json> call(const std::string& label, const std::string& command, const json& args = json::object());
 
     // Saves what the window's page shows, at its size, as a PNG named `file_name` in the run's
     // screenshot folder, for people to look at. Answers the image's size; nullopt (after a test

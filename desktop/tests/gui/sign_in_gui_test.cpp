@@ -42,7 +42,8 @@ protected:
         const std::string ports_file = (temp / "double-ports.json").string();
         const std::string log_file = (temp / "double-log.jsonl").string();
         double_log = log_file;
-        const char* argv[] = {TEMBRIVOL_PYTHON, TEMBRIVOL_HOSTED_SERVICES_DOUBLE, ports_file.c_str(), log_file.c_str(), nullptr};
+        const char* argv[] = {TEMBRIVOL_PYTHON, TEMBRIVOL_HOSTED_SERVICES_DOUBLE, ports_file.c_str(), log_file.c_str(),
+                              nullptr};
         GError* error = nullptr;
         ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
                                              nullptr, nullptr, &double_pid, &double_stdin, nullptr, nullptr, &error))
@@ -60,8 +61,9 @@ protected:
         // Every test of this process shares one web storage: a session left there would sign the
         // next test in.
         if (launched && gtk().windows().web_view("main") != nullptr) {
-            js("main", "for (const key of Object.keys(localStorage)) if (key.startsWith('sb-')) localStorage.removeItem(key);"
-                       "return null;");
+            js("main",
+               "for (const key of Object.keys(localStorage)) if (key.startsWith('sb-')) localStorage.removeItem(key);"
+               "return null;");
         }
         // The stand-ins end when their input closes; a stuck one is stopped.
         if (double_stdin >= 0) close(double_stdin);
@@ -144,8 +146,9 @@ TEST_F(SignInGuiTest, APhoneSignInRefusesBadNumbersAndCodesThenSignsANewUserIn) 
     EXPECT_EQ(account_requests("/auth/v1/otp"), 0u);
 
     // A double click asks once and starts the countdown.
-    page("type(field('请输入手机号'), '139 0000 0000'); await settle();"
-         "const code = button(document, '获取验证码'); code.click(); code.click(); return null;");
+    page(
+        "type(field('请输入手机号'), '139 0000 0000'); await settle();"
+        "const code = button(document, '获取验证码'); code.click(); code.click(); return null;");
     EXPECT_EQ(eventually("return toast().includes('验证码已发送');", true), true);
     EXPECT_EQ(page("return document.querySelector('.code-button').textContent;"), json("60 s"));
     EXPECT_EQ(account_requests("/auth/v1/otp"), 1u);
@@ -162,8 +165,10 @@ TEST_F(SignInGuiTest, APhoneSignInRefusesBadNumbersAndCodesThenSignsANewUserIn) 
     EXPECT_EQ(page("return route();"), json("/login"));
 
     // The right code signs the new user in: the list, and both sign-in events at the analytics service.
-    page("type(field('请输入验证码'), '123456'); await settle();"
-         "field('请输入验证码').dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true})); return null;");
+    page(
+        "type(field('请输入验证码'), '123456'); await settle();"
+        "field('请输入验证码').dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true})); return "
+        "null;");
     EXPECT_EQ(eventually("return route();", "/"), json("/"));
     EXPECT_EQ(eventually("return document.querySelector('.empty-project-list, .project-row') !== null;", true), true);
     EXPECT_TRUE(received_event("client_login")) << received().dump(1);
@@ -183,8 +188,10 @@ TEST_F(SignInGuiTest, AnEmailSignInSurvivesAReloadAndSignOutEndsItHere) {
     ASSERT_EQ(eventually("return field('Please enter your email') !== null;", true), true);
     EXPECT_TRUE(save_screenshot("main", "sign-in-email-en-US.png"));
 
-    page("type(field('Please enter your email'), 'ada@example.com'); type(field('Please enter your password'), 'correct horse');"
-         "await settle(); document.querySelector('form button[type=submit]').click(); return null;");
+    page(
+        "type(field('Please enter your email'), 'ada@example.com'); type(field('Please enter your password'), 'correct "
+        "horse');"
+        "await settle(); document.querySelector('form button[type=submit]').click(); return null;");
     EXPECT_EQ(eventually("return route();", "/"), json("/"));
     EXPECT_EQ(account_requests("/auth/v1/token"), 1u);
 

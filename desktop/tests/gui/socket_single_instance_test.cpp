@@ -93,7 +93,11 @@ TEST_F(SocketSingleInstanceTest, OnlyAFolderOfThisUsersOwnIsUsed) {
         std::function<void(const fs::path&)> prepare;
     };
     const std::vector<Case> cases = {
-        {"readable by others", [](const fs::path& f) { fs::create_directory(f); ::chmod(f.c_str(), 0755); }},
+        {"readable by others",
+         [](const fs::path& f) {
+             fs::create_directory(f);
+             ::chmod(f.c_str(), 0755);
+         }},
         {"a link to a private folder",
          [this](const fs::path& f) {
              fs::create_directory(temp / "target");
@@ -101,7 +105,8 @@ TEST_F(SocketSingleInstanceTest, OnlyAFolderOfThisUsersOwnIsUsed) {
              fs::create_directory_symlink(temp / "target", f);
          }},
         {"a file", [](const fs::path& f) { karvo::test::write_file(f, "x"); }},
-        {"another user's", [](const fs::path& f) {
+        {"another user's",
+         [](const fs::path& f) {
              fs::create_directory(f);
              ::chmod(f.c_str(), 0700);
              if (::chown(f.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a folder away";

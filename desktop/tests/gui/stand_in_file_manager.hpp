@@ -45,7 +45,8 @@ public:
             nullptr,
             [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GError**,
                gpointer data) -> GVariant* { return static_cast<StandInFileManager*>(data)->locations(); },
-            nullptr, {}};
+            nullptr,
+            {}};
         registration_ = g_dbus_connection_register_object(bus_, "/org/freedesktop/FileManager1", node->interfaces[0],
                                                           &vtable, this, nullptr, nullptr);
         g_dbus_node_info_unref(node);
@@ -79,9 +80,9 @@ private:
     void name_call(const char* method, const char* type, guint flags = 0) {
         GVariant* arguments = std::string(type) == "(su)" ? g_variant_new("(su)", "org.freedesktop.FileManager1", flags)
                                                           : g_variant_new("(s)", "org.freedesktop.FileManager1");
-        GVariant* reply = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", method, arguments, nullptr,
-                                                      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        GVariant* reply =
+            g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                        method, arguments, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
         if (reply != nullptr) g_variant_unref(reply);
     }
 

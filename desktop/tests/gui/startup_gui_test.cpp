@@ -24,7 +24,8 @@ std::optional<Frame> frame_of(GtkWindow* window) {
 GdkRectangle monitor_of(GtkWindow* window) {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
     GdkRectangle area{};
-    gdk_monitor_get_geometry(gdk_display_get_monitor_at_window(display, gtk_widget_get_window(GTK_WIDGET(window))), &area);
+    gdk_monitor_get_geometry(gdk_display_get_monitor_at_window(display, gtk_widget_get_window(GTK_WIDGET(window))),
+                             &area);
     return area;
 }
 
@@ -150,9 +151,8 @@ TEST_F(StartupGuiTest, TheTrayMenuSwitchesModesAndQuits) {
 TEST_F(StartupGuiTest, TheMainWindowIsSavedAsAScreenshot) {
     start();
     wait_for_page("main");
-    ASSERT_TRUE(wait_until([&] {
-        return js("main", "return document.querySelector('.status-bar')?.textContent ?? '';") != json("");
-    }));
+    ASSERT_TRUE(wait_until(
+        [&] { return js("main", "return document.querySelector('.status-bar')?.textContent ?? '';") != json(""); }));
     const auto shot = save_screenshot("main", "main.png");
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->width, 990);

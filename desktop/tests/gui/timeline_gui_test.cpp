@@ -65,10 +65,14 @@ struct Texts {
 
 void PrintTo(const Texts& texts, std::ostream* out) { *out << texts.language; }
 
-const Texts kEnglish{"en-US", "No changes to folder",
-                     "Added 2 , Modified 1 , enter description and press Enter to create a commit", ", Modify at ",
-                     "No commits", ""};
-const Texts kChinese{"zh-CN", "文件夹无变更", "新增 2 ，已修改 1 ，输入存档说明，按回车创建存档", "，请在 ", "暂无存档", "修改文件"};
+const Texts kEnglish{"en-US",
+                     "No changes to folder",
+                     "Added 2 , Modified 1 , enter description and press Enter to create a commit",
+                     ", Modify at ",
+                     "No commits",
+                     ""};
+const Texts kChinese{"zh-CN",   "文件夹无变更", "新增 2 ，已修改 1 ，输入存档说明，按回车创建存档",
+                     "，请在 ", "暂无存档",     "修改文件"};
 
 class TimelineGuiTest : public SharedDataGuiTest {
 protected:
@@ -100,7 +104,8 @@ protected:
                                           "location.assign('/project/' + id); return null;",
                                           {{"id", project_id}}));
         if (!table_expected) return;
-        ASSERT_EQ(eventually("return location.pathname === '/project/" + project_id + "' && working() !== null;", true), true);
+        ASSERT_EQ(eventually("return location.pathname === '/project/" + project_id + "' && working() !== null;", true),
+                  true);
     }
 
     // Hash of the commit with this message ("" when there is none).
@@ -134,7 +139,6 @@ protected:
     std::chrono::steady_clock::time_point navigated;
 };
 
-
 TEST_F(TimelineGuiTest, CommitsFromTheWorkingRowWithEnterAndWithAClickElsewhere) {
     make_project({"first"});
     ASSERT_FALSE(HasFatalFailure());
@@ -146,7 +150,8 @@ TEST_F(TimelineGuiTest, CommitsFromTheWorkingRowWithEnterAndWithAClickElsewhere)
     karvo::test::write_file(folder / "walls.dwg", "walls");
     karvo::test::write_file(folder / "plans" / "roof.dwg", "roof");  // a new folder is not listed, its file is
     karvo::test::write_file(folder / "plan.txt", "plan, changed");
-    EXPECT_EQ(eventually("return workingInput()?.placeholder ?? null;", kEnglish.placeholder), json(kEnglish.placeholder));
+    EXPECT_EQ(eventually("return workingInput()?.placeholder ?? null;", kEnglish.placeholder),
+              json(kEnglish.placeholder));
 
     // The change list: every change under its box; nothing ticked lists them all.
     EXPECT_EQ(page("openChanges(); await settle(); return [changeBoxes(), changeNames()];"),
@@ -157,11 +162,13 @@ TEST_F(TimelineGuiTest, CommitsFromTheWorkingRowWithEnterAndWithAClickElsewhere)
               json::array({"roof.dwg", "walls.dwg", "plan.txt"}));
 
     // A blank message commits nothing, by Enter or by a click elsewhere.
-    EXPECT_EQ(page("pressEnter(workingInput()); clickElsewhere(); await settle(); await settle(); return null;"), json());
+    EXPECT_EQ(page("pressEnter(workingInput()); clickElsewhere(); await settle(); await settle(); return null;"),
+              json());
     EXPECT_EQ(commit_messages(), std::vector<std::string>{"first"});
 
     EXPECT_EQ(page("type(workingInput(), 'walls and roof'); pressEnter(workingInput()); return null;"), json());
-    EXPECT_EQ(eventually("return messages();", json::array({"walls and roof", "first"})), json::array({"walls and roof", "first"}));
+    EXPECT_EQ(eventually("return messages();", json::array({"walls and roof", "first"})),
+              json::array({"walls and roof", "first"}));
     EXPECT_EQ(commit_messages(), (std::vector<std::string>{"walls and roof", "first"}));
     EXPECT_EQ(eventually("return working().classList.contains('clean');", true), true);
 
@@ -228,13 +235,16 @@ TEST_F(TimelineGuiTest, ASplitLeadsToTheLogicMapTheChoiceStaysAndAFailedRewordSh
         await settle();
         type(row.querySelector('input'), 'second, reworded');
         pressEnter(row.querySelector('input'));
-        return null;)"), json());
-    EXPECT_EQ(eventually("return toast();", json::array({"Failed to edit commit", "permission denied to touch remote ref"})),
-              json::array({"Failed to edit commit", "permission denied to touch remote ref"}));
+        return null;)"),
+              json());
+    EXPECT_EQ(
+        eventually("return toast();", json::array({"Failed to edit commit", "permission denied to touch remote ref"})),
+        json::array({"Failed to edit commit", "permission denied to touch remote ref"}));
     EXPECT_EQ(eventually("return rowOf('second')?.querySelector('input') ?? null;", json()), json());
     EXPECT_EQ(page("return messages().includes('second');"), json(true));
 
-    EXPECT_EQ(page("return [...document.querySelectorAll('.timeline-split')].map((split) => split.closest('.timeline-commit-row')"
+    EXPECT_EQ(page("return [...document.querySelectorAll('.timeline-split')].map((split) => "
+                   "split.closest('.timeline-commit-row')"
                    ".querySelector('.timeline-message-text').textContent.trim());"),
               json::array({"first"}));
     EXPECT_EQ(page("rowOf('first').querySelector('.timeline-split').click(); return null;"), json());
@@ -266,7 +276,8 @@ TEST_P(TimelineLanguageGuiTest, ShowsACleanFolderAndAChangedOne) {
     EXPECT_EQ(eventually("return working().classList.contains('clean') && working().textContent;",
                          texts.clean + texts.guidance + folder.string() + texts.modify_the_file),
               json(texts.clean + texts.guidance + folder.string() + texts.modify_the_file));
-    EXPECT_EQ(page("return document.querySelector('.timeline-no-commits')?.innerText.trim() ?? null;"), json(texts.no_commits));
+    EXPECT_EQ(page("return document.querySelector('.timeline-no-commits')?.innerText.trim() ?? null;"),
+              json(texts.no_commits));
     EXPECT_TRUE(save_screenshot("main", "timeline-no-commits-" + texts.language + ".png"));
 
     for (const auto* message : {"plan", "walls", "roof"}) commit_file(message);
@@ -283,7 +294,8 @@ TEST_P(TimelineLanguageGuiTest, ShowsACleanFolderAndAChangedOne) {
     karvo::test::write_file(folder / "plan.txt", "plan, changed");
     EXPECT_EQ(eventually("return workingInput()?.placeholder ?? null;", texts.placeholder), json(texts.placeholder));
     EXPECT_TRUE(save_screenshot("main", "timeline-changes-" + texts.language + ".png"));
-    EXPECT_EQ(page("openChanges(); await settle(); return changeNames();"), json::array({"doors.dwg", "stairs.dwg", "plan.txt"}));
+    EXPECT_EQ(page("openChanges(); await settle(); return changeNames();"),
+              json::array({"doors.dwg", "stairs.dwg", "plan.txt"}));
     EXPECT_TRUE(save_screenshot("main", "timeline-change-list-" + texts.language + ".png"));
 }
 
@@ -293,14 +305,17 @@ INSTANTIATE_TEST_SUITE_P(Languages, TimelineLanguageGuiTest, ::testing::Values(k
 // A commit record that does not have the commit form (here without its tree) never reaches the table.
 TEST_F(TimelineGuiTest, AMalformedCommitRecordShowsTheErrorPage) {
     real_bodies = nullptr;
-    const json project = {{"id", "broken"}, {"last_modified", nullptr}, {"location", (temp / "broken").string()},
+    const json project = {{"id", "broken"},   {"last_modified", nullptr},  {"location", (temp / "broken").string()},
                           {"name", "Broken"}, {"location_existing", true}, {"description", ""}};
     bodies.behaviour = [&](const std::string& method) -> commands::CommandAnswer {
         if (method == "get_project") return project;
         if (method == "get_projects") return json::array({project});
         if (method == "get_commits") {
-            return json::array({{{"author", "test"}, {"hash", std::string(64, 'a')}, {"message", "no tree\n"},
-                                 {"parents", json::array()}, {"time", "2024-05-01T10:00:00Z"}}});
+            return json::array({{{"author", "test"},
+                                 {"hash", std::string(64, 'a')},
+                                 {"message", "no tree\n"},
+                                 {"parents", json::array()},
+                                 {"time", "2024-05-01T10:00:00Z"}}});
         }
         if (method == "get_active_commit") return std::string(64, 'a');
         if (method == "need_commit") return json::array({false, json::object()});
@@ -310,12 +325,12 @@ TEST_F(TimelineGuiTest, AMalformedCommitRecordShowsTheErrorPage) {
     project_id = "broken";
     launch(kEnglish, false);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(eventually("return document.querySelector('.error-page h1')?.textContent ?? null;", "Oops!"), json("Oops!"));
+    EXPECT_EQ(eventually("return document.querySelector('.error-page h1')?.textContent ?? null;", "Oops!"),
+              json("Oops!"));
     EXPECT_EQ(page("return document.querySelector('.error-page i').textContent;"),
               json("Invalid commit record: \"tree\" must be a text"));
     EXPECT_EQ(page("return document.querySelector('.timeline-view');"), json());
 }
-
 
 // A history of 10,000 commits: the time from opening the page to its first drawn rows, and the frames
 // while the table scrolls to its end. Minutes of set-up, so it runs only when TEMBRIVOL_TIMELINE_FIGURE
@@ -332,8 +347,9 @@ TEST_F(TimelineGuiTest, TenThousandCommitsScrollSmoothly) {
     ASSERT_TRUE(first);
     std::string parent = first->hash;
     for (int i = 2; i <= 10000; ++i) {
-        auto next = karvo::Commit::hash_object(first->tree, {parent}, first->time + std::chrono::seconds(i), "test",
-                                               "commit " + std::to_string(i) + "\n", karvo::paths::objects_dir(*repo), true);
+        auto next =
+            karvo::Commit::hash_object(first->tree, {parent}, first->time + std::chrono::seconds(i), "test",
+                                       "commit " + std::to_string(i) + "\n", karvo::paths::objects_dir(*repo), true);
         ASSERT_TRUE(next);
         parent = next->hash;
     }
@@ -344,10 +360,12 @@ TEST_F(TimelineGuiTest, TenThousandCommitsScrollSmoothly) {
 
     launch();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(eventually("return messages()[0] ?? null;", "commit 10000", std::chrono::seconds(120)), json("commit 10000"));
-    std::cout << "10,000 commits: first rows drawn "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - navigated).count()
-              << " ms after the page was sent to the project\n";
+    ASSERT_EQ(eventually("return messages()[0] ?? null;", "commit 10000", std::chrono::seconds(120)),
+              json("commit 10000"));
+    std::cout
+        << "10,000 commits: first rows drawn "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - navigated).count()
+        << " ms after the page was sent to the project\n";
 
     // Each step moves the scroll bar and hands the scroll to the table at once (the view would get it at
     // its next rendering update, which a virtual display paces as it likes), then waits until the rows

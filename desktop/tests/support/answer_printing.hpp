@@ -12,7 +12,9 @@
 // Beside basic_json, where argument-dependent lookup finds it for an answer.
 NLOHMANN_JSON_NAMESPACE_BEGIN
 inline void PrintTo(const std::expected<basic_json<>, std::string>& answer, std::ostream* os) {
-    if (answer) *os << "ok " << answer->dump();
-    else *os << "failure \"" << answer.error() << "\"";
+    if (answer)
+        *os << "ok " << answer->dump();
+    else
+        *os << "failure \"" << answer.error() << "\"";
 }
 NLOHMANN_JSON_NAMESPACE_END

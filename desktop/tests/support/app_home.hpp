@@ -52,7 +52,7 @@ inline void set_mtime(const std::filesystem::path& path, time_t seconds, long na
 }
 
 inline timespec mtime_of(const std::filesystem::path& path) {
-    struct stat st{};
+    struct stat st {};
     ::stat(path.c_str(), &st);
     return st.st_mtim;
 }

@@ -45,29 +45,23 @@ public:
     // What every body answers, given the method's name; null by default. It may also throw.
     std::function<CommandAnswer(const std::string& method)> behaviour;
 
-    CommandAnswer initialize_repository(const std::string& directory,
-                                        const std::optional<std::string>& name) override;
+    CommandAnswer initialize_repository(const std::string& directory, const std::optional<std::string>& name) override;
     CommandAnswer open_repository(const std::string& directory) override;
     CommandAnswer need_commit(const std::string& directory) override;
-    CommandAnswer commit(const std::string& directory, const std::string& message,
-                         const std::string& author) override;
-    CommandAnswer delete_commit(const std::string& directory,
-                                const std::string& commit_hash) override;
+    CommandAnswer commit(const std::string& directory, const std::string& message, const std::string& author) override;
+    CommandAnswer delete_commit(const std::string& directory, const std::string& commit_hash) override;
     CommandAnswer edit_commit(const std::string& directory, const std::string& commit_hash,
                               const std::string& new_message) override;
-    CommandAnswer switch_commit(const std::string& directory,
-                                const std::string& commit_hash) override;
+    CommandAnswer switch_commit(const std::string& directory, const std::string& commit_hash) override;
     CommandAnswer diff_commits(const std::string& directory, const std::string& source_commit,
                                const std::string& target_commit) override;
     CommandAnswer get_commits(const std::string& directory) override;
     CommandAnswer get_active_commit(const std::string& directory) override;
     CommandAnswer get_lock_status(const std::string& directory) override;
-    CommandAnswer get_commit_mark(const std::string& directory,
-                                  const std::string& commit_hash) override;
+    CommandAnswer get_commit_mark(const std::string& directory, const std::string& commit_hash) override;
     CommandAnswer set_commit_mark(const std::string& directory, const std::string& commit_hash,
                                   const std::string& mark) override;
-    CommandAnswer unset_commit_mark(const std::string& directory,
-                                    const std::string& commit_hash) override;
+    CommandAnswer unset_commit_mark(const std::string& directory, const std::string& commit_hash) override;
     CommandAnswer cleanup_lock_files(const std::string& directory) override;
     CommandAnswer update_ignore(const std::vector<std::string>& directories,
                                 const std::vector<std::string>& file_types) override;
@@ -97,11 +91,10 @@ public:
     std::expected<void, std::string> mode_outcome;
     std::expected<std::string, std::string> active_folder = std::string();
 
-    std::expected<void, std::string> open_main_mode(
-        const std::optional<std::string>& project_id,
-        const std::optional<std::string>& setup_args) override;
-    std::expected<void, std::string> open_mini_mode(
-        bool expanded, const std::optional<std::string>& project_id) override;
+    std::expected<void, std::string> open_main_mode(const std::optional<std::string>& project_id,
+                                                    const std::optional<std::string>& setup_args) override;
+    std::expected<void, std::string> open_mini_mode(bool expanded,
+                                                    const std::optional<std::string>& project_id) override;
     std::expected<std::string, std::string> read_active_folder() override;
     void open_devtools(const std::string& window_label) override;
     // Records the request and returns, so that the test goes on.

@@ -118,8 +118,8 @@ void DriverClient::read_answers() {
         nlohmann::json answer = nlohmann::json::parse(line, nullptr, false);
         std::lock_guard lock(mutex_);
         const auto id = answer.is_object() ? answer.find("id") : answer.end();
-        const auto waiting = (id != answer.end() && id->is_number_integer()) ? pending_.find(id->get<std::int64_t>())
-                                                                              : pending_.end();
+        const auto waiting =
+            (id != answer.end() && id->is_number_integer()) ? pending_.find(id->get<std::int64_t>()) : pending_.end();
         if (waiting == pending_.end()) {
             extra_lines_.push_back(std::move(line));
             continue;

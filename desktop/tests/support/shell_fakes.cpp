@@ -91,8 +91,7 @@ commands::TextResult<void> FakeWindows::set_focus(const std::string& label) {
 }
 
 commands::TextResult<void> FakeWindows::set_inner_size(const std::string& label, WindowSize size) {
-    auto window = find("size " + std::to_string(size.width) + "x" + std::to_string(size.height),
-                       label);
+    auto window = find("size " + std::to_string(size.width) + "x" + std::to_string(size.height), label);
     if (!window) return commands::fail_text(window.error());
     (*window)->size = size;
     return {};

@@ -41,8 +41,8 @@ struct Commit {
     // would make the text unreadable, so it is refused with `InvalidCommitObject` before anything
     // is hashed or written.
     static Result<Commit> hash_object(std::string tree, std::vector<std::string> parents, CommitTime time,
-                                      std::string author, std::string message,
-                                      const std::filesystem::path& objects_dir, bool write);
+                                      std::string author, std::string message, const std::filesystem::path& objects_dir,
+                                      bool write);
 
     bool operator==(const Commit&) const = default;
 };

@@ -58,8 +58,7 @@ StatusMap diff_tree_map_changes(const TreeMap& first, const TreeMap& second);
 
 // The same statuses, each with the DiffMeta of every side that has the path. Never fails: a side
 // whose object file is missing only loses its DiffMeta.
-DiffMap diff_tree_maps_with_meta(const TreeMap& first, const TreeMap& second,
-                                 const std::filesystem::path& objects_dir);
+DiffMap diff_tree_maps_with_meta(const TreeMap& first, const TreeMap& second, const std::filesystem::path& objects_dir);
 
 // The stored blob of a record; none without an id or when its object file cannot be read.
 std::optional<DiffMeta> blob_diff_meta(const ObjectRecord& record, const std::filesystem::path& objects_dir);
@@ -67,9 +66,9 @@ std::optional<DiffMeta> blob_diff_meta(const ObjectRecord& record, const std::fi
 std::optional<DiffMeta> tree_diff_meta(const ObjectRecord& record, const std::filesystem::path& objects_dir);
 
 // Copies the record's stored blob to `target`, creating it or replacing what is there. The parent
-// folder must exist. Nothing happens for a record without an id. `Io` on failure (a stored blob that does not hash to its id, or is
-// shorter than it should be, among them), and the target is
-// then as it was: the copy is written beside it and renamed over it.
+// folder must exist. Nothing happens for a record without an id. `Io` on failure (a stored blob that does not hash to
+// its id, or is shorter than it should be, among them), and the target is then as it was: the copy is written beside it
+// and renamed over it.
 Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path& objects_dir,
                         const std::filesystem::path& target);
 

@@ -127,9 +127,7 @@ inline std::unexpected<KarvoError> fail(ErrorCase c, std::string text) {
 }
 inline std::unexpected<KarvoError> fail(KarvoError e) { return std::unexpected(std::move(e)); }
 inline std::unexpected<KarvoError> fail_io(int code) { return std::unexpected(KarvoError::io_errno(code)); }
-inline std::unexpected<KarvoError> fail_io(const std::error_code& ec) {
-    return std::unexpected(KarvoError::io(ec));
-}
+inline std::unexpected<KarvoError> fail_io(const std::error_code& ec) { return std::unexpected(KarvoError::io(ec)); }
 
 // Passing a failure up to the caller, whatever value either side carries: `return pass_error(x);`
 // for a failed result `x` that is not used again, and KARVO_TRY(expression) to return the error of
@@ -139,11 +137,11 @@ std::unexpected<E> pass_error(std::expected<T, E>& failed) {
     return std::unexpected(std::move(failed.error()));
 }
 
-#define KARVO_TRY(expression)                                                          \
-    do {                                                                               \
-        if (auto karvo_try_result = (expression); !karvo_try_result) {                 \
-            return ::karvo::pass_error(karvo_try_result);                              \
-        }                                                                              \
+#define KARVO_TRY(expression)                                          \
+    do {                                                               \
+        if (auto karvo_try_result = (expression); !karvo_try_result) { \
+            return ::karvo::pass_error(karvo_try_result);              \
+        }                                                              \
     } while (false)
 
 }  // namespace karvo

@@ -11,7 +11,7 @@ namespace karvo {
 // to the id made from them.
 struct FileStamp {
     std::uint64_t size = 0;
-    struct ::timespec mtime{};
+    struct ::timespec mtime {};
 };
 
 }  // namespace karvo

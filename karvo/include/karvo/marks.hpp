@@ -38,8 +38,7 @@ std::expected<Mark, std::string> mark_from_json(std::string_view text);
 // Writes the mark's definition file in `marks_dir`, replacing an existing one; the file is written
 // beside `temp_dir` and renamed into place. `FailedToSaveMark` (logged) when the mark cannot be
 // written as JSON or its name is not a plain file name; `Io` when writing fails.
-Status save_mark(const Mark& mark, const std::filesystem::path& marks_dir,
-                 const std::filesystem::path& temp_dir);
+Status save_mark(const Mark& mark, const std::filesystem::path& marks_dir, const std::filesystem::path& temp_dir);
 
 // Creates the marks folder when it is missing, then every default mark whose file is missing.
 // Files that exist are left alone whatever they hold. The first failure is returned (`Io`).

@@ -112,8 +112,7 @@ HashedPaths hash_many(const std::vector<std::filesystem::path>& paths, std::stri
 // The whole content of the object file of `id`, checked on the way: content that does not hash to
 // `id` under `kind` (damaged, or cut short) is `Io` of kind "InvalidData" naming the id. `Io` when
 // the file cannot be read.
-Result<std::string> read_object(const std::filesystem::path& object_file, std::string_view id,
-                                std::string_view kind);
+Result<std::string> read_object(const std::filesystem::path& object_file, std::string_view id, std::string_view kind);
 
 // Makes every object stored so far (their contents and the folder entries that name them) durable:
 // one flush of the file system that holds `objects_dir`. `Io` when it fails.

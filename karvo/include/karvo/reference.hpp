@@ -47,8 +47,7 @@ Result<Reference> parse_reference(const std::filesystem::path& file, const std::
 // Remote references are never written (`PermissionDeniedToTouchRemoteRef`). A name that could lead
 // outside its kind folder (empty, absolute, a "." or ".." component, a NUL) is refused with
 // `FailedToUpdateReference`.
-Status update_reference(const Repository& repo, RefType ref_type, std::string_view reference,
-                        std::string_view commit);
+Status update_reference(const Repository& repo, RefType ref_type, std::string_view reference, std::string_view commit);
 
 // Removes the file of a local head or tag; `FailedToDeleteReference` when it cannot be removed (also
 // when it is already gone, or when the name could lead outside its kind folder).

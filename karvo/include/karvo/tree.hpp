@@ -2,12 +2,12 @@
 // Folder trees: a whole tree in memory (TreeMap), one folder on disk (a tree object whose text lists
 // the ids and names of its subfolders and files), and the writer and readers between the two.
 
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <absl/container/flat_hash_map.h>
-#include <absl/container/flat_hash_set.h>
 #include <vector>
 
 #include "karvo/error.hpp"
@@ -38,9 +38,9 @@ using PathMap = absl::flat_hash_map<TreePath, Value>;
 // One folder tree. The root folder is a key of `trees` and nobody's child; a path is never a key of
 // both `trees` and `blobs` when the map comes from a scan. The maps are unordered.
 struct TreeMap {
-    PathMap<PathSet> children;      // folder -> full paths of its direct children
-    PathMap<ObjectRecord> trees;    // every folder, the root included
-    PathMap<ObjectRecord> blobs;    // every file
+    PathMap<PathSet> children;    // folder -> full paths of its direct children
+    PathMap<ObjectRecord> trees;  // every folder, the root included
+    PathMap<ObjectRecord> blobs;  // every file
 };
 
 // `folder` joined with a child's `name`, the way every key below a root is made. Scans and readers
@@ -71,10 +71,9 @@ Result<TreeEntries> parse_tree_object(const std::filesystem::path& object_file);
 Result<TreeEntries> read_tree_object(const std::filesystem::path& objects_dir, std::string_view id);
 
 // Reads the tree `id` of `folder` and everything below it into the three maps, every tree checked
-// against its id. Deep trees use no call stack; a damaged tree that contains itself fails with `FailedToParseObjectRecord`. The first
-// error is returned; what was already inserted stays.
-Status read_tree(const std::filesystem::path& objects_dir, const std::filesystem::path& folder,
-                 std::string_view id, PathMap<PathSet>& children, PathMap<ObjectRecord>& trees,
-                 PathMap<ObjectRecord>& blobs);
+// against its id. Deep trees use no call stack; a damaged tree that contains itself fails with
+// `FailedToParseObjectRecord`. The first error is returned; what was already inserted stays.
+Status read_tree(const std::filesystem::path& objects_dir, const std::filesystem::path& folder, std::string_view id,
+                 PathMap<PathSet>& children, PathMap<ObjectRecord>& trees, PathMap<ObjectRecord>& blobs);
 
 }  // namespace karvo

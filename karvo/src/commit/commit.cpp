@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "commit/commit_text.hpp"
 #include "base/logging.hpp"
-#include "karvo/object_store.hpp"
 #include "base/text.hpp"
 #include "base/time_text.hpp"
+#include "commit/commit_text.hpp"
+#include "karvo/object_store.hpp"
 
 namespace karvo {
 namespace {
@@ -24,8 +24,8 @@ CommitTime max_commit_time() {
 }
 
 Result<Commit> Commit::hash_object(std::string tree, std::vector<std::string> parents, CommitTime time,
-                                   std::string author, std::string message,
-                                   const std::filesystem::path& objects_dir, bool write) {
+                                   std::string author, std::string message, const std::filesystem::path& objects_dir,
+                                   bool write) {
     KARVO_SPAN(span, kTarget, "hash_object", {});
     if (author.find('\n') != std::string::npos) {
         KARVO_ERROR(kTarget, "author text holds a line feed: {}", text::quoted(author));

@@ -4,16 +4,16 @@
 
 #include <chrono>
 
+#include "base/logging.hpp"
+#include "base/text.hpp"
 #include "karvo/commit.hpp"
 #include "karvo/head.hpp"
 #include "karvo/index.hpp"
 #include "karvo/lock.hpp"
-#include "base/logging.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
 #include "karvo/status.hpp"
-#include "base/text.hpp"
 #include "object/read_buffer.hpp"
 #include "status/status_format.hpp"
 
@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kTarget = "karvo::karvo_lib::commit";
 
 bool exists_no_follow(const std::filesystem::path& path) {
-    struct ::stat st{};
+    struct ::stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -36,9 +36,8 @@ bool opens_for_reading(const std::filesystem::path& path) {
 // "leaf-" and the current Unix second. A name that is taken already gets "-2", "-3"... so that a
 // new line of history never overwrites the reference of another one made in the same second.
 std::string new_leaf_name(const Repository& repo) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const std::string base = "leaf-" + std::to_string(seconds);
     const auto heads = paths::local_heads_dir(repo);
     std::string name = base;
@@ -152,8 +151,8 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     KARVO_DEBUG(kTarget, "parents: {}", id_list_diagnostic(parents));
 
     const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
-    auto written = Commit::hash_object(*root->second.hash, parents, CommitTime(now.time_since_epoch()), author,
-                                       message, objects, true);
+    auto written = Commit::hash_object(*root->second.hash, parents, CommitTime(now.time_since_epoch()), author, message,
+                                       objects, true);
     if (!written) return pass_error(written);
     KARVO_DEBUG(kTarget, "new commit hashed: {}", written->hash);
 

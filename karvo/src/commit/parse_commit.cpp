@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "karvo/commit.hpp"
 #include "base/logging.hpp"
+#include "karvo/commit.hpp"
 #include "utils/lines.hpp"
 
 namespace karvo {
@@ -35,7 +35,8 @@ std::expected<std::int64_t, std::string> parse_i64(std::string_view s) {
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
     const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
     if (ec == std::errc::result_out_of_range || magnitude > limit) {
-        return std::unexpected(negative ? "ParseIntError { kind: NegOverflow }" : "ParseIntError { kind: PosOverflow }");
+        return std::unexpected(negative ? "ParseIntError { kind: NegOverflow }"
+                                        : "ParseIntError { kind: PosOverflow }");
     }
     if (negative) return magnitude == limit ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
     return static_cast<std::int64_t>(magnitude);
@@ -85,8 +86,7 @@ Result<CommitLineKind> classify_commit_line(CommitLineKind previous, std::string
             if (line.empty()) return CommitLineKind::Separator;
             break;
         case CommitLineKind::Separator:
-        case CommitLineKind::Message:
-            return CommitLineKind::Message;
+        case CommitLineKind::Message: return CommitLineKind::Message;
     }
     return fail(ErrorCase::InvalidCommitObject);
 }
@@ -112,8 +112,10 @@ Result<Commit> parse_commit(const RawCommit& raw) {
             case CommitLineKind::Parent: commit.parents.emplace_back(line.substr(kParentLabel.size())); break;
             case CommitLineKind::Time: {
                 auto time = parse_commit_time(line.substr(kTimeLabel.size()));
-                if (time) commit.time = *time;
-                else failure = std::move(time.error());
+                if (time)
+                    commit.time = *time;
+                else
+                    failure = std::move(time.error());
                 break;
             }
             case CommitLineKind::Author: commit.author = line.substr(kAuthorLabel.size()); break;

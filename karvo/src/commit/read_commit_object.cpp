@@ -1,6 +1,6 @@
+#include "base/text.hpp"
 #include "karvo/commit.hpp"
 #include "karvo/object_store.hpp"
-#include "base/text.hpp"
 #include "utils/metadata_probe.hpp"
 #include "utils/read_file.hpp"
 

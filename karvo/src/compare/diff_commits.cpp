@@ -1,10 +1,10 @@
 #include "karvo/compare.hpp"
 
+#include "base/logging.hpp"
+#include "base/text.hpp"
 #include "karvo/commit_graph.hpp"
 #include "karvo/ignore.hpp"
-#include "base/logging.hpp"
 #include "karvo/paths.hpp"
-#include "base/text.hpp"
 
 namespace karvo {
 namespace {
@@ -26,9 +26,9 @@ Result<TreeMap> commit_tree(const Repository& repo, const CommitMap& graph, std:
 
 Result<DiffMap> diff_commits(const Repository& repo, const std::string& source_commit_id,
                              const std::string& target_commit_id) {
-    KARVO_SPAN(span, kTarget, "diff_commits",
-               {{"source_commit_id", text::quoted(source_commit_id)},
-                {"target_commit_id", text::quoted(target_commit_id)}});
+    KARVO_SPAN(
+        span, kTarget, "diff_commits",
+        {{"source_commit_id", text::quoted(source_commit_id)}, {"target_commit_id", text::quoted(target_commit_id)}});
     // One graph serves both reads; the source is still looked up and read before the target, so its
     // error is the one reported when both are bad.
     auto graph = load_readable_commit_map(repo);

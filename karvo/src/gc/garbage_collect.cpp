@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "base/logging.hpp"
 #include "gc/collect.hpp"
 #include "gc/object_files.hpp"
 #include "gc/reachable.hpp"
 #include "gc/trash.hpp"
 #include "karvo/commit_graph.hpp"
 #include "karvo/lock.hpp"
-#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 
 namespace karvo {

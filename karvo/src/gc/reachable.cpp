@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/logging.hpp"
-#include "karvo/object_store.hpp"
 #include "base/text.hpp"
+#include "karvo/object_store.hpp"
 #include "karvo/tree.hpp"
 
 namespace karvo::gc {
@@ -35,11 +35,13 @@ Result<IdSet> reachable_objects(const CommitMap& graph, const std::filesystem::p
     std::vector<Result<TreeEntries>> read;
     while (!pending.empty()) {
         const std::size_t count = std::min(kBatch, pending.size());
-        const std::vector<std::string> batch(std::make_move_iterator(pending.end() - static_cast<std::ptrdiff_t>(count)),
-                                             std::make_move_iterator(pending.end()));
+        const std::vector<std::string> batch(
+            std::make_move_iterator(pending.end() - static_cast<std::ptrdiff_t>(count)),
+            std::make_move_iterator(pending.end()));
         pending.resize(pending.size() - count);
         read.assign(count, fail(ErrorCase::Unknown));
-        tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) { read[i] = read_tree_object(objects_dir, batch[i]); });
+        tbb::parallel_for(std::size_t{0}, count,
+                          [&](std::size_t i) { read[i] = read_tree_object(objects_dir, batch[i]); });
         for (std::size_t i = 0; i < count; ++i) {
             if (!read[i]) {
                 KARVO_ERROR(kTarget, "cannot read tree {}: {}", text::quoted(batch[i]), read[i].error().diagnostic());

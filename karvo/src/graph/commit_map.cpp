@@ -1,7 +1,7 @@
 #include <unordered_set>
 
-#include "karvo/commit_graph.hpp"
 #include "base/logging.hpp"
+#include "karvo/commit_graph.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "karvo/commit_graph.hpp"
 #include "base/logging.hpp"
 #include "base/text.hpp"
+#include "karvo/commit_graph.hpp"
 
 namespace karvo {
 namespace {

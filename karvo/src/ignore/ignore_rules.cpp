@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
+#include "base/utf8.hpp"
 #include "ignore/rule_file.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/paths.hpp"
 #include "utils/path_text.hpp"
 #include "utils/read_file.hpp"
-#include "base/utf8.hpp"
 
 namespace karvo {
 namespace {
@@ -35,7 +35,8 @@ Map mark_ignored(const Repository& repo, Map map, MarkUnchanged mark_unchanged) 
     oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, entries.size(), 512),
                               [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                                   for (std::size_t i = range.begin(); i != range.end(); ++i) {
-                                      if (is_ignored(repo, entries[i]->first, rules)) mark_unchanged(entries[i]->second);
+                                      if (is_ignored(repo, entries[i]->first, rules))
+                                          mark_unchanged(entries[i]->second);
                                   }
                               });
     return map;

@@ -19,7 +19,8 @@ public:
     explicit CanonicalCursor(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
     bool literal(std::string_view expected) {
-        if (static_cast<std::size_t>(end_ - p_) < expected.size() || std::string_view(p_, expected.size()) != expected) {
+        if (static_cast<std::size_t>(end_ - p_) < expected.size() ||
+            std::string_view(p_, expected.size()) != expected) {
             return false;
         }
         p_ += expected.size();
@@ -163,7 +164,8 @@ std::optional<std::vector<EntryView>> parse_canonical_index_views(std::string_vi
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
     while (start < body.size()) {
-        std::size_t cut = body.size() - start <= kPieceBytes ? std::string_view::npos : body.find(kBetween, start + kPieceBytes);
+        std::size_t cut =
+            body.size() - start <= kPieceBytes ? std::string_view::npos : body.find(kBetween, start + kPieceBytes);
         if (cut == std::string_view::npos) {
             pieces.push_back(body.substr(start));
             break;

@@ -1,8 +1,8 @@
+#include "base/logging.hpp"
 #include "index/index_reader.hpp"
 #include "index/index_withdrawals.hpp"
 #include "karvo/atomic_file.hpp"
 #include "karvo/index.hpp"
-#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 #include "utils/read_file.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <simdjson.h>
+#include <array>
 
 #include "index/index_reader.hpp"
 #include "karvo/index.hpp"
@@ -69,7 +69,8 @@ public:
             if (field == kFieldCount) return error("invalid length, expected struct Entry with 6 elements");
             if (auto read = read_field(field++, value, entry); !read) return std::unexpected(read.error());
         }
-        if (field != kFieldCount) return error(fmt::format("invalid length {}, expected struct Entry with 6 elements", field));
+        if (field != kFieldCount)
+            return error(fmt::format("invalid length {}, expected struct Entry with 6 elements", field));
         return entry;
     }
 
@@ -130,8 +131,10 @@ private:
 
     std::unexpected<std::string> wrong_value(int field, const element& value, std::string_view expected) {
         std::string found(type_name(value));
-        if (std::int64_t n = 0; value.is_int64() && !value.get_int64().get(n)) found = std::to_string(n);
-        else if (std::uint64_t u = 0; value.is_uint64() && !value.get_uint64().get(u)) found = std::to_string(u);
+        if (std::int64_t n = 0; value.is_int64() && !value.get_int64().get(n))
+            found = std::to_string(n);
+        else if (std::uint64_t u = 0; value.is_uint64() && !value.get_uint64().get(u))
+            found = std::to_string(u);
         return error(fmt::format("invalid value: {}, expected {} in `{}`", found, expected, kFieldNames[field]));
     }
 
@@ -151,7 +154,8 @@ std::expected<simdjson::dom::array, std::string> find_entries(const element& roo
             if (found) return std::unexpected("duplicate field `entries`");
             found = true;
             if (value.get_array().get(entries)) {
-                return std::unexpected(fmt::format("invalid type: {}, expected a sequence of entries", type_name(value)));
+                return std::unexpected(
+                    fmt::format("invalid type: {}, expected a sequence of entries", type_name(value)));
             }
         }
         if (!found) return std::unexpected("missing field `entries`");
@@ -164,7 +168,8 @@ std::expected<simdjson::dom::array, std::string> find_entries(const element& roo
         for (const element value : fields) {
             if (count++ != 0) return std::unexpected("invalid length, expected struct Index with 1 element");
             if (value.get_array().get(entries)) {
-                return std::unexpected(fmt::format("invalid type: {}, expected a sequence of entries", type_name(value)));
+                return std::unexpected(
+                    fmt::format("invalid type: {}, expected a sequence of entries", type_name(value)));
             }
         }
         if (count == 0) return std::unexpected("invalid length 0, expected struct Index with 1 element");
@@ -195,11 +200,13 @@ std::expected<Index, std::string> parse_index_json_general(std::string_view text
     for (const element value : *entries) {
         EntryReader reader(index.entries.size());
         std::expected<Entry, std::string> entry;
-        if (value.is_object()) entry = reader.from_object(simdjson::dom::object(value));
-        else if (value.is_array()) entry = reader.from_array(simdjson::dom::array(value));
+        if (value.is_object())
+            entry = reader.from_object(simdjson::dom::object(value));
+        else if (value.is_array())
+            entry = reader.from_array(simdjson::dom::array(value));
         else {
-            return std::unexpected(
-                fmt::format("invalid type: {}, expected struct Entry at entries[{}]", type_name(value), index.entries.size()));
+            return std::unexpected(fmt::format("invalid type: {}, expected struct Entry at entries[{}]",
+                                               type_name(value), index.entries.size()));
         }
         if (!entry) return std::unexpected(entry.error());
         index.entries.push_back(std::move(*entry));

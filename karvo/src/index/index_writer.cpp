@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "karvo/index.hpp"
 #include "base/text.hpp"
+#include "karvo/index.hpp"
 
 namespace karvo {
 
@@ -56,8 +56,7 @@ void append_number(std::string& out, auto number) {
 // Most paths need no escaping; those go in as they are, the others through nlohmann, which also
 // refuses a text that is not UTF-8.
 void append_path(std::string& out, const std::string& path) {
-    const bool plain = text::is_valid_utf8(path) &&
-                       std::none_of(path.begin(), path.end(), [](char c) {
+    const bool plain = text::is_valid_utf8(path) && std::none_of(path.begin(), path.end(), [](char c) {
                            return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
                        });
     if (!plain) {

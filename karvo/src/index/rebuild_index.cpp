@@ -1,12 +1,12 @@
 #include <sys/stat.h>
 
+#include <oneapi/tbb/parallel_for.h>
 #include <cerrno>
 #include <limits>
-#include <oneapi/tbb/parallel_for.h>
 
+#include "base/logging.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"
-#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 #include "utils/path_text.hpp"
 
@@ -26,7 +26,7 @@ IndexTime index_time(const struct ::timespec& time) {
 }
 
 Result<struct ::stat> metadata(const std::filesystem::path& path) {
-    struct ::stat st{};
+    struct ::stat st {};
     if (::stat(path.c_str(), &st) != 0) return fail_io(errno);
     return st;
 }
@@ -93,15 +93,17 @@ std::vector<Outcome> work_out(const Repository& repo, const std::vector<const Re
         // one that hashed the file this time, else the one the scan compared with the old entry.
         const FileStamp* stamp = nullptr;
         if (!is_dir) {
-            if (const auto hashed = stamps.find(path); hashed != stamps.end()) stamp = &hashed->second;
-            else if (record.stamp) stamp = &*record.stamp;
+            if (const auto hashed = stamps.find(path); hashed != stamps.end())
+                stamp = &hashed->second;
+            else if (record.stamp)
+                stamp = &*record.stamp;
         }
         out.entry = make_entry(repo, path, std::string(*below), *record.hash, is_dir, stamp);
         if (!out.entry) {
             // A file or folder removed since the map was made (by a switch running beside a commit,
             // or by the user) is simply left out: the commit it belongs to is already recorded, and
             // an index entry is only a shortcut for the next scan.
-            struct ::stat st{};
+            struct ::stat st {};
             out.vanished = ::lstat(std::string(path).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
         }
     });

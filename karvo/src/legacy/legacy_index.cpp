@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "karvo/paths.hpp"
 #include "base/text.hpp"
+#include "karvo/paths.hpp"
 #include "object/blake3_hasher.hpp"
 #include "utils/read_file.hpp"
 
@@ -58,8 +58,8 @@ std::expected<LegacyEntry, IoError> read_entry(Reader& reader) {
         return std::unexpected(unexpected_eof());
     }
     if (entry.len < kPathLengthOffset) {
-        return std::unexpected(IoError::custom(
-            "InvalidData", fmt::format("entry length {} is below {}", entry.len, kPathLengthOffset)));
+        return std::unexpected(
+            IoError::custom("InvalidData", fmt::format("entry length {} is below {}", entry.len, kPathLengthOffset)));
     }
     if (!reader.take_text(entry.path, entry.len - kPathLengthOffset)) {
         return std::unexpected(IoError::custom("UnexpectedEof", "entry path runs past the end of the file"));

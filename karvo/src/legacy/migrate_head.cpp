@@ -1,8 +1,8 @@
-#include "karvo/head.hpp"
 #include "base/logging.hpp"
+#include "base/text.hpp"
+#include "karvo/head.hpp"
 #include "karvo/migration.hpp"
 #include "karvo/paths.hpp"
-#include "base/text.hpp"
 #include "utils/metadata_probe.hpp"
 #include "utils/read_file.hpp"
 

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "base/logging.hpp"
+#include "base/text.hpp"
 #include "karvo/index.hpp"
 #include "karvo/legacy_index.hpp"
-#include "base/logging.hpp"
 #include "karvo/migration.hpp"
 #include "karvo/paths.hpp"
-#include "base/text.hpp"
 #include "utils/metadata_probe.hpp"
 
 namespace karvo {
@@ -27,7 +27,8 @@ constexpr std::uint64_t kTicksPerSecond = 10'000'000;
 // zero, takes the nearest second it can hold instead of overflowing.
 IndexTime index_time_of(std::uint64_t last_write_time) {
     using std::chrono::seconds;
-    const std::int64_t unix_seconds = static_cast<std::int64_t>(last_write_time / kTicksPerSecond) - kFileTimeEpochOffset;
+    const std::int64_t unix_seconds =
+        static_cast<std::int64_t>(last_write_time / kTicksPerSecond) - kFileTimeEpochOffset;
     const std::int64_t max_seconds = std::chrono::floor<seconds>(IndexTime::max()).time_since_epoch().count();
     const std::int64_t min_seconds = std::chrono::ceil<seconds>(IndexTime::min()).time_since_epoch().count();
     return IndexTime{seconds{std::clamp(unix_seconds, min_seconds, max_seconds)}};
@@ -43,7 +44,7 @@ DiffStatus status_of(std::uint8_t stage) {
 }
 
 Entry to_entry(LegacyEntry&& legacy) {
-    return Entry{std::move(legacy.path), legacy.is_dir != 0, legacy.file_size, index_time_of(legacy.last_write_time),
+    return Entry{std::move(legacy.path),  legacy.is_dir != 0, legacy.file_size, index_time_of(legacy.last_write_time),
                  status_of(legacy.stage), legacy.hash};
 }
 

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "karvo/atomic_file.hpp"
 #include "base/logging.hpp"
+#include "karvo/atomic_file.hpp"
 #include "karvo/paths.hpp"
 #include "rewrite/rewrite_journal.hpp"
 #include "rewrite/rewrite_locks.hpp"
@@ -59,7 +59,7 @@ Result<LockFile> acquire_lock(std::filesystem::path path) {
 }
 
 bool lock_exists(const std::filesystem::path& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 

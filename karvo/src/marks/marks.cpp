@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "karvo/atomic_file.hpp"
 #include "base/logging.hpp"
-#include "karvo/paths.hpp"
 #include "base/text.hpp"
+#include "karvo/atomic_file.hpp"
+#include "karvo/paths.hpp"
 #include "utils/read_file.hpp"
 #include "utils/strict_json.hpp"
 
@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kTarget = "karvo::karvo_lib::mark";
 
 bool metadata_readable(const std::filesystem::path& path) {
-    struct ::stat st{};
+    struct ::stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -45,7 +45,8 @@ std::expected<Mark, std::string> mark_from_json(std::string_view text) {
     for (const char* member : {"name", "color"}) {
         const auto found = value->find(member);
         if (found == value->end()) return std::unexpected(std::string("missing field `") + member + "`");
-        if (!found->is_string()) return std::unexpected(std::string("invalid type for `") + member + "`: expected a string");
+        if (!found->is_string())
+            return std::unexpected(std::string("invalid type for `") + member + "`: expected a string");
         (std::string_view(member) == "name" ? mark.name : mark.color) = found->get<std::string>();
     }
     return mark;
@@ -53,8 +54,8 @@ std::expected<Mark, std::string> mark_from_json(std::string_view text) {
 
 Result<std::string> mark_json(const Mark& mark) {
     try {
-        return "{\n  \"name\": " + nlohmann::json(mark.name).dump() + ",\n  \"color\": " +
-               nlohmann::json(mark.color).dump() + "\n}";
+        return "{\n  \"name\": " + nlohmann::json(mark.name).dump() +
+               ",\n  \"color\": " + nlohmann::json(mark.color).dump() + "\n}";
     } catch (const nlohmann::json::exception& e) {
         KARVO_ERROR(kTarget, "failed to serialize mark: {}", e.what());
         return fail(ErrorCase::FailedToSaveMark, mark.name);
@@ -106,8 +107,7 @@ Status set_commit_mark(const Repository& repo, std::string_view mark_name, std::
     if (!metadata_readable(commits_dir)) {
         if (auto s = create_folder(commits_dir); !s) return s;
     }
-    return write_file_atomically(paths::commit_mark_path(repo, commit_hash), mark_name,
-                                 paths::metadata_temp_dir(repo));
+    return write_file_atomically(paths::commit_mark_path(repo, commit_hash), mark_name, paths::metadata_temp_dir(repo));
 }
 
 Status unset_commit_mark(const Repository& repo, std::string_view commit_hash) {

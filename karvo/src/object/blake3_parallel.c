@@ -9,18 +9,18 @@
 #define KARVO_SERIAL_SUBTREE_LEN ((size_t)64 * 1024)
 
 struct subtree_job {
-    const uint8_t *input;
+    const uint8_t* input;
     size_t len; /* a power of two number of chunks */
-    const uint32_t *key;
+    const uint32_t* key;
     uint64_t chunk_counter;
     uint8_t flags;
     karvo_blake3_join_fn join;
     uint8_t cv[BLAKE3_OUT_LEN];
 };
 
-static void subtree_chaining_value(void *arg);
+static void subtree_chaining_value(void* arg);
 
-static void split_subtree(struct subtree_job *job) {
+static void split_subtree(struct subtree_job* job) {
     size_t half = job->len / 2;
     struct subtree_job left = *job;
     struct subtree_job right = *job;
@@ -37,8 +37,8 @@ static void split_subtree(struct subtree_job *job) {
 }
 
 /* The chaining value of a complete, non-root subtree. */
-static void subtree_chaining_value(void *arg) {
-    struct subtree_job *job = (struct subtree_job *)arg;
+static void subtree_chaining_value(void* arg) {
+    struct subtree_job* job = (struct subtree_job*)arg;
     if (job->len <= BLAKE3_CHUNK_LEN) {
         blake3_chunk_state chunk;
         chunk_state_init(&chunk, job->key, job->flags);
@@ -48,8 +48,7 @@ static void subtree_chaining_value(void *arg) {
         output_chaining_value(&out, job->cv);
     } else if (job->len <= KARVO_SERIAL_SUBTREE_LEN) {
         uint8_t pair[2 * BLAKE3_OUT_LEN];
-        compress_subtree_to_parent_node(job->input, job->len, job->key, job->chunk_counter,
-                                        job->flags, pair);
+        compress_subtree_to_parent_node(job->input, job->len, job->key, job->chunk_counter, job->flags, pair);
         output_t out = parent_output(pair, job->key, job->flags);
         output_chaining_value(&out, job->cv);
     } else {
@@ -57,13 +56,12 @@ static void subtree_chaining_value(void *arg) {
     }
 }
 
-void karvo_blake3_update_parallel(blake3_hasher *self, const void *input, size_t input_len,
-                                  karvo_blake3_join_fn join) {
+void karvo_blake3_update_parallel(blake3_hasher* self, const void* input, size_t input_len, karvo_blake3_join_fn join) {
     if (input_len <= KARVO_SERIAL_SUBTREE_LEN) {
         blake3_hasher_update(self, input, input_len);
         return;
     }
-    const uint8_t *bytes = (const uint8_t *)input;
+    const uint8_t* bytes = (const uint8_t*)input;
 
     /* Finish a partly filled chunk first, exactly as the serial update does. */
     if (chunk_state_len(&self->chunk) > 0) {
@@ -88,14 +86,13 @@ void karvo_blake3_update_parallel(blake3_hasher *self, const void *input, size_t
         while ((((uint64_t)(subtree_len - 1)) & count_so_far) != 0) subtree_len /= 2;
         uint64_t subtree_chunks = subtree_len / BLAKE3_CHUNK_LEN;
         if (subtree_len <= BLAKE3_CHUNK_LEN) {
-            struct subtree_job job = {bytes, subtree_len, self->key, self->chunk.chunk_counter,
-                                      self->chunk.flags, join, {0}};
+            struct subtree_job job = {bytes, subtree_len, self->key, self->chunk.chunk_counter, self->chunk.flags,
+                                      join,  {0}};
             subtree_chaining_value(&job);
             hasher_push_cv(self, job.cv, self->chunk.chunk_counter);
         } else {
             size_t half = subtree_len / 2;
-            struct subtree_job left = {bytes, half, self->key, self->chunk.chunk_counter,
-                                       self->chunk.flags, join, {0}};
+            struct subtree_job left = {bytes, half, self->key, self->chunk.chunk_counter, self->chunk.flags, join, {0}};
             struct subtree_job right = left;
             right.input = bytes + half;
             right.chunk_counter = self->chunk.chunk_counter + subtree_chunks / 2;

@@ -12,11 +12,9 @@ extern "C" {
 #endif
 
 /* Runs left(left_ctx) and right(right_ctx), possibly at the same time, and returns when both have. */
-typedef void (*karvo_blake3_join_fn)(void (*left)(void *), void *left_ctx, void (*right)(void *),
-                                     void *right_ctx);
+typedef void (*karvo_blake3_join_fn)(void (*left)(void*), void* left_ctx, void (*right)(void*), void* right_ctx);
 
-void karvo_blake3_update_parallel(blake3_hasher *self, const void *input, size_t input_len,
-                                  karvo_blake3_join_fn join);
+void karvo_blake3_update_parallel(blake3_hasher* self, const void* input, size_t input_len, karvo_blake3_join_fn join);
 
 /* Whether this processor runs the AVX2 (or wider) and SSE4.1 code paths; for tests. */
 int karvo_blake3_simd_degree(void);

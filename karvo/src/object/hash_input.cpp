@@ -19,7 +19,10 @@ HashInput HashInput::from_bytes(std::string bytes) {
 }
 
 HashInput::HashInput(HashInput&& other) noexcept
-    : kind_(other.kind_), fd_(other.fd_), length_(other.length_), bytes_(std::move(other.bytes_)),
+    : kind_(other.kind_),
+      fd_(other.fd_),
+      length_(other.length_),
+      bytes_(std::move(other.bytes_)),
       position_(other.position_) {
     other.fd_ = -1;
 }
@@ -49,7 +52,7 @@ Result<HashInput> open_input(const std::filesystem::path& path) {
     if (fd < 0) return fail_io(errno);
     HashInput input;
     input.fd_ = fd;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) return fail_io(errno);
     if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) >= kLargeFileThreshold) {
         input.kind_ = HashInput::Kind::LargeFile;
@@ -94,12 +97,12 @@ Result<ObjectId> hash_input(HashInput& input, std::string_view kind) {
             const std::string header = object_header(kind, input.length_);
             hasher.update(header.data(), header.size());
             std::uint64_t total = 0;
-            auto status = detail::read_all(input.fd_, header.size(), detail::kBlockSize,
-                                           [&](const char* data, std::size_t n) {
-                                               hasher.update_parallel(data, n);
-                                               total += n;
-                                               return Status{};
-                                           });
+            auto status =
+                detail::read_all(input.fd_, header.size(), detail::kBlockSize, [&](const char* data, std::size_t n) {
+                    hasher.update_parallel(data, n);
+                    total += n;
+                    return Status{};
+                });
             if (!status) return pass_error(status);
             if (total != input.length_) return std::unexpected(detail::changed_while_read());
             return hasher.finish();

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "base/logging.hpp"
-#include "karvo/object_store.hpp"
 #include "base/text.hpp"
+#include "karvo/object_store.hpp"
 
 namespace karvo {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "karvo/object_store.hpp"
 #include "base/text.hpp"
+#include "karvo/object_store.hpp"
 
 namespace karvo {
 namespace {
@@ -82,10 +82,9 @@ Result<std::filesystem::path> object_path(const std::filesystem::path& objects_d
     }
     const std::string_view dir = id_text.substr(0, 2);
     const std::string_view rest = id_text.substr(2);
-    const bool ascii_split = static_cast<unsigned char>(id_text[0]) < 0x80 &&
-                             static_cast<unsigned char>(id_text[1]) < 0x80;
-    const bool traversal = dir == ".." || rest == "." || rest == ".." ||
-                           id_text.find('/') != std::string_view::npos ||
+    const bool ascii_split =
+        static_cast<unsigned char>(id_text[0]) < 0x80 && static_cast<unsigned char>(id_text[1]) < 0x80;
+    const bool traversal = dir == ".." || rest == "." || rest == ".." || id_text.find('/') != std::string_view::npos ||
                            id_text.find('\0') != std::string_view::npos;
     if (!ascii_split || traversal) {
         return fail(ErrorCase::InvalidHashString, "not an object id: " + text::quoted(id_text));

@@ -20,8 +20,7 @@ bool is_damaged_object(const KarvoError& error) {
 }
 }  // namespace detail
 
-Result<std::string> read_object(const std::filesystem::path& object_file, std::string_view id,
-                                std::string_view kind) {
+Result<std::string> read_object(const std::filesystem::path& object_file, std::string_view id, std::string_view kind) {
     auto content = read_file_bytes(object_file);
     if (!content) return content;
     detail::Blake3 hasher;

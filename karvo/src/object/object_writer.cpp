@@ -21,7 +21,7 @@ constexpr mode_t kObjectMode = 0644;
 mode_t source_mode(const struct stat& st) { return 0600 | (st.st_mode & 0044); }
 
 bool entry_exists(const std::filesystem::path& path) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -31,7 +31,8 @@ bool entry_exists(const std::filesystem::path& path) {
 // subfolders, where no walk of the store looks, renamed into place.
 class TempObjectFile {
 public:
-    TempObjectFile(std::filesystem::path objects_dir, mode_t mode) : objects_dir_(std::move(objects_dir)), mode_(mode) {}
+    TempObjectFile(std::filesystem::path objects_dir, mode_t mode)
+        : objects_dir_(std::move(objects_dir)), mode_(mode) {}
     ~TempObjectFile() {
         if (!named_path_.empty() && !committed_) ::unlink(named_path_.c_str());
     }
@@ -130,7 +131,7 @@ bool same_stamp(const struct stat& a, const struct stat& b) {
 // last byte is read and before the object is named, so that a file written to meanwhile is read
 // again rather than recorded with a time that belongs to other bytes.
 Status still_as_read(int fd, const struct stat& before) {
-    struct stat after{};
+    struct stat after {};
     if (::fstat(fd, &after) != 0) return fail_io(errno);
     if (!same_stamp(before, after)) return std::unexpected(detail::changed_while_read());
     return {};
@@ -150,8 +151,10 @@ Result<HashedObject> store_regular_file(int fd, const struct stat& st, bool larg
     detail::Blake3 hasher;
     hasher.update(header.data(), header.size());
     auto feed = [&](const char* data, std::size_t n) {
-        if (large) hasher.update_parallel(data, n);
-        else hasher.update(data, n);
+        if (large)
+            hasher.update_parallel(data, n);
+        else
+            hasher.update(data, n);
     };
     const FileStamp stamp{length, st.st_mtim};
 
@@ -185,18 +188,19 @@ Result<HashedObject> store_regular_file(int fd, const struct stat& st, bool larg
     if (auto s = create_temp(temp, objects_dir); !s) return pass_error(s);
     std::uint64_t total = 0;
     std::uint64_t since_write_back = 0;
-    auto status = detail::read_all(fd, header.size(), detail::kBlockSize, [&](const char* data, std::size_t n) -> Status {
-        feed(data, n);
-        total += n;
-        if (auto s = file_io::write_all(temp.fd(), std::string_view(data, n)); !s) return s;
-        // A large file goes to the disk while the rest of it is still read and hashed.
-        since_write_back += n;
-        if (since_write_back >= kWriteBackStep) {
-            file_io::start_write_back(temp.fd());
-            since_write_back = 0;
-        }
-        return {};
-    });
+    auto status =
+        detail::read_all(fd, header.size(), detail::kBlockSize, [&](const char* data, std::size_t n) -> Status {
+            feed(data, n);
+            total += n;
+            if (auto s = file_io::write_all(temp.fd(), std::string_view(data, n)); !s) return s;
+            // A large file goes to the disk while the rest of it is still read and hashed.
+            since_write_back += n;
+            if (since_write_back >= kWriteBackStep) {
+                file_io::start_write_back(temp.fd());
+                since_write_back = 0;
+            }
+            return {};
+        });
     if (!status) return pass_error(status);
     if (total != length) return std::unexpected(detail::changed_while_read());
     if (auto s = still_as_read(fd, st); !s) return pass_error(s);
@@ -216,7 +220,7 @@ Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_
                                  const std::filesystem::path& objects_dir) {
     auto input = open_input(path);
     if (!input) return pass_error(input);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(input->fd_, &st) != 0) return fail_io(errno);
     if (!write || !S_ISREG(st.st_mode)) {
         auto id = hash_input(*input, kind);

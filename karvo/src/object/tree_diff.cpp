@@ -13,8 +13,8 @@ DiffStatus status_of_both(const ObjectRecord& first, const ObjectRecord& second)
 // `make` turns (status, first record or null, second record or null) into the stored value. Each
 // path is looked up once in the other map; no key set is copied.
 template <typename Value, typename Make>
-void compare_records(const PathMap<ObjectRecord>& first, const PathMap<ObjectRecord>& second,
-                     PathMap<Value>& out, Make make) {
+void compare_records(const PathMap<ObjectRecord>& first, const PathMap<ObjectRecord>& second, PathMap<Value>& out,
+                     Make make) {
     for (const auto& [path, record] : first) {
         const auto other = second.find(path);
         if (other == second.end()) {

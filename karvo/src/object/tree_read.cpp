@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "base/logging.hpp"
-#include "karvo/object_store.hpp"
 #include "base/text.hpp"
+#include "karvo/object_store.hpp"
 #include "karvo/tree.hpp"
 #include "object/tree_text.hpp"
 #include "utils/path_text.hpp"
@@ -42,9 +42,8 @@ Result<TreeEntries> read_tree_object(const std::filesystem::path& objects_dir, s
     return tree_text::parse(*content);
 }
 
-Status read_tree(const std::filesystem::path& objects_dir, const std::filesystem::path& folder,
-                 std::string_view id, PathMap<PathSet>& children, PathMap<ObjectRecord>& trees,
-                 PathMap<ObjectRecord>& blobs) {
+Status read_tree(const std::filesystem::path& objects_dir, const std::filesystem::path& folder, std::string_view id,
+                 PathMap<PathSet>& children, PathMap<ObjectRecord>& trees, PathMap<ObjectRecord>& blobs) {
     const std::string& root = folder.native();
     const auto root_name = path_text::file_name(root);
     if (!root_name || !text::is_valid_utf8(*root_name)) return fail(ErrorCase::InvalidTreePath);
@@ -64,8 +63,7 @@ Status read_tree(const std::filesystem::path& objects_dir, const std::filesystem
         if (!entries) return pass_error(entries);
         children[path].reserve(entries->trees.size() + entries->blobs.size());
         ids_on_stack.insert(folder_id);
-        stack.push_back(PendingFolder{std::move(path), std::move(name), std::move(folder_id),
-                                      std::move(*entries), 0});
+        stack.push_back(PendingFolder{std::move(path), std::move(name), std::move(folder_id), std::move(*entries), 0});
         return {};
     };
 

@@ -1,8 +1,8 @@
 #include "object/tree_text.hpp"
 
 #include "base/text.hpp"
-#include "utils/lines.hpp"
 #include "base/utf8.hpp"
+#include "utils/lines.hpp"
 
 namespace karvo::tree_text {
 namespace {
@@ -18,12 +18,10 @@ bool is_safe_name(std::string_view name) {
 }
 
 bool is_storable_name(std::string_view name) {
-    return is_safe_name(name) && name.find_first_of("\n\r") == std::string_view::npos &&
-           text::is_valid_utf8(name);
+    return is_safe_name(name) && name.find_first_of("\n\r") == std::string_view::npos && text::is_valid_utf8(name);
 }
 
-Result<std::string> build(std::span<const ObjectRecord* const> subfolders,
-                          std::span<const ObjectRecord* const> files) {
+Result<std::string> build(std::span<const ObjectRecord* const> subfolders, std::span<const ObjectRecord* const> files) {
     const std::size_t entry_count = subfolders.size() + files.size();
     std::string out;
     std::size_t written = 0;

@@ -23,8 +23,7 @@ bool is_storable_name(std::string_view name);
 // The text of one folder from its subfolder and file entries, each group already in path order.
 // Entries without an id are not written but still count for the line feeds. A written name that
 // cannot be stored fails with `InvalidTreePath`.
-Result<std::string> build(std::span<const ObjectRecord* const> subfolders,
-                          std::span<const ObjectRecord* const> files);
+Result<std::string> build(std::span<const ObjectRecord* const> subfolders, std::span<const ObjectRecord* const> files);
 
 // The records of a tree text (valid UTF-8); `FailedToParseObjectRecord` for a malformed line.
 Result<TreeEntries> parse(std::string_view text);

@@ -14,8 +14,8 @@
 #include <absl/hash/hash.h>
 
 #include "base/logging.hpp"
-#include "karvo/object_store.hpp"
 #include "base/text.hpp"
+#include "karvo/object_store.hpp"
 #include "karvo/tree.hpp"
 #include "object/tree_text.hpp"
 
@@ -62,8 +62,7 @@ public:
             if (found->second == DT_REG) return DiskKind::RegularFile;
         }
         struct stat st {};
-        const int result =
-            fd_ >= 0 && !name.empty() ? ::fstatat(fd_, name.data(), &st, 0) : ::stat(child.c_str(), &st);
+        const int result = fd_ >= 0 && !name.empty() ? ::fstatat(fd_, name.data(), &st, 0) : ::stat(child.c_str(), &st);
         return result == 0 ? kind_of(st) : DiskKind::Other;
     }
 
@@ -126,7 +125,8 @@ Result<std::string> store_tree_text(std::string text, const std::filesystem::pat
 
 // The text of one folder from the map's records of its children, each child asked what it is on
 // disk now, and stored as a tree object; the id of that object.
-Result<std::string> write_tree(const TreeMap& tree_map, const TreePath& folder, const std::filesystem::path& objects_dir) {
+Result<std::string> write_tree(const TreeMap& tree_map, const TreePath& folder,
+                               const std::filesystem::path& objects_dir) {
     static const PathSet no_children;
     const auto listed = tree_map.children.find(folder);
     const PathSet& children = listed == tree_map.children.end() ? no_children : listed->second;
@@ -170,7 +170,8 @@ Status write_trees(TreeMap& tree_map, const std::filesystem::path& objects_dir) 
     }
     for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
         auto& folders = level->second;
-        std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return path_less(a.first, b.first); });
+        std::sort(folders.begin(), folders.end(),
+                  [](const auto& a, const auto& b) { return path_less(a.first, b.first); });
         std::vector<Result<std::string>> ids(folders.size(), fail(ErrorCase::Unknown));
         oneapi::tbb::parallel_for(std::size_t{0}, folders.size(), [&](std::size_t i) {
             ids[i] = write_tree(tree_map, *folders[i].first, objects_dir);

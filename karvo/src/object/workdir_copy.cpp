@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
+#include "base/logging.hpp"
 #include "karvo/atomic_file.hpp"
 #include "karvo/diff.hpp"
-#include "base/logging.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "object/blake3_hasher.hpp"
@@ -27,12 +27,15 @@ Status copy_checked(int from, std::uint64_t length, std::string_view id, int to)
     const std::string header = object_header(kBlob, length);
     hasher.update(header.data(), header.size());
     std::uint64_t total = 0;
-    auto status = detail::read_all(from, header.size(), detail::kBlockSize, [&](const char* data, std::size_t n) -> Status {
-        if (n >= kLargeFileThreshold) hasher.update_parallel(data, n);
-        else hasher.update(data, n);
-        total += n;
-        return file_io::write_all(to, std::string_view(data, n));
-    });
+    auto status =
+        detail::read_all(from, header.size(), detail::kBlockSize, [&](const char* data, std::size_t n) -> Status {
+            if (n >= kLargeFileThreshold)
+                hasher.update_parallel(data, n);
+            else
+                hasher.update(data, n);
+            total += n;
+            return file_io::write_all(to, std::string_view(data, n));
+        });
     if (!status) return status;
     if (total != length || id_to_hex(hasher.finish()) != id) return std::unexpected(detail::damaged_object(id));
     return {};
@@ -72,8 +75,8 @@ Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path&
         ::unlink(temp.c_str());
         return fail_io(code);
     };
-    if (auto copied = copy_checked(source.get(), static_cast<std::uint64_t>(source_stat.st_size), *record.hash,
-                                   copy.get());
+    if (auto copied =
+            copy_checked(source.get(), static_cast<std::uint64_t>(source_stat.st_size), *record.hash, copy.get());
         !copied) {
         ::unlink(temp.c_str());
         return copied;

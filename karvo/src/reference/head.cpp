@@ -1,10 +1,10 @@
 #include "karvo/head.hpp"
 
-#include "karvo/atomic_file.hpp"
 #include "base/logging.hpp"
+#include "base/text.hpp"
+#include "karvo/atomic_file.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
-#include "base/text.hpp"
 #include "utils/metadata_probe.hpp"
 #include "utils/read_file.hpp"
 

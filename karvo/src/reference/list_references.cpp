@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "base/logging.hpp"
+#include "base/text.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
-#include "base/text.hpp"
 
 namespace karvo {
 namespace {
@@ -71,7 +71,8 @@ std::vector<Reference> walk_references(const Repository& repo, bool check_target
             // The rest of this folder cannot be read; keep what was listed.
             const fs::path listed = entry.path().parent_path();
             folder = fs::directory_iterator();
-            if (!on_unreadable(Unreadable{listed, KarvoError::io(ec).diagnostic(), in_kind_folder(listed, refs, true), false})) {
+            if (!on_unreadable(
+                    Unreadable{listed, KarvoError::io(ec).diagnostic(), in_kind_folder(listed, refs, true), false})) {
                 return references;
             }
             ec.clear();
@@ -134,7 +135,8 @@ Result<std::vector<Reference>> read_references(const Repository& repo) {
     std::optional<Unreadable> hidden;
     auto references = walk_references(repo, true, [&](Unreadable unreadable) {
         if (!unreadable.hides_reference) {
-            if (unreadable.is_file) KARVO_WARN(kTarget, "failed to parse ref: {}", text::quoted(unreadable.path.native()));
+            if (unreadable.is_file)
+                KARVO_WARN(kTarget, "failed to parse ref: {}", text::quoted(unreadable.path.native()));
             return true;
         }
         hidden = std::move(unreadable);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/logging.hpp"
-#include "karvo/paths.hpp"
 #include "base/text.hpp"
+#include "karvo/paths.hpp"
 #include "utils/read_file.hpp"
 
 namespace karvo {
@@ -59,8 +59,8 @@ Result<Reference> parse_reference(const std::filesystem::path& file, const std::
 
     const auto file_names = path_names(file);
     const auto refs_names = path_names(refs_dir);
-    const bool under_refs = file_names.size() >= refs_names.size() &&
-                            std::equal(refs_names.begin(), refs_names.end(), file_names.begin());
+    const bool under_refs =
+        file_names.size() >= refs_names.size() && std::equal(refs_names.begin(), refs_names.end(), file_names.begin());
     if (!under_refs) {
         KARVO_ERROR(kTarget, "strip_prefix error: StripPrefixError {{ path: {}, prefix: {} }}",
                     text::quoted(file.native()), text::quoted(refs_dir.native()));
@@ -72,10 +72,14 @@ Result<Reference> parse_reference(const std::filesystem::path& file, const std::
     if (file_names.size() < kind_at + 2) return fail(ErrorCase::FailedToParseReference);
     RefType type;
     const std::string& kind = file_names[kind_at];
-    if (kind == paths::kLocalHeadsFolder) type = RefType::LocalHead;
-    else if (kind == paths::kRemotesFolder) type = RefType::RemoteRef;
-    else if (kind == paths::kTagsFolder) type = RefType::Tag;
-    else return fail(ErrorCase::FailedToParseReference);
+    if (kind == paths::kLocalHeadsFolder)
+        type = RefType::LocalHead;
+    else if (kind == paths::kRemotesFolder)
+        type = RefType::RemoteRef;
+    else if (kind == paths::kTagsFolder)
+        type = RefType::Tag;
+    else
+        return fail(ErrorCase::FailedToParseReference);
 
     std::string name;
     for (std::size_t i = kind_at + 1; i < file_names.size(); ++i) {

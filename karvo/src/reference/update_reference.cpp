@@ -4,11 +4,11 @@
 #include <string>
 #include <system_error>
 
-#include "karvo/atomic_file.hpp"
 #include "base/logging.hpp"
+#include "base/text.hpp"
+#include "karvo/atomic_file.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
-#include "base/text.hpp"
 #include "utils/metadata_probe.hpp"
 
 namespace karvo {
@@ -23,8 +23,7 @@ fs::path kind_folder(const Repository& repo, RefType type) {
 
 }  // namespace
 
-Status update_reference(const Repository& repo, RefType ref_type, std::string_view reference,
-                        std::string_view commit) {
+Status update_reference(const Repository& repo, RefType ref_type, std::string_view reference, std::string_view commit) {
     KARVO_SPAN(span, kTarget, "update_reference",
                {{"ref_type", std::string(ref_type_name(ref_type))},
                 {"reference", text::quoted(reference)},

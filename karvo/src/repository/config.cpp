@@ -2,13 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <toml++/toml.h>
 #include <cerrno>
 #include <system_error>
-#include <toml++/toml.h>
 
 #include "base/env.hpp"
-#include "karvo/open.hpp"
 #include "base/text.hpp"
+#include "karvo/open.hpp"
 #include "utils/file_io.hpp"
 #include "utils/read_file.hpp"
 
@@ -59,7 +59,7 @@ Result<Config> parse_config(std::string_view text) {
 Result<Config> load_config() {
     auto file = config_file_path();
     if (!file) return fail(file.error());
-    struct ::stat st{};
+    struct ::stat st {};
     if (::stat(file->c_str(), &st) != 0) {
         if (auto created = create_empty_config(*file); !created) return fail(created.error());
     }

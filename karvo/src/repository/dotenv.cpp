@@ -124,7 +124,7 @@ std::optional<std::filesystem::path> find_nearest(const std::filesystem::path& s
     std::filesystem::path folder = start;
     for (;;) {
         const std::filesystem::path candidate = folder / ".env";
-        struct ::stat st{};
+        struct ::stat st {};
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return candidate;
         std::filesystem::path parent = folder.parent_path();
         if (parent.empty() || parent == folder) return std::nullopt;

@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <system_error>
 
-#include "karvo/atomic_file.hpp"
-#include "repository/dotenv.hpp"
-#include "karvo/ignore.hpp"
 #include "base/logging.hpp"
+#include "karvo/atomic_file.hpp"
+#include "karvo/ignore.hpp"
 #include "karvo/marks.hpp"
 #include "karvo/open.hpp"
 #include "karvo/paths.hpp"
+#include "repository/dotenv.hpp"
 
 namespace karvo {
 namespace {
@@ -27,8 +27,7 @@ Status initialize_metadata(const Repository& repo) {
     if (auto s = create_folder(paths::metadata_dir(repo)); !s) return s;
     if (auto s = create_folder(paths::objects_dir(repo)); !s) return s;
     if (auto s = create_folder(paths::refs_dir(repo)); !s) return s;
-    return write_file_atomically(paths::ignore_file_path(repo), kDefaultIgnoreRules,
-                                 paths::metadata_temp_dir(repo));
+    return write_file_atomically(paths::ignore_file_path(repo), kDefaultIgnoreRules, paths::metadata_temp_dir(repo));
 }
 
 }  // namespace
@@ -43,7 +42,7 @@ Result<Repository> open_repository(const std::filesystem::path& path, bool initi
     if (!config) return fail(config.error());
 
     Repository repo{std::move(*config), path};
-    struct ::stat st{};
+    struct ::stat st {};
     // Any existing entry counts as present, whatever its kind; the marks step below reports a
     // metadata "folder" that is not one.
     if (::stat(metadata.c_str(), &st) != 0) {

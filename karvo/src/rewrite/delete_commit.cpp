@@ -3,15 +3,15 @@
 #include <chrono>
 #include <unordered_set>
 
+#include "base/logging.hpp"
+#include "base/text.hpp"
 #include "gc/collect.hpp"
 #include "karvo/head.hpp"
 #include "karvo/lock.hpp"
-#include "base/logging.hpp"
 #include "karvo/marks.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
 #include "karvo/rewrite.hpp"
-#include "base/text.hpp"
 #include "rewrite/leaf_name.hpp"
 #include "rewrite/log_forms.hpp"
 #include "rewrite/rebase_commits.hpp"
@@ -39,7 +39,7 @@ void keep_parents_as_leaves(const Repository& repo, const Commit& tip, const std
     for (const auto& reference : references) names.insert(reference.name);
     const auto heads = paths::local_heads_dir(repo);
     const auto taken = [&](const std::string& name) {
-        struct ::stat st{};
+        struct ::stat st {};
         return names.contains(name) || ::lstat((heads / name).c_str(), &st) == 0;
     };
     const auto seconds = unix_seconds_now();
@@ -83,8 +83,8 @@ Status delete_commit(const Repository& repo, const std::string& commit_hash) {
         for (const auto& child : start->children) {
             auto rebased = rewrite::rebase_commits(start->graph, start->child_index, child.hash, doomed.parents, repo);
             if (!rebased) return pass_error(rebased);
-            KARVO_DEBUG(kTarget, "{} changed to {} because of rebase, parents: {}", child.hash,
-                        (*rebased)[child.hash], rewrite::hash_list(doomed.parents));
+            KARVO_DEBUG(kTarget, "{} changed to {} because of rebase, parents: {}", child.hash, (*rebased)[child.hash],
+                        rewrite::hash_list(doomed.parents));
             table.merge(*rebased);
         }
         KARVO_TRACE(kTarget, "rebases done");

@@ -1,9 +1,9 @@
-#include "karvo/lock.hpp"
 #include "base/logging.hpp"
+#include "base/text.hpp"
+#include "karvo/lock.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
 #include "karvo/rewrite.hpp"
-#include "base/text.hpp"
 #include "rewrite/log_forms.hpp"
 #include "rewrite/rebase_commits.hpp"
 #include "rewrite/rewrite_check.hpp"
@@ -34,8 +34,8 @@ Status edit_commit(const Repository& repo, const std::string& commit_hash, const
         return checked;
     }
 
-    auto edited = Commit::hash_object(old.tree, old.parents, old.time, old.author, new_message,
-                                      paths::objects_dir(repo), true);
+    auto edited =
+        Commit::hash_object(old.tree, old.parents, old.time, old.author, new_message, paths::objects_dir(repo), true);
     if (!edited) return pass_error(edited);
     // A message that differs from the stored one only by the line feed the writer adds gives the very
     // same commit text, already stored: the commit stays what it is.

@@ -1,10 +1,10 @@
 #include <unordered_set>
 
 #include "base/logging.hpp"
+#include "base/text.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
 #include "karvo/rewrite.hpp"
-#include "base/text.hpp"
 #include "rewrite/log_forms.hpp"
 #include "rewrite/rebase_commits.hpp"
 #include "rewrite/rewrite_check.hpp"

@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/logging.hpp"
 #include "karvo/atomic_file.hpp"
 #include "karvo/head.hpp"
-#include "base/logging.hpp"
 #include "karvo/marks.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
@@ -53,7 +53,8 @@ Result<RewriteJournal> parse_journal(const std::string& text) {
     try {
         const json value = json::parse(text);
         RewriteJournal journal;
-        for (const auto& reference : value.at("references")) journal.references.push_back(reference_from_json(reference));
+        for (const auto& reference : value.at("references"))
+            journal.references.push_back(reference_from_json(reference));
         for (const auto& reference : value.at("deleted_references")) {
             journal.deleted_references.push_back(reference_from_json(reference));
         }
@@ -74,7 +75,8 @@ Result<RewriteJournal> parse_journal(const std::string& text) {
 // already be gone.
 Status apply(const Repository& repo, const RewriteJournal& journal) {
     for (const auto& reference : journal.references) {
-        if (auto moved = update_reference(repo, reference.ref_type, reference.name, reference.target); !moved) return moved;
+        if (auto moved = update_reference(repo, reference.ref_type, reference.name, reference.target); !moved)
+            return moved;
     }
     if (journal.head) {
         if (auto set = set_head(repo, *journal.head); !set) return set;
@@ -162,7 +164,7 @@ Status carry_out(const Repository& repo, const RewriteJournal& journal) {
 
 Status complete_pending_rewrite(const Repository& repo) {
     const auto path = paths::rewrite_journal_path(repo);
-    struct ::stat st{};
+    struct ::stat st {};
     if (::lstat(path.c_str(), &st) != 0) return {};
     auto text = read_file_utf8(path);
     if (!text) return pass_error(text);

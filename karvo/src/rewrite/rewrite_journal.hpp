@@ -18,13 +18,13 @@
 namespace karvo::rewrite {
 
 struct RewriteJournal {
-    std::vector<Reference> references;          // written with these targets (created when missing)
-    std::optional<std::string> head;            // the head file's new reference name
-    std::optional<std::string> active_commit;   // the active commit's new id
+    std::vector<Reference> references;                       // written with these targets (created when missing)
+    std::optional<std::string> head;                         // the head file's new reference name
+    std::optional<std::string> active_commit;                // the active commit's new id
     std::vector<std::pair<std::string, std::string>> marks;  // commit -> name of the mark it gets
-    std::vector<std::string> unmarked;          // commits whose mark goes
-    std::vector<Reference> deleted_references;  // removed when still present
-    std::vector<std::string> removed_objects;   // commit objects removed last
+    std::vector<std::string> unmarked;                       // commits whose mark goes
+    std::vector<Reference> deleted_references;               // removed when still present
+    std::vector<std::string> removed_objects;                // commit objects removed last
 };
 
 // What follows from replacing each commit of `table` by its copy, and from taking `removed` out of

@@ -12,12 +12,12 @@
 #include <cstring>
 #include <vector>
 
-#include "karvo/ignore.hpp"
 #include "base/logging.hpp"
+#include "base/text.hpp"
+#include "karvo/ignore.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
-#include "base/text.hpp"
 #include "utils/path_text.hpp"
 
 namespace karvo {
@@ -99,9 +99,7 @@ public:
                     case Found::Kind::WalkError:
                         KARVO_ERROR(kObjectTarget, "Error while walking dir: {}", f.detail);
                         continue;
-                    case Found::Kind::BadName:
-                        unrecordable.push_back(std::move(f.key));
-                        continue;
+                    case Found::Kind::BadName: unrecordable.push_back(std::move(f.key)); continue;
                     default: break;
                 }
                 if (children == nullptr) children = &map.children[listing.folder];
@@ -140,7 +138,9 @@ private:
             errno = 0;
             const dirent* d = ::readdir(dir);
             if (d == nullptr) {
-                if (errno != 0) listing.entries.push_back({Found::Kind::WalkError, {}, walk_error(listing.folder, errno), {}, false});
+                if (errno != 0)
+                    listing.entries.push_back(
+                        {Found::Kind::WalkError, {}, walk_error(listing.folder, errno), {}, false});
                 break;
             }
             const std::string_view name = d->d_name;
@@ -149,16 +149,22 @@ private:
             if (paths::is_workdir_temp_name(name)) continue;
 
             unsigned char type = d->d_type;
-            struct ::stat st{};
+            struct ::stat st {};
             bool have_stat = false;
             if (type == DT_UNKNOWN) {
                 if (::fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                    listing.entries.push_back(
-                        {Found::Kind::WalkError, {}, walk_error(tree_child_path(listing.folder, name), errno), {}, false});
+                    listing.entries.push_back({Found::Kind::WalkError,
+                                               {},
+                                               walk_error(tree_child_path(listing.folder, name), errno),
+                                               {},
+                                               false});
                     continue;
                 }
                 have_stat = true;
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
+                type = S_ISDIR(st.st_mode)   ? DT_DIR
+                       : S_ISREG(st.st_mode) ? DT_REG
+                       : S_ISLNK(st.st_mode) ? DT_LNK
+                                             : DT_FIFO;
             }
             if (type == DT_LNK || (type != DT_DIR && type != DT_REG)) {
                 std::string relative = top ? std::string(name) : relative_folder + "/" + std::string(name);
@@ -259,7 +265,7 @@ Result<TreeMap> scan_workdir(const Repository& repo, const std::function<void()>
         KARVO_WARN(kIndexTarget, "index dropped, every file is hashed: {}", index.error().diagnostic());
         return Scanner(repo, IndexMap{}, INT64_MIN, true).run(meanwhile);
     }
-    struct ::stat index_stat{};
+    struct ::stat index_stat {};
     const std::int64_t index_second =
         ::stat(paths::index_path(repo).c_str(), &index_stat) == 0 ? modification_second(index_stat) : INT64_MIN;
     const IndexMap lookup = entries_to_map(std::move(index->entries));
@@ -269,7 +275,7 @@ Result<TreeMap> scan_workdir(const Repository& repo, const std::function<void()>
 
 bool entry_unchanged(const Entry& entry, const std::filesystem::path& workdir) {
     const std::filesystem::path full = workdir / entry.path;
-    struct ::stat st{};
+    struct ::stat st {};
     if (::stat(full.c_str(), &st) != 0) return false;
     return unchanged(entry, st);
 }

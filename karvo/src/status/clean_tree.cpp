@@ -8,8 +8,8 @@
 #include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <memory>
 #include <string>
@@ -17,12 +17,12 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include "base/text.hpp"
 #include "index/index_reader.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
-#include "base/text.hpp"
 #include "karvo/tree.hpp"
 #include "status/clean_tree.hpp"
 #include "utils/file_io.hpp"
@@ -37,13 +37,14 @@ class FileBytes {
 public:
     explicit FileBytes(const std::filesystem::path& path) {
         auto file = file_io::open_file(path, O_RDONLY | O_CLOEXEC);
-        struct ::stat st{};
+        struct ::stat st {};
         if (!file || ::fstat(file->get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
         // One byte more than the size taken: filling it means the file grew, and then the full
         // reader decides.
         capacity_ = static_cast<std::size_t>(st.st_size) + 1;
         modification_second_ = st.st_mtim.tv_sec;
-        void* data = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        void* data =
+            ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (data == MAP_FAILED) return;
         data_ = static_cast<char*>(data);
         std::size_t length = 0;
@@ -231,7 +232,7 @@ private:
             if (paths::is_workdir_temp_name(name)) continue;
 
             unsigned char type = d->d_type;
-            struct ::stat st{};
+            struct ::stat st {};
             bool have_stat = false;
             if (type == DT_UNKNOWN) {
                 if (::fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -1,15 +1,15 @@
 #include <sys/stat.h>
 
+#include "base/logging.hpp"
+#include "base/text.hpp"
 #include "karvo/commit_graph.hpp"
 #include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/lock.hpp"
-#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
 #include "karvo/status.hpp"
-#include "base/text.hpp"
 #include "status/clean_tree.hpp"
 #include "status/status_format.hpp"
 
@@ -21,7 +21,7 @@ enum class KindNow { Missing, RegularFile, Folder, Other };
 
 // What the path is on disk at the moment of the question, links followed.
 KindNow kind_now(const TreePath& path) {
-    struct ::stat st{};
+    struct ::stat st {};
     if (::stat(path.c_str(), &st) != 0) return KindNow::Missing;
     if (S_ISREG(st.st_mode)) return KindNow::RegularFile;
     if (S_ISDIR(st.st_mode)) return KindNow::Folder;
@@ -68,8 +68,8 @@ Result<WorkdirStatus> scan_and_compare(const Repository& repo, Compare compare,
             return;
         }
         TreeMap tree;
-        auto read = read_tree(paths::objects_dir(repo), repo.workdir, (*active.commit)->tree, tree.children,
-                              tree.trees, tree.blobs);
+        auto read = read_tree(paths::objects_dir(repo), repo.workdir, (*active.commit)->tree, tree.children, tree.trees,
+                              tree.blobs);
         committed = read ? Result<TreeMap>(std::move(tree)) : std::unexpected(std::move(read.error()));
     });
     if (!scan) return pass_error(scan);
@@ -116,9 +116,7 @@ Result<WorkdirStatus> changes_or_clean(const Repository& repo) {
 
 Result<WorkdirStatus> workdir_status(const Repository& repo) { return scan_and_compare(repo, diff_tree_maps); }
 
-Result<WorkdirStatus> workdir_changes(const Repository& repo) {
-    return scan_and_compare(repo, diff_tree_map_changes);
-}
+Result<WorkdirStatus> workdir_changes(const Repository& repo) { return scan_and_compare(repo, diff_tree_map_changes); }
 
 bool changed_file_filter(const TreePath& path, DiffStatus status) {
     if (kind_now(path) == KindNow::RegularFile) return status != DiffStatus::Unchanged;
@@ -151,7 +149,7 @@ Result<Changes> need_commit(const Repository& repo) {
     // The debug line shows every path, Unchanged ones too; without it the changes are enough, and a
     // provably clean tree needs not even those (unless the scan's lines are to be seen).
     const bool every_path_shown = log::enabled(log::Level::Debug, kTarget);
-    auto status = every_path_shown   ? workdir_status(repo)
+    auto status = every_path_shown     ? workdir_status(repo)
                   : scan_lines_shown() ? workdir_changes(repo)
                                        : changes_or_clean(repo);
     if (!status) return pass_error(status);

@@ -7,16 +7,16 @@
 #include <cstring>
 #include <optional>
 
+#include "base/logging.hpp"
+#include "base/text.hpp"
 #include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"
 #include "karvo/lock.hpp"
-#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
 #include "karvo/switch.hpp"
-#include "base/text.hpp"
 #include "switch/index_withdrawal.hpp"
 #include "switch/switch_plan.hpp"
 
@@ -35,7 +35,7 @@ KarvoError path_failure(const TreePath& path, int code) {
 Status remove_what_the_target_lacks(const switching::SwitchPlan& plan) {
     for (const TreePath& path : plan.removals) {
         if (plan.kept_folders.contains(path)) continue;
-        struct ::stat st{};
+        struct ::stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
             if (::rmdir(path.c_str()) == 0 || errno == ENOENT) continue;
@@ -67,7 +67,7 @@ Status write_files(const switching::SwitchPlan& plan, const TreeMap& target, con
     std::vector<std::optional<KarvoError>> errors(plan.writes.size());
     oneapi::tbb::parallel_for(std::size_t{0}, plan.writes.size(), [&](std::size_t i) {
         const TreePath& path = plan.writes[i];
-        struct ::stat st{};
+        struct ::stat st {};
         // An emptied folder where the target has a file.
         if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::rmdir(path.c_str()) != 0) {
             errors[i] = path_failure(path, errno);

@@ -95,7 +95,7 @@ public:
 
     // `path` will be replaced or removed (it may also be missing now).
     Status check_replaceable(const TreePath& path) {
-        struct ::stat st{};
+        struct ::stat st {};
         if (::lstat(path.c_str(), &st) == 0) {
             if (S_ISLNK(st.st_mode)) return refuse(path);
             if (is_frozen(path)) return refuse(path);
@@ -105,7 +105,7 @@ public:
 
     // `path` will be a folder of the target: a folder there now, or one made after the removals.
     Status check_folder(const TreePath& path) {
-        struct ::stat st{};
+        struct ::stat st {};
         if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !removed_.contains(path)) return refuse(path);
         return check_folders_above(path);
     }
@@ -128,7 +128,7 @@ private:
     }
 
     Status check_folder_chain(std::string_view folder) {
-        struct ::stat st{};
+        struct ::stat st {};
         if (::lstat(std::string(folder).c_str(), &st) != 0) {
             // Not there yet: it is made by the switch, inside its own parent.
             if (path_text::equal(folder, workdir_)) return refuse(folder);
@@ -212,7 +212,7 @@ Status check_plan(const Repository& repo, const SwitchPlan& plan, const TreeMap&
         if (!record.hash) return fail(ErrorCase::ObjectHashIsNone);
         auto object = object_path(objects, *record.hash);
         if (!object) return pass_error(object);
-        struct ::stat st{};
+        struct ::stat st {};
         if (::stat(object->c_str(), &st) != 0) return fail_io(errno);
     }
     return {};

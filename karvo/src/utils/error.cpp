@@ -88,11 +88,11 @@ std::string_view errno_kind(int code) {
 
 std::string_view error_case_name(ErrorCase c) { return info(c).name; }
 
-std::string os_error_text(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
-
-IoError IoError::from_errno(int code) {
-    return IoError{code, std::string(errno_kind(code)), std::strerror(code)};
+std::string os_error_text(int code) {
+    return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
+
+IoError IoError::from_errno(int code) { return IoError{code, std::string(errno_kind(code)), std::strerror(code)}; }
 
 IoError IoError::from_error_code(const std::error_code& ec) {
     if (ec.category() == std::system_category() || ec.category() == std::generic_category()) {
@@ -107,8 +107,7 @@ IoError IoError::custom(std::string kind, std::string message) {
 
 std::string IoError::diagnostic() const {
     if (code != 0) {
-        return "Os { code: " + std::to_string(code) + ", kind: " + kind +
-               ", message: " + text::quoted(message) + " }";
+        return "Os { code: " + std::to_string(code) + ", kind: " + kind + ", message: " + text::quoted(message) + " }";
     }
     return "Custom { kind: " + kind + ", error: " + text::quoted(message) + " }";
 }

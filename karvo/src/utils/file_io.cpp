@@ -50,9 +50,7 @@ Verdict next_call(bool moves_bytes) {
     const std::uint64_t nth = faults::armed_nth;
     if (number < nth) return {};
     switch (faults::armed_fault.load()) {
-        case Fault::NoSpace:
-            faults::struck = true;
-            return {ENOSPC, false};
+        case Fault::NoSpace: faults::struck = true; return {ENOSPC, false};
         case Fault::IoError:
             if (number != nth) return {};
             faults::struck = true;

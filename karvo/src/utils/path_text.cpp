@@ -46,7 +46,8 @@ bool order_less(std::string_view a, std::string_view b) {
     // components, so only the components from there on need comparing (usually the last one).
     const std::size_t common = static_cast<std::size_t>(
         std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin())
-            .first - a.begin());
+            .first -
+        a.begin());
     const std::size_t separator = common == 0 ? std::string_view::npos : a.rfind(kSeparator, common - 1);
     const bool from_start = separator == std::string_view::npos;
     ComponentCursor ca = from_start ? ComponentCursor(a) : ComponentCursor(a, separator + 1);

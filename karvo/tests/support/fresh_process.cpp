@@ -85,8 +85,7 @@ ChildOutcome FreshProcess::wait() {
         outcome.output.append(buffer, static_cast<std::size_t>(n));
     }
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     pid_ = -1;
     outcome.exited = WIFEXITED(status);
     if (outcome.exited) outcome.exit_code = WEXITSTATUS(status);

@@ -17,7 +17,7 @@ struct ChildOutcome {
     bool exited = false;  // ended through exit, not a signal
     int exit_code = -1;
     int signal = 0;
-    std::string output;   // what the child passed to write_child_output
+    std::string output;  // what the child passed to write_child_output
     // "exited with N", "hung (alarm)" or "killed by signal <name>".
     std::string description() const;
     // Exited with 0 and its test passed.

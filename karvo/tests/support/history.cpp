@@ -24,9 +24,7 @@ void must(const Status& status, const char* what) {
     if (!status) throw std::runtime_error(std::string(what) + ": " + status.error().diagnostic());
 }
 
-bool is_metadata(const fs::path& path, const Repository& repo) {
-    return path == paths::metadata_dir(repo);
-}
+bool is_metadata(const fs::path& path, const Repository& repo) { return path == paths::metadata_dir(repo); }
 
 }  // namespace
 
@@ -52,7 +50,8 @@ Files read_files(const Repository& repo) {
             it.disable_recursion_pending();
             continue;
         }
-        if (it->is_regular_file()) files[fs::relative(it->path(), repo.workdir).generic_string()] = read_file(it->path());
+        if (it->is_regular_file())
+            files[fs::relative(it->path(), repo.workdir).generic_string()] = read_file(it->path());
     }
     return files;
 }

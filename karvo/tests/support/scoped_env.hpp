@@ -18,8 +18,10 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
     ~ScopedEnv() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) env::set(it->first, *it->second);
-            else env::unset(it->first);
+            if (it->second)
+                env::set(it->first, *it->second);
+            else
+                env::unset(it->first);
         }
     }
     void set(const std::string& name, const std::string& value) {
@@ -28,8 +30,10 @@ public:
     }
     // Sets the variable, or unsets it for nullopt.
     void put(const std::string& name, const std::optional<std::string>& value) {
-        if (value) set(name, *value);
-        else unset(name);
+        if (value)
+            set(name, *value);
+        else
+            unset(name);
     }
     void unset(const std::string& name) {
         remember(name);

@@ -32,15 +32,17 @@ void TestRepository::remove(std::string_view relative) const { std::filesystem::
 
 std::map<std::string, std::string> folder_snapshot(const std::filesystem::path& root) {
     std::map<std::string, std::string> snapshot;
-    for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator();
-         ++it) {
+    for (auto it = std::filesystem::recursive_directory_iterator(root);
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
         const auto relative = std::filesystem::relative(it->path(), root).string();
         if (relative == ".karvo") {
             it.disable_recursion_pending();
             continue;
         }
-        if (it->is_directory()) snapshot[relative] = "<dir>";
-        else if (it->is_regular_file()) snapshot[relative] = read_file(it->path());
+        if (it->is_directory())
+            snapshot[relative] = "<dir>";
+        else if (it->is_regular_file())
+            snapshot[relative] = read_file(it->path());
     }
     return snapshot;
 }

@@ -48,8 +48,10 @@ public:
 
 private:
     static void restore(const char* name, const std::optional<std::string>& value) {
-        if (value) env::set(name, *value);
-        else env::unset(name);
+        if (value)
+            env::set(name, *value);
+        else
+            env::unset(name);
     }
     fs::path root_;
 };

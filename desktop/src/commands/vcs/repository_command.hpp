@@ -10,12 +10,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/logging.hpp"
+#include "base/text.hpp"
 #include "commands/vcs/projects/modified_flag.hpp"
 #include "karvo/error.hpp"
-#include "base/logging.hpp"
 #include "karvo/open.hpp"
 #include "karvo/repository.hpp"
-#include "base/text.hpp"
 
 namespace tembrivol::commands {
 
@@ -40,9 +40,8 @@ struct IgnoreOutcome {
 // Runs `operation(repository)` in the common order and returns its result, or the opening's
 // failure. `observe(result)` runs after the error record, still inside the logging set-up.
 template <class Operation, class Observe = IgnoreOutcome>
-auto run_repository_command(const RepositoryCommandSteps& steps, const std::string& directory,
-                            Operation&& operation, Observe&& observe = {})
-    -> std::invoke_result_t<Operation, const karvo::Repository&> {
+auto run_repository_command(const RepositoryCommandSteps& steps, const std::string& directory, Operation&& operation,
+                            Observe&& observe = {}) -> std::invoke_result_t<Operation, const karvo::Repository&> {
     auto repository = karvo::open_repository(directory, false);
     if (!repository) return karvo::pass_error(repository);
 

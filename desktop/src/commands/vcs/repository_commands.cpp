@@ -18,9 +18,9 @@
 namespace tembrivol::commands {
 namespace {
 
-using nlohmann::json;
 using karvo::Repository;
 using karvo::Result;
+using nlohmann::json;
 
 constexpr RepositoryCommandSteps kOpenRepository{.name = "open_repository", .logs = false};
 constexpr RepositoryCommandSteps kNeedCommit{.name = "need_commit", .error_record = "need_commit error: "};
@@ -93,9 +93,8 @@ CommandAnswer AppCommandBodies::initialize_repository(const std::string& directo
 }
 
 CommandAnswer AppCommandBodies::open_repository(const std::string& directory) {
-    return answer(run_repository_command(kOpenRepository, directory, [](const Repository&) -> karvo::Status {
-        return {};
-    }));
+    return answer(
+        run_repository_command(kOpenRepository, directory, [](const Repository&) -> karvo::Status { return {}; }));
 }
 
 CommandAnswer AppCommandBodies::need_commit(const std::string& directory) {
@@ -107,8 +106,7 @@ CommandAnswer AppCommandBodies::commit(const std::string& directory, const std::
                                        const std::string& author) {
     return answer(
         run_repository_command(
-            kCommit, directory,
-            [&](const Repository& repo) { return karvo::create_commit(repo, message, author); },
+            kCommit, directory, [&](const Repository& repo) { return karvo::create_commit(repo, message, author); },
             [&](const Result<std::string>& outcome) {
                 KARVO_DEBUG(kVcsLogTarget, "commit result: {}{}", directory, outcome_diagnostic(outcome));
             }),
@@ -116,9 +114,8 @@ CommandAnswer AppCommandBodies::commit(const std::string& directory, const std::
 }
 
 CommandAnswer AppCommandBodies::delete_commit(const std::string& directory, const std::string& commit_hash) {
-    return answer(run_repository_command(kDeleteCommit, directory, [&](const Repository& repo) {
-        return karvo::delete_commit(repo, commit_hash);
-    }));
+    return answer(run_repository_command(
+        kDeleteCommit, directory, [&](const Repository& repo) { return karvo::delete_commit(repo, commit_hash); }));
 }
 
 CommandAnswer AppCommandBodies::edit_commit(const std::string& directory, const std::string& commit_hash,
@@ -129,24 +126,22 @@ CommandAnswer AppCommandBodies::edit_commit(const std::string& directory, const 
 }
 
 CommandAnswer AppCommandBodies::switch_commit(const std::string& directory, const std::string& commit_hash) {
-    return answer(run_repository_command(kSwitchCommit, directory, [&](const Repository& repo) {
-        return karvo::switch_commit(repo, commit_hash);
-    }));
+    return answer(run_repository_command(
+        kSwitchCommit, directory, [&](const Repository& repo) { return karvo::switch_commit(repo, commit_hash); }));
 }
 
 CommandAnswer AppCommandBodies::diff_commits(const std::string& directory, const std::string& source_commit,
                                              const std::string& target_commit) {
-    return answer(run_repository_command(kDiffCommits, directory,
-                                         [&](const Repository& repo) {
-                                             return karvo::diff_commits(repo, source_commit, target_commit);
-                                         }),
+    return answer(run_repository_command(
+                      kDiffCommits, directory,
+                      [&](const Repository& repo) { return karvo::diff_commits(repo, source_commit, target_commit); }),
                   [](karvo::DiffMap diffs) { return comparison_answer_json(diffs); });
 }
 
 CommandAnswer AppCommandBodies::get_commits(const std::string& directory) {
-    return answer(run_repository_command(kGetCommits, directory,
-                                         [](const Repository& repo) { return karvo::get_commits(repo); }),
-                  [](std::vector<karvo::Commit> commits) -> TextResult<json> { return commits_json(commits); });
+    return answer(
+        run_repository_command(kGetCommits, directory, [](const Repository& repo) { return karvo::get_commits(repo); }),
+        [](std::vector<karvo::Commit> commits) -> TextResult<json> { return commits_json(commits); });
 }
 
 CommandAnswer AppCommandBodies::get_active_commit(const std::string& directory) {
@@ -199,7 +194,8 @@ CommandAnswer AppCommandBodies::update_ignore(const std::vector<std::string>& di
     std::string failures;
     for (const std::string& directory : directories) {
         auto repository = karvo::open_repository(directory, false);
-        auto updated = repository ? karvo::update_ignore(*repository, rules) : karvo::Status(std::unexpected(repository.error()));
+        auto updated =
+            repository ? karvo::update_ignore(*repository, rules) : karvo::Status(std::unexpected(repository.error()));
         if (updated) continue;
         if (!failures.empty()) failures += '\n';
         failures += updated.error().display();

@@ -6,16 +6,16 @@
 
 #include <cerrno>
 
+#include "base/logging.hpp"
 #include "commands/folder_text.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
-#include "base/logging.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/repository.hpp"
 
 namespace tembrivol::commands {
 
 std::optional<std::uint64_t> modified_time_secs(const std::filesystem::path& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || st.st_mtim.tv_sec < 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_mtim.tv_sec);
 }
@@ -31,7 +31,7 @@ std::expected<std::filesystem::path, karvo::IoError> modified_flag_file(const st
     // Taken before the flag is created inside the folder, which would move the folder's time.
     const std::optional<std::uint64_t> folder_time = modified_time_secs(karvo::paths::metadata_dir(project));
 
-    struct stat st{};
+    struct stat st {};
     if (::lstat(flag.c_str(), &st) == 0) return flag;
     const int fd = ::open(flag.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return std::unexpected(karvo::IoError::from_errno(errno));

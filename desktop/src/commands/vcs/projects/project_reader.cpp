@@ -6,11 +6,11 @@
 
 #include <cerrno>
 
+#include "base/logging.hpp"
+#include "base/text.hpp"
 #include "commands/folder_text.hpp"
 #include "commands/vcs/projects/modified_flag.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
-#include "base/logging.hpp"
-#include "base/text.hpp"
 
 namespace tembrivol::commands {
 namespace {
@@ -39,7 +39,7 @@ std::expected<std::string, int> read_whole_file(const std::filesystem::path& pat
 }  // namespace
 
 TextResult<ProjectOriginFile> read_origin_file(const std::filesystem::path& origin_file) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(origin_file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail_text(kNotAFile);
     auto content = read_whole_file(origin_file);
     if (!content) return fail_text(os_error_text(content.error()));
@@ -55,11 +55,10 @@ TextResult<Project> read_project(const std::filesystem::path& origin_file) {
 
     Project project;
     project.id = std::move(id);
-    struct stat st{};
+    struct stat st {};
     // A location that is not absolute names no folder of its own; asking would answer for a folder
     // relative to wherever the process runs.
-    project.location_existing =
-        is_absolute_folder_text(origin->location) && ::stat(origin->location.c_str(), &st) == 0;
+    project.location_existing = is_absolute_folder_text(origin->location) && ::stat(origin->location.c_str(), &st) == 0;
     if (auto flag = modified_flag_file(origin->location)) {
         project.last_modified = modified_time_secs(*flag);
     } else {

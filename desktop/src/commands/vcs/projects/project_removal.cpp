@@ -5,12 +5,12 @@
 
 #include <cerrno>
 
+#include "base/logging.hpp"
+#include "base/text.hpp"
 #include "commands/folder_text.hpp"
 #include "commands/vcs/projects/project_reader.hpp"
 #include "commands/vcs/projects/registry_paths.hpp"
-#include "base/logging.hpp"
 #include "karvo/paths.hpp"
-#include "base/text.hpp"
 
 namespace tembrivol::commands {
 namespace {
@@ -22,7 +22,7 @@ struct FolderIdentity {
 };
 
 std::optional<FolderIdentity> identity_of(const std::string& location) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(location.c_str(), &st) != 0) return std::nullopt;
     return FolderIdentity{st.st_dev, st.st_ino};
 }
@@ -65,7 +65,7 @@ TextResult<void> remove_project(const std::filesystem::path& app_data_dir, std::
         keep_history = *shared;
     }
 
-    struct stat st{};
+    struct stat st {};
     if (::lstat(origin_file.c_str(), &st) == 0 && ::unlink(origin_file.c_str()) != 0) {
         return fail_text(os_error_text(errno));
     }

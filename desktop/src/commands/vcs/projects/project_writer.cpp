@@ -15,7 +15,7 @@ TextResult<std::string> add_project_origin_file(const std::filesystem::path& app
                                                 const std::optional<std::string>& name) {
     std::string id = project_id(location);
     const std::filesystem::path path = projects_dir(app_data_dir) / id;
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) return fail_text(kAlreadyLinked);
 
     auto text = origin_file_text(ProjectOriginFile{.location = location, .name = name, .description = ""});

@@ -1,8 +1,8 @@
 #include "commands/vcs/projects/registry_paths.hpp"
 
+#include "base/text.hpp"
 #include "commands/app_dirs.hpp"
 #include "karvo/digest.hpp"
-#include "base/text.hpp"
 
 namespace tembrivol::commands {
 
@@ -11,8 +11,8 @@ std::string project_id(std::string_view location) { return karvo::blake3_hex(loc
 bool is_plain_file_name(std::string_view id) {
     if (id.empty() || id == "." || id == "..") return false;
     if (id.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
-    const bool drive_prefix = id.size() >= 2 && id[1] == ':' &&
-                              ((id[0] >= 'A' && id[0] <= 'Z') || (id[0] >= 'a' && id[0] <= 'z'));
+    const bool drive_prefix =
+        id.size() >= 2 && id[1] == ':' && ((id[0] >= 'A' && id[0] <= 'Z') || (id[0] >= 'a' && id[0] <= 'z'));
     return !drive_prefix;
 }
 

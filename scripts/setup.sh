@@ -10,7 +10,7 @@ packages=(
   libglib2.0-dev-bin libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   xvfb xauth dbus dbus-daemon fonts-noto-cjk openbox weston x11-utils
   libsodium-dev libcurl4-openssl-dev libxcb1-dev libx11-dev libxtst-dev minisign python3
-  clang-19 libclang-rt-19-dev
+  clang-19 libclang-rt-19-dev clang-format-14
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -17,6 +17,9 @@ inline constexpr std::string_view kMetadataDir = ".karvo";
 inline constexpr std::string_view kWorkdirTempPrefix = ".karvo-part-";
 // Whether a name in the work directory is a restore's temporary file.
 bool is_workdir_temp_name(std::string_view name);
+// Whether a walk of the work directory passes over a listed name: "." and "..", at the top the
+// metadata folder and the application's own folder (".tembrivol"), and a restore's temporary files.
+bool is_unlisted_workdir_name(std::string_view name, bool top);
 // Whether a name is one that a switch never writes into the work directory: the metadata folder's
 // (at the top it is this repository's own, deeper down a nested project's).
 bool is_metadata_name(std::string_view name);

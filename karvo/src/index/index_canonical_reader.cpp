@@ -63,15 +63,9 @@ public:
 
     // A string without escapes or control characters (its UTF-8 was checked for the whole text).
     bool plain_string(std::string& value) {
-        if (!literal("\"")) return false;
-        const char* start = p_;
-        while (p_ != end_ && *p_ != '"') {
-            if (*p_ == '\\' || static_cast<unsigned char>(*p_) < 0x20) return false;
-            ++p_;
-        }
-        if (p_ == end_) return false;
-        value.assign(start, p_);
-        ++p_;
+        std::string_view view;
+        if (!plain_string(view)) return false;
+        value.assign(view);
         return true;
     }
 

@@ -227,9 +227,7 @@ private:
                 break;
             }
             const std::string_view name = d->d_name;
-            if (name == "." || name == "..") continue;
-            if (top && (name == ".karvo" || name == ".tembrivol")) continue;
-            if (paths::is_workdir_temp_name(name)) continue;
+            if (paths::is_unlisted_workdir_name(name, top)) continue;
 
             unsigned char type = d->d_type;
             struct ::stat st {};

@@ -34,6 +34,12 @@ std::filesystem::path modified_flag_path(const Repository& repo) { return metada
 std::filesystem::path metadata_temp_dir(const Repository& repo) { return metadata_dir(repo); }
 
 bool is_workdir_temp_name(std::string_view name) { return name.starts_with(kWorkdirTempPrefix); }
+
+bool is_unlisted_workdir_name(std::string_view name, bool top) {
+    if (name == "." || name == "..") return true;
+    if (top && (name == kMetadataDir || name == ".tembrivol")) return true;
+    return is_workdir_temp_name(name);
+}
 bool is_metadata_name(std::string_view name) { return name == kMetadataDir; }
 
 bool is_plain_file_name(std::string_view name) {

@@ -18,6 +18,7 @@
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
+#include "scan/listed_name.hpp"
 #include "utils/path_text.hpp"
 
 namespace karvo {
@@ -134,36 +135,22 @@ private:
         }
         const int dir_fd = ::dirfd(dir);
         const bool top = relative_folder.empty();
+        ListedName listed;
         for (;;) {
-            errno = 0;
-            const dirent* d = ::readdir(dir);
-            if (d == nullptr) {
-                if (errno != 0)
-                    listing.entries.push_back(
-                        {Found::Kind::WalkError, {}, walk_error(listing.folder, errno), {}, false});
+            const ListStep step = next_listed_name(dir, top, listed);
+            if (step == ListStep::End) break;
+            if (step == ListStep::ReadError) {
+                listing.entries.push_back({Found::Kind::WalkError, {}, walk_error(listing.folder, errno), {}, false});
                 break;
             }
-            const std::string_view name = d->d_name;
-            if (paths::is_unlisted_workdir_name(name, top)) continue;
-
-            unsigned char type = d->d_type;
-            struct ::stat st {};
-            bool have_stat = false;
-            if (type == DT_UNKNOWN) {
-                if (::fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                    listing.entries.push_back({Found::Kind::WalkError,
-                                               {},
-                                               walk_error(tree_child_path(listing.folder, name), errno),
-                                               {},
-                                               false});
-                    continue;
-                }
-                have_stat = true;
-                type = S_ISDIR(st.st_mode)   ? DT_DIR
-                       : S_ISREG(st.st_mode) ? DT_REG
-                       : S_ISLNK(st.st_mode) ? DT_LNK
-                                             : DT_FIFO;
+            const std::string_view name = listed.name;
+            if (step == ListStep::StatError) {
+                listing.entries.push_back(
+                    {Found::Kind::WalkError, {}, walk_error(tree_child_path(listing.folder, name), errno), {}, false});
+                continue;
             }
+            const unsigned char type = listed.type;
+            struct ::stat& st = listed.st;
             if (type == DT_LNK || (type != DT_DIR && type != DT_REG)) {
                 std::string relative = top ? std::string(name) : relative_folder + "/" + std::string(name);
                 listing.entries.push_back(
@@ -194,7 +181,8 @@ private:
                 // leaves the decision to the content.
                 if (found->second.status != DiffStatus::Unchanged) {
                     file.kind = Found::Kind::Racy;
-                } else if ((have_stat || ::fstatat(dir_fd, d->d_name, &st, 0) == 0) && unchanged(found->second, st)) {
+                } else if ((listed.have_stat || ::fstatat(dir_fd, listed.name.data(), &st, 0) == 0) &&
+                           unchanged(found->second, st)) {
                     // A file modified in the second the index was written may have changed again
                     // within that second without changing its size: its recorded id cannot be
                     // trusted, so its content decides.

@@ -24,6 +24,7 @@
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/tree.hpp"
+#include "scan/listed_name.hpp"
 #include "status/clean_tree.hpp"
 #include "utils/file_io.hpp"
 #include "utils/path_text.hpp"
@@ -219,27 +220,17 @@ private:
         const bool top = relative_folder.empty();
         std::size_t recorded = 0;
         std::string relative;
+        ListedName listed;
         for (;;) {
-            errno = 0;
-            const dirent* d = ::readdir(dir);
-            if (d == nullptr) {
-                if (errno != 0) give_up();
+            const ListStep step = next_listed_name(dir, top, listed);
+            if (step == ListStep::End) break;
+            if (step != ListStep::Name) {
+                give_up();
                 break;
             }
-            const std::string_view name = d->d_name;
-            if (paths::is_unlisted_workdir_name(name, top)) continue;
-
-            unsigned char type = d->d_type;
-            struct ::stat st {};
-            bool have_stat = false;
-            if (type == DT_UNKNOWN) {
-                if (::fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                    give_up();
-                    break;
-                }
-                have_stat = true;
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-            }
+            const std::string_view name = listed.name;
+            const unsigned char type = listed.type;
+            struct ::stat& st = listed.st;
             if (type != DT_DIR && type != DT_REG) continue;  // links and the rest are never recorded
             if (!text::is_valid_utf8(name) || name.find_first_of("\r\n") != std::string_view::npos) {
                 give_up();
@@ -271,7 +262,7 @@ private:
             }
             const EntryView* entry = index_->find(relative);
             if (entry == nullptr || entry->is_dir || entry->status != DiffStatus::Unchanged ||
-                (!have_stat && ::fstatat(dir_fd, d->d_name, &st, 0) != 0) || !vouches(*entry, st) ||
+                (!listed.have_stat && ::fstatat(dir_fd, listed.name.data(), &st, 0) != 0) || !vouches(*entry, st) ||
                 !same_id(record->hash.value_or(""), entry->hash)) {
                 give_up();
                 break;

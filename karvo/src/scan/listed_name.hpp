@@ -15,9 +15,9 @@
 namespace karvo {
 
 struct ListedName {
-    std::string_view name;  // valid until the next read of the same folder
+    std::string_view name;            // valid until the next read of the same folder
     unsigned char type = DT_UNKNOWN;  // DT_DIR, DT_REG, DT_LNK, or DT_FIFO for any other kind
-    struct ::stat st {};    // filled only when the listing gave no kind and it was looked up
+    struct ::stat st {};              // filled only when the listing gave no kind and it was looked up
     bool have_stat = false;
 };
 

@@ -27,6 +27,16 @@ protected:
         start();
         wait_for_page("main");
     }
+
+    // Opens a comparison window on request, as the interface does, and waits for its page.
+    void open_compare_window(const std::string& label) {
+        shell::WindowSettings settings;
+        settings.label = label;
+        settings.route = "/compare-commit";
+        settings.size = {800, 600};
+        ASSERT_TRUE(gtk().windows().create_window(settings));
+        wait_for_page(label);
+    }
 };
 
 TEST_F(BridgeGuiTest, ACommandGoesFromThePageThroughTheRealDispatcherAndBack) {
@@ -110,14 +120,8 @@ TEST_F(BridgeGuiTest, ManyCallsFromTwoWindowsEachGetTheirOwnAnswer) {
 }
 
 TEST_F(BridgeGuiTest, AnAnswerForAWindowClosedMeanwhileIsDroppedQuietly) {
-    // A comparison window, made on request like the interface makes them.
     const std::string compare = "compare-commit-1700000000000";
-    shell::WindowSettings settings;
-    settings.label = compare;
-    settings.route = "/compare-commit";
-    settings.size = {800, 600};
-    ASSERT_TRUE(gtk().windows().create_window(settings));
-    wait_for_page(compare);
+    ASSERT_NO_FATAL_FAILURE(open_compare_window(compare));
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
@@ -152,12 +156,7 @@ TEST_F(BridgeGuiTest, AnAnswerForAWindowClosedMeanwhileIsDroppedQuietly) {
 // promise that stays reachable only when the view goes. That late answer must harm nothing.
 TEST_F(BridgeGuiTest, AScriptLeftUnansweredFailsItsTestAndItsLateAnswerHarmsNothing) {
     const std::string compare = "compare-commit-1700000000001";
-    shell::WindowSettings settings;
-    settings.label = compare;
-    settings.route = "/compare-commit";
-    settings.size = {800, 600};
-    ASSERT_TRUE(gtk().windows().create_window(settings));
-    wait_for_page(compare);
+    ASSERT_NO_FATAL_FAILURE(open_compare_window(compare));
     EXPECT_NONFATAL_FAILURE(js(compare, "await new Promise((resolve) => { window.__kept = resolve; }); return null;",
                                json::object(), std::chrono::milliseconds(300)),
                             "did not finish");

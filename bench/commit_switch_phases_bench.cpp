@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
             record.hash = karvo::id_to_hex(hashed[i]->id);
             record.stamp = hashed[i]->stamp;
         }
-        phases.time("write trees", [&] { or_die(karvo::write_trees(scan, objects), "trees"); });
+        phases.time("write trees", [&] { or_die(karvo::write_changed_trees(scan, objects), "trees"); });
         const std::string root = *scan.trees.at(repo.workdir.string()).hash;
         std::string id;
         phases.time("commit object", [&] {

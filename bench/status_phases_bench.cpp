@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
         std::printf("%-28s %8.1f ms\n", name, s * 1000);
     };
     time("need_commit", [&] { (void)karvo::need_commit(*repo); });
+    time("workdir_changes (with map)", [&] { (void)karvo::workdir_changes(*repo); });
     time("read_index_file", [&] { (void)karvo::read_index_file(*repo); });
     time("scan_workdir", [&] { (void)karvo::scan_workdir(*repo); });
     time("read_commit_tree", [&] { (void)karvo::read_commit_tree(*repo, active); });

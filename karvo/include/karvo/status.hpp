@@ -22,7 +22,9 @@ struct WorkdirStatus {
 Result<WorkdirStatus> workdir_status(const Repository& repo);
 
 // workdir_status without its Unchanged paths (ignored ones included): all that need_commit and
-// commit look at, without an entry per path of a clean tree.
+// commit look at, without an entry per path of a clean tree. In the map, a folder whose content
+// (below it too) is exactly its tree in the active commit may carry that tree's id, for
+// write_changed_trees; every other folder has none, as in the scan.
 Result<WorkdirStatus> workdir_changes(const Repository& repo);
 
 // Whether the entry is shown to the user.

@@ -58,6 +58,12 @@ bool tree_path_less(std::string_view a, std::string_view b);
 // a tree text cannot hold); folders finished before it keep their new ids.
 Status write_trees(TreeMap& tree_map, const std::filesystem::path& objects_dir);
 
+// write_trees for a map in which some folders carry an id already: the commit's status gives a
+// folder whose content (below it too) is exactly its committed tree that tree's id, stored and
+// checked when it was read. Those folders keep their ids and are not written again; the others are
+// written as write_trees writes them, and a parent lists a kept subfolder by its kept id.
+Status write_changed_trees(TreeMap& tree_map, const std::filesystem::path& objects_dir);
+
 struct TreeEntries {
     std::vector<ObjectRecord> trees;  // subfolder records, in file order
     std::vector<ObjectRecord> blobs;  // file records, in file order

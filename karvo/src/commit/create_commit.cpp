@@ -124,7 +124,7 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     }
 
     KARVO_TRACE(kTarget, "recalculating all trees hash");
-    if (auto s = write_trees(scan, objects); !s) return pass_error(s);
+    if (auto s = write_changed_trees(scan, objects); !s) return pass_error(s);
     KARVO_TRACE(kTarget, "trees hash recalculated");
 
     const auto root = scan.trees.find(repo.workdir.string());

@@ -158,14 +158,13 @@ Result<std::string> write_tree(const TreeMap& tree_map, const TreePath& folder,
     return store_tree_text(std::move(*text), objects_dir);
 }
 
-}  // namespace
-
-Status write_trees(TreeMap& tree_map, const std::filesystem::path& objects_dir) {
-    // One level of depth at a time, deepest first: a parent finds every subfolder's new id once the
-    // level below it is done, and the folders of one level, which need nothing from each other, are
-    // listed and written in parallel.
+// One level of depth at a time, deepest first: a parent finds every subfolder's new id once the
+// level below it is done, and the folders of one level, which need nothing from each other, are
+// listed and written in parallel. With `keep_ids`, a folder that has an id already is passed over.
+Status write_folder_trees(TreeMap& tree_map, const std::filesystem::path& objects_dir, bool keep_ids) {
     std::map<std::size_t, std::vector<std::pair<const TreePath*, ObjectRecord*>>> levels;
     for (auto& [path, record] : tree_map.trees) {
+        if (keep_ids && record.hash) continue;
         levels[static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'))].emplace_back(&path, &record);
     }
     for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
@@ -189,6 +188,16 @@ Status write_trees(TreeMap& tree_map, const std::filesystem::path& objects_dir) 
         }
     }
     return {};
+}
+
+}  // namespace
+
+Status write_trees(TreeMap& tree_map, const std::filesystem::path& objects_dir) {
+    return write_folder_trees(tree_map, objects_dir, false);
+}
+
+Status write_changed_trees(TreeMap& tree_map, const std::filesystem::path& objects_dir) {
+    return write_folder_trees(tree_map, objects_dir, true);
 }
 
 }  // namespace karvo

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "base/logging.hpp"
 #include "base/text.hpp"
 #include "karvo/commit_graph.hpp"
@@ -10,7 +12,7 @@
 #include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
 #include "karvo/status.hpp"
-#include "status/clean_tree.hpp"
+#include "status/change_walk.hpp"
 #include "status/status_format.hpp"
 
 namespace karvo {
@@ -99,15 +101,23 @@ bool scan_lines_shown() {
            log::enabled(log::Level::Debug, "karvo::karvo_lib::object");
 }
 
-// workdir_changes, answered with no change and no folder map when the tree is provably clean (what
-// need_commit needs).
-Result<WorkdirStatus> changes_or_clean(const Repository& repo) {
+// workdir_changes by one walk of the folders beside the active commit's stored trees, when it can
+// answer alone; otherwise (or while the scan's own lines are to be seen) by the scan and the full
+// comparison. `with_map` also makes the scan's map, which a commit needs and a status check does not.
+Result<WorkdirStatus> changes_by_walk(const Repository& repo, bool with_map) {
+    if (scan_lines_shown()) return scan_and_compare(repo, diff_tree_map_changes);
     ActiveCommit active;
     {
         KARVO_SPAN(span, "karvo::karvo_lib::commit", "workdir_status", {});
         active = look_up_active_commit(repo);
-        if (active.id && *active.commit && workdir_provably_clean(repo, (*active.commit)->tree)) {
-            return WorkdirStatus{};
+        if (active.id && *active.commit) {
+            if (auto walked = walk_changes(repo, (*active.commit)->tree, with_map)) {
+                KARVO_TRACE(kTarget, "start workdir_status");
+                StatusMap status = filter_ignored(repo, std::move(walked->changes));
+                absl::erase_if(status, [](const auto& entry) { return entry.second == DiffStatus::Unchanged; });
+                KARVO_TRACE(kTarget, "end workdir_status");
+                return WorkdirStatus{std::move(status), std::move(walked->workdir)};
+            }
         }
     }
     return scan_and_compare(repo, diff_tree_map_changes, std::move(active));
@@ -116,7 +126,7 @@ Result<WorkdirStatus> changes_or_clean(const Repository& repo) {
 
 Result<WorkdirStatus> workdir_status(const Repository& repo) { return scan_and_compare(repo, diff_tree_maps); }
 
-Result<WorkdirStatus> workdir_changes(const Repository& repo) { return scan_and_compare(repo, diff_tree_map_changes); }
+Result<WorkdirStatus> workdir_changes(const Repository& repo) { return changes_by_walk(repo, true); }
 
 bool changed_file_filter(const TreePath& path, DiffStatus status) {
     if (kind_now(path) == KindNow::RegularFile) return status != DiffStatus::Unchanged;
@@ -146,12 +156,10 @@ Result<Changes> need_commit(const Repository& repo) {
         KARVO_WARN(kTarget, "Switching commit...");
         return Changes{};
     }
-    // The debug line shows every path, Unchanged ones too; without it the changes are enough, and a
-    // provably clean tree needs not even those (unless the scan's lines are to be seen).
+    // The debug line shows every path, Unchanged ones too; without it the changes are enough, and
+    // they need no map of the work directory.
     const bool every_path_shown = log::enabled(log::Level::Debug, kTarget);
-    auto status = every_path_shown     ? workdir_status(repo)
-                  : scan_lines_shown() ? workdir_changes(repo)
-                                       : changes_or_clean(repo);
+    auto status = every_path_shown ? workdir_status(repo) : changes_by_walk(repo, false);
     if (!status) return pass_error(status);
     KARVO_DEBUG(kTarget, "workdir_status: {}", status_map_diagnostic(status->status));
     Changes changes = has_changes(status->status);

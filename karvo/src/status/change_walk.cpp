@@ -304,10 +304,15 @@ private:
                 break;
             }
             relative_child(child_relative, relative, name);
-            TreePath child_key = tree_child_path(key, name);
-            const std::size_t as_tree = find_record(records.trees, name);
-            const std::size_t as_blob = find_record(records.blobs, name);
-            if (listed.type == DT_DIR) {
+            // Made only where a change or a task needs it: a clean file needs no full path.
+            const auto child_key = [&key, name] { return tree_child_path(key, name); };
+            // Looked up as the other kind only when not stored as its own.
+            const bool is_folder = listed.type == DT_DIR;
+            std::size_t as_tree = is_folder ? find_record(records.trees, name) : kNotStored;
+            std::size_t as_blob = is_folder ? kNotStored : find_record(records.blobs, name);
+            if (is_folder && as_tree == kNotStored) as_blob = find_record(records.blobs, name);
+            if (!is_folder && as_blob == kNotStored) as_tree = find_record(records.trees, name);
+            if (is_folder) {
                 const CommitFolder* child_stored = nullptr;
                 if (as_tree != kNotStored) {
                     tree_seen[as_tree] = 1;
@@ -320,12 +325,12 @@ private:
                 } else {
                     out.same = false;
                     if (as_blob != kNotStored) blob_seen[as_blob] = 1;
-                    out.changes.emplace_back(child_key,
+                    out.changes.emplace_back(child_key(),
                                              as_blob != kNotStored ? DiffStatus::Deleted : DiffStatus::Added);
                 }
                 if (with_map_) out.subfolders.emplace_back(name);
-                tasks.run([this, &tasks, child_key = std::move(child_key), child_relative, child_stored] {
-                    list_folder(tasks, child_key, child_relative, child_stored);
+                tasks.run([this, &tasks, folder_key = child_key(), child_relative, child_stored] {
+                    list_folder(tasks, folder_key, child_relative, child_stored);
                 });
                 continue;
             }
@@ -334,10 +339,10 @@ private:
                 blob_seen[as_blob] = 1;
             } else {
                 out.same = false;
-                out.changes.emplace_back(child_key, DiffStatus::Added);
+                out.changes.emplace_back(child_key(), DiffStatus::Added);
                 if (as_tree != kNotStored) {
                     tree_seen[as_tree] = 1;
-                    if (!add_stored_contents(out.changes, child_key, child_relative)) {
+                    if (!add_stored_contents(out.changes, child_key(), child_relative)) {
                         give_up();
                         break;
                     }
@@ -366,10 +371,10 @@ private:
             }
             if (racy) {
                 if (stored_file != nullptr || with_map_)
-                    out.racy.push_back(RacyFile{child_key, stored_file, out.files.size()});
+                    out.racy.push_back(RacyFile{child_key(), stored_file, out.files.size()});
             } else if (stored_file != nullptr && !(stamp && same_id(stored_file->hash.value_or(""), entry->hash))) {
                 out.same = false;
-                out.changes.emplace_back(std::move(child_key), DiffStatus::Modified);
+                out.changes.emplace_back(child_key(), DiffStatus::Modified);
             }
             if (with_map_) out.files.push_back(WalkedFile{std::string(name), std::move(id), stamp});
         }
@@ -445,28 +450,46 @@ private:
     // The scan's map, every folder that holds exactly its stored tree (below it as well) carrying
     // that tree's id.
     TreeMap make_map(const TreePath& root, std::string root_name) {
+        // The full paths and each folder's set of children are made on the pool; only the inserts
+        // into the three maps run on this thread.
+        struct FolderPaths {
+            std::vector<TreePath> subfolders, files;
+            PathSet children;
+        };
+        std::vector<FolderPaths> made(folders_.size());
+        oneapi::tbb::parallel_for(std::size_t{0}, folders_.size(), [&](std::size_t i) {
+            const WalkedFolder& folder = folders_[i];
+            FolderPaths& paths = made[i];
+            paths.subfolders.reserve(folder.subfolders.size());
+            paths.files.reserve(folder.files.size());
+            paths.children.reserve(folder.subfolders.size() + folder.files.size());
+            for (const std::string& name : folder.subfolders) {
+                paths.children.insert(paths.subfolders.emplace_back(tree_child_path(folder.key, name)));
+            }
+            for (const WalkedFile& file : folder.files) {
+                paths.children.insert(paths.files.emplace_back(tree_child_path(folder.key, file.name)));
+            }
+        });
         TreeMap map;
         std::size_t files = 0, folders = 0;
-        for (const WalkedFolder& folder : folders_) files += folder.files.size(), folders += folder.subfolders.size();
+        for (const FolderPaths& paths : made) files += paths.files.size(), folders += paths.subfolders.size();
         map.blobs.reserve(files);
         map.trees.reserve(folders + 1);
         map.children.reserve(folders_.size());
         map.trees[root] = ObjectRecord{std::move(root_name), std::nullopt};
-        for (WalkedFolder& folder : folders_) {
-            if (folder.subfolders.empty() && folder.files.empty()) continue;
-            PathSet& children = map.children[folder.key];
-            children.reserve(folder.subfolders.size() + folder.files.size());
-            for (std::string& name : folder.subfolders) {
-                TreePath key = tree_child_path(folder.key, name);
-                children.insert(key);
-                map.trees.insert_or_assign(std::move(key), ObjectRecord{std::move(name), std::nullopt});
+        for (std::size_t i = 0; i < folders_.size(); ++i) {
+            WalkedFolder& folder = folders_[i];
+            FolderPaths& paths = made[i];
+            for (std::size_t j = 0; j < paths.subfolders.size(); ++j) {
+                map.trees.insert_or_assign(std::move(paths.subfolders[j]),
+                                           ObjectRecord{std::move(folder.subfolders[j]), std::nullopt});
             }
-            for (WalkedFile& file : folder.files) {
-                TreePath key = tree_child_path(folder.key, file.name);
-                children.insert(key);
-                map.blobs.insert_or_assign(std::move(key),
+            for (std::size_t j = 0; j < paths.files.size(); ++j) {
+                WalkedFile& file = folder.files[j];
+                map.blobs.insert_or_assign(std::move(paths.files[j]),
                                            ObjectRecord{std::move(file.name), std::move(file.id), file.stamp});
             }
+            if (!paths.children.empty()) map.children.insert_or_assign(folder.key, std::move(paths.children));
         }
         for (const auto& [folder, id] : unchanged_folders()) map.trees.at(folder->key).hash = id;
         return map;

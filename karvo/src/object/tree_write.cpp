@@ -111,6 +111,25 @@ private:
 
 bool path_less(const TreePath* a, const TreePath* b) { return tree_path_less(*a, *b); }
 
+// Children in path order. When each is the folder joined with one name, as a scan or a reader
+// makes them, that order is the byte order of the names, which is cheaper to compare than whole
+// paths component by component.
+void sort_children(std::vector<const TreePath*>& children, std::string_view folder) {
+    const std::size_t prefix = folder.size() + (folder.ends_with('/') ? 0 : 1);
+    const bool all_direct = std::all_of(children.begin(), children.end(), [&](const TreePath* child) {
+        if (child->size() <= prefix || !child->starts_with(folder) || (*child)[prefix - 1] != '/') return false;
+        const std::string_view name = std::string_view(*child).substr(prefix);
+        return name != "." && name != ".." && name.find('/') == std::string_view::npos;
+    });
+    if (!all_direct) {
+        std::sort(children.begin(), children.end(), path_less);
+        return;
+    }
+    std::sort(children.begin(), children.end(), [prefix](const TreePath* a, const TreePath* b) {
+        return std::string_view(*a).substr(prefix) < std::string_view(*b).substr(prefix);
+    });
+}
+
 // Hashes a folder's text as a tree object and stores it unless the store has it already.
 Result<std::string> store_tree_text(std::string text, const std::filesystem::path& objects_dir) {
     HashInput input = HashInput::from_bytes(std::move(text));
@@ -133,7 +152,7 @@ Result<std::string> write_tree(const TreeMap& tree_map, const TreePath& folder,
     std::vector<const TreePath*> sorted_children;
     sorted_children.reserve(children.size());
     for (const TreePath& child : children) sorted_children.push_back(&child);
-    std::sort(sorted_children.begin(), sorted_children.end(), path_less);
+    sort_children(sorted_children, folder);
 
     std::vector<const ObjectRecord*> subfolders;
     std::vector<const ObjectRecord*> files;

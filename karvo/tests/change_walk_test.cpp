@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,17 +11,20 @@
 #include <fstream>
 #include <functional>
 
+#include "base/env.hpp"
 #include "karvo/commit_graph.hpp"
 #include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"
 #include "karvo/object_store.hpp"
+#include "karvo/open.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
 #include "karvo/status.hpp"
 #include "karvo/tree.hpp"
 #include "status/change_walk.hpp"
+#include "support/fresh_process.hpp"
 #include "support/test_repository.hpp"
 
 namespace karvo {
@@ -324,38 +326,45 @@ TEST(ChangeWalk, KeepsTheStoredIdsOfUnchangedFoldersOnly) {
     }
 }
 
-// A folder the walk cannot list is the full comparison's to log and to report: its stored contents
-// then count as deleted. The folder is made unreadable to an unprivileged user, in a child process.
+constexpr const char* kProjectVariable = "KARVO_CHANGE_WALK_PROJECT";
+
+// The child of the case below: the status of a project with an unlistable folder, as a user who
+// cannot list it (root lists every folder, so root steps down to "nobody" first).
+TEST(ChangeWalkChild, DISABLED_StatusWithUnlistableFolder) {
+    const auto project = env::get(kProjectVariable);
+    if (!project || !test::is_fresh_child()) GTEST_SKIP() << "only run by LeavesAnUnlistableFolderToTheFullComparison";
+    const auto repo = open_repository(*project, false);
+    ASSERT_TRUE(repo) << repo.error().diagnostic();
+    const auto commit = get_commit(*repo, *get_active_commit(*repo));
+    ASSERT_TRUE(commit);
+    if (::geteuid() == 0) ASSERT_TRUE(::setegid(65534) == 0 && ::seteuid(65534) == 0);
+    EXPECT_FALSE(walk_changes(*repo, commit->tree, false));
+    const auto answer = need_commit(*repo);
+    const auto full = workdir_status(*repo);
+    ASSERT_TRUE(answer) << answer.error().diagnostic();
+    ASSERT_TRUE(full) << full.error().diagnostic();
+    const Changes expected = has_changes(full->status);
+    EXPECT_TRUE(expected.changed);  // what the folder held counts as deleted
+    EXPECT_EQ(answer->changed, expected.changed);
+    EXPECT_EQ(answer->shown, expected.shown);
+}
+
+// A folder the walk cannot list is the full comparison's to log and to report.
 TEST(ChangeWalk, LeavesAnUnlistableFolderToTheFullComparison) {
     CommittedTree tree;
-    const Repository& repo = tree.repo();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0) {
-            // Every folder above the work directory must stay passable for the other user.
-            for (fs::path p = repo.workdir; p != p.parent_path(); p = p.parent_path()) {
-                struct stat st {};
-                if (::stat(p.c_str(), &st) == 0) ::chmod(p.c_str(), st.st_mode | 0555);
-            }
-            ::chmod((repo.workdir / "d3").c_str(), 0);
-            if (::setegid(65534) != 0 || ::seteuid(65534) != 0) ::_exit(10);
-        } else {
-            ::chmod((repo.workdir / "d3").c_str(), 0);
-        }
-        if (walk_changes(repo, tree.tree_id, false)) ::_exit(1);
-        const auto answer = need_commit(repo);
-        const auto full = workdir_status(repo);
-        if (!answer || !full) ::_exit(2);
-        const Changes expected = has_changes(full->status);
-        if (!expected.changed || answer->changed != expected.changed || answer->shown != expected.shown) ::_exit(3);
-        ::_exit(0);
+    const fs::path workdir = tree.repo().workdir;
+    // Every folder above the work directory (and the config's) stays passable for the other user.
+    for (fs::path p = workdir.parent_path(); p != p.parent_path(); p = p.parent_path()) {
+        fs::permissions(p, fs::perms::others_exec | fs::perms::others_read, fs::perm_options::add);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::chmod((repo.workdir / "d3").c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fs::permissions(workdir.parent_path() / "config", fs::perms::others_exec | fs::perms::others_read,
+                    fs::perm_options::add);
+    fs::permissions(workdir / "d3", fs::perms::none);
+    test::FreshProcess child("ChangeWalkChild.DISABLED_StatusWithUnlistableFolder",
+                             {{kProjectVariable, workdir.string()}}, 60);
+    const auto outcome = child.wait();
+    fs::permissions(workdir / "d3", fs::perms::owner_all);
+    EXPECT_TRUE(outcome.passed()) << outcome.description() << ": " << outcome.output;
 }
 
 }  // namespace

@@ -337,7 +337,18 @@ TEST(ChangeWalkChild, DISABLED_StatusWithUnlistableFolder) {
     ASSERT_TRUE(repo) << repo.error().diagnostic();
     const auto commit = get_commit(*repo, *get_active_commit(*repo));
     ASSERT_TRUE(commit);
-    if (::geteuid() == 0) ASSERT_TRUE(::setegid(65534) == 0 && ::seteuid(65534) == 0);
+    // Root again when the case ends: the sanitizer build's leak check at exit inspects the process,
+    // which another effective user may not do.
+    struct StepBackUp {
+        bool stepped_down = false;
+        ~StepBackUp() {
+            if (stepped_down) (void)(::seteuid(0) + ::setegid(0));
+        }
+    } step_back_up;
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(::setegid(65534) == 0 && ::seteuid(65534) == 0);
+        step_back_up.stepped_down = true;
+    }
     EXPECT_FALSE(walk_changes(*repo, commit->tree, false));
     const auto answer = need_commit(*repo);
     const auto full = workdir_status(*repo);

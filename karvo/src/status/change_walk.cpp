@@ -233,10 +233,8 @@ public:
         if (gave_up()) return std::nullopt;
         index_second_ = index->modification_second();
         index_ = &*index;
-        for (const CommitFolder& folder : commit_folders_) {
-            if (!in_name_order(folder.entries)) return std::nullopt;
-            committed_.insert_or_assign(folder.relative, &folder);
-        }
+        committed_.reserve(commit_folders_.size());
+        for (const CommitFolder& folder : commit_folders_) committed_.insert_or_assign(folder.relative, &folder);
         const CommitFolder* stored_root = committed_.at("");
         tasks.run([this, &tasks, root, stored_root] { list_folder(tasks, root, "", stored_root); });
         tasks.wait();
@@ -262,7 +260,7 @@ private:
             if (a->id == id) return give_up();
         }
         auto entries = read_tree_object(objects_, id);
-        if (!entries) return give_up();
+        if (!entries || !in_name_order(*entries)) return give_up();
         auto self = std::make_shared<const Ancestor>(Ancestor{id, std::move(ancestors)});
         for (const ObjectRecord& sub : entries->trees) {
             std::string child;

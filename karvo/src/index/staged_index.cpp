@@ -43,6 +43,9 @@ Result<StagedIndex> StagedIndex::write(Index index, const std::filesystem::path&
     for (const std::string& piece : *pieces) {
         if (auto s = file_io::write_all(staged.fd_, piece); !s) return pass_error(s);
     }
+    // The flush that follows finds the disk already busy with it: one large file costs this thread
+    // little to start, unlike thousands of small ones.
+    file_io::start_write_back(staged.fd_);
     return staged;
 }
 

@@ -52,12 +52,10 @@ public:
     }
     int fd() const { return fd_.get(); }
     // Gives the finished file its name, creating the subfolder when missing. Anything that appeared
-    // there meanwhile is the stored object: another writer of the same content. Without a
-    // `write_back` counting the run's bytes, the disk is started on this object here.
-    Status commit(const std::filesystem::path& object_file, detail::ObjectWriteBack* write_back = nullptr) {
-        // The commit waits for every object to reach the disk before a reference names it; the
-        // disk starts on this one while the next ones are still being read and hashed.
-        if (write_back == nullptr) file_io::start_write_back(fd_.get());
+    // there meanwhile is the stored object: another writer of the same content. The disk is not
+    // started on it from here: that would spend this thread's time on the block allocation, which
+    // the flush before a reference names the object leaves to the kernel's flusher.
+    Status commit(const std::filesystem::path& object_file) {
         if (publish(object_file)) return {};
         if (errno == EEXIST || entry_exists(object_file)) return {};
         if (errno != ENOENT) return fail_io(errno);
@@ -104,7 +102,7 @@ Status store_bytes(const char* data, std::size_t n, const std::filesystem::path&
     TempObjectFile temp(object_file.parent_path().parent_path(), mode);
     if (auto s = create_temp(temp, object_file.parent_path().parent_path()); !s) return s;
     if (auto s = file_io::write_all(temp.fd(), std::string_view(data, n)); !s) return s;
-    if (auto s = temp.commit(object_file, write_back); !s) return s;
+    if (auto s = temp.commit(object_file); !s) return s;
     if (write_back != nullptr) write_back->stored(n);
     return {};
 }
@@ -214,7 +212,7 @@ Result<HashedObject> store_regular_file(int fd, const struct stat& st, bool larg
     const ObjectId id = hasher.finish();
     auto file = object_path(objects_dir, id_to_hex(id));
     if (!file) return pass_error(file);
-    if (auto s = temp.commit(*file, write_back); !s) return pass_error(s);
+    if (auto s = temp.commit(*file); !s) return pass_error(s);
     return HashedObject{id, std::move(*file), stamp};
 }
 

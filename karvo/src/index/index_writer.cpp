@@ -108,6 +108,10 @@ void append_entry(std::string& out, const Entry& e) {
 // Entries per piece of text made in parallel.
 constexpr std::size_t kPieceEntries = 4096;
 
+// The most text an entry can take: its fixed members with the longest numbers, and its path with
+// every byte escaped as six characters.
+std::size_t most_text(const Entry& e) { return 250 + 6 * e.path.size(); }
+
 }  // namespace
 
 Result<std::vector<std::string>> index_json_pieces(const std::vector<Entry>& entries) {
@@ -116,7 +120,17 @@ Result<std::vector<std::string>> index_json_pieces(const std::vector<Entry>& ent
     // tree, which costs ten times as much for an index of tens of thousands of entries, and in
     // pieces made side by side.
     const std::size_t count = std::max<std::size_t>(1, (entries.size() + kPieceEntries - 1) / kPieceEntries);
+    // Room for each piece is taken here, on the calling thread, and never outgrown by the workers:
+    // memory they allocated themselves would stay with their threads' heaps after the commit. Room
+    // that is never written to costs no memory.
     std::vector<std::string> pieces(count);
+    for (std::size_t piece = 0; piece < count; ++piece) {
+        std::size_t room = 16;
+        for (std::size_t i = piece * kPieceEntries; i < std::min(entries.size(), (piece + 1) * kPieceEntries); ++i) {
+            room += most_text(entries[i]);
+        }
+        pieces[piece].reserve(room);
+    }
     std::atomic<bool> failed{false};
     std::string failure;
     std::mutex failure_mutex;
@@ -124,7 +138,6 @@ Result<std::vector<std::string>> index_json_pieces(const std::vector<Entry>& ent
         const std::size_t first = piece * kPieceEntries;
         const std::size_t last = std::min(entries.size(), first + kPieceEntries);
         std::string& out = pieces[piece];
-        out.reserve((last - first) * 300 + 16);
         if (piece == 0) out += "{\"entries\":[";
         try {
             for (std::size_t i = first; i < last; ++i) {

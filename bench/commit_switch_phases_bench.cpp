@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "base/env.hpp"
 #include "karvo/commit.hpp"
@@ -76,8 +77,8 @@ int main(int argc, char** argv) {
     if (!karvo::migrate_index(repo)) return 1;
     const auto objects = karvo::paths::objects_dir(repo);
 
-    // The commit's steps as it runs them: status, blobs, trees, commit object, flush, references,
-    // index. Returns the new commit's id.
+    // The commit's steps as it runs them: status, blobs, trees, commit object, the index staged,
+    // flush, the index put in place, references. Returns the new commit's id.
     const auto commit_by_steps = [&](Phases& phases, const std::string& parent) {
         const auto whole = std::chrono::steady_clock::now();
         karvo::WorkdirStatus status;
@@ -106,15 +107,15 @@ int main(int argc, char** argv) {
                         "commit object")
                      ->hash;
         });
+        std::optional<karvo::StagedIndex> staged;
+        phases.time("stage index", [&] { staged.emplace(*or_die(karvo::stage_index(repo, scan), "index")); });
+        phases.time("  of which the index text", [&] { (void)karvo::index_to_json(staged->index().entries); });
         phases.time("flush objects", [&] { or_die(karvo::flush_objects(objects), "flush"); });
+        phases.time("put index in place", [&] { or_die(staged->put_in_place(), "index in place"); });
         phases.time("references", [&] {
             or_die(karvo::update_reference(repo, karvo::RefType::LocalHead, "phases", id), "ref");
             or_die(karvo::write_active_commit(repo, id), "active");
         });
-        karvo::Index index;
-        phases.time("rebuild index", [&] { index = *or_die(karvo::rebuild_index(repo, scan), "index"); });
-        phases.time("  of which the index text", [&] { (void)karvo::index_to_json(index.entries); });
-        phases.time("  of which writing it", [&] { or_die(karvo::write_index_file(repo, index), "write"); });
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - whole).count();
         phases.record("whole commit by steps", ms);
         return id;

@@ -185,5 +185,34 @@ TEST_F(RebuildIndexTest, TimesOutsideTheStoredRangeAreClamped) {
               std::numeric_limits<std::int64_t>::max());
 }
 
+// A staged index is invisible until it is put in place, and one that never is leaves nothing behind:
+// the commit stages it before its references move and may stop in between.
+TEST_F(RebuildIndexTest, AStagedIndexChangesNothingUntilItIsPutInPlace) {
+    const auto temp_files = [&] {
+        std::size_t count = 0;
+        for (const auto& e : std::filesystem::directory_iterator(paths::metadata_temp_dir(repo))) {
+            if (e.path().filename().native().starts_with(paths::kMetadataTempPrefix)) ++count;
+        }
+        return count;
+    };
+    {
+        auto staged = stage_index(repo, map);
+        ASSERT_TRUE(staged) << staged.error().diagnostic();
+        expect_index_untouched();
+        EXPECT_EQ(temp_files(), 1u);
+    }
+    expect_index_untouched();
+    EXPECT_EQ(temp_files(), 0u) << "a staged index dropped unplaced leaves its temporary file";
+
+    auto staged = stage_index(repo, map);
+    ASSERT_TRUE(staged);
+    ASSERT_TRUE(staged->put_in_place());
+    EXPECT_EQ(temp_files(), 0u);
+    const std::string placed = read_file(paths::index_path(repo));
+    EXPECT_EQ(placed, index_to_json(staged->index().entries).value());
+    ASSERT_TRUE(rebuild_index(repo, map));
+    EXPECT_EQ(read_file(paths::index_path(repo)), placed) << "staging writes what the rebuild writes";
+}
+
 }  // namespace
 }  // namespace karvo

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/env.hpp"
+#include "karvo/commit.hpp"
 #include "karvo/commit_graph.hpp"
 #include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
@@ -16,6 +17,7 @@
 #include "karvo/reference.hpp"
 #include "karvo/status.hpp"
 #include "karvo/switch.hpp"
+#include "status/status_format.hpp"
 #include "support/fresh_process.hpp"
 #include "support/log_capture.hpp"
 #include "support/test_repository.hpp"
@@ -116,6 +118,41 @@ TEST_F(StatusCommitTest, WhatCountsAsAChangeAndWhatIsShown) {
         for (const auto& [relative, state] : c.shown) expected.emplace(t.key(relative), state);
         EXPECT_EQ(changes.shown, expected);
     }
+}
+
+// A commit puts its new index in place before it moves the references; killed in between, it leaves
+// an index ahead of the active commit. The status must still be what it was before that commit,
+// and committing again must record the same tree.
+TEST_F(StatusCommitTest, AnIndexAheadOfTheActiveCommitGivesTheSameStatus) {
+    t.write("same.txt", "kept");
+    t.write("sub/changed.txt", "first version");
+    t.write("gone.txt", "removed later");
+    const std::string first = commit_ok("first");
+    t.write("sub/changed.txt", "second, longer version");
+    t.remove("gone.txt");
+    t.write("new.txt", "added");
+    const Changes expected = need();
+    ASSERT_TRUE(expected.changed);
+
+    const auto head_file = paths::head_path(repo());
+    const auto head = read_meta(head_file);
+    const auto reference = paths::local_heads_dir(repo()) / head;
+    const auto reference_text = read_meta(reference);
+    const auto active_text = read_meta(paths::active_commit_path(repo()));
+    const std::string second = commit_ok("second");
+    test::write_file(reference, reference_text);
+    test::write_file(head_file, head);
+    test::write_file(paths::active_commit_path(repo()), active_text);
+    ASSERT_EQ(*get_active_commit(repo()), first);
+
+    const Changes changes = need();
+    EXPECT_EQ(changes.changed, expected.changed);
+    EXPECT_EQ(changes.shown, expected.shown) << status_map_diagnostic(changes.shown);
+    const std::string again = commit_ok("second again");
+    const auto tree_of = [&](const std::string& id) {
+        return parse_commit(read_commit_object(paths::objects_dir(repo()), id).value()).value().tree;
+    };
+    EXPECT_EQ(tree_of(again), tree_of(second));
 }
 
 TEST_F(StatusCommitTest, ANewEmptyFolderIsCommittedAsATree) {

@@ -147,7 +147,21 @@ const std::vector<Operation>& operations() {
     return all;
 }
 
+// A commit that stores enough for the disk to be started on its objects while it still stores them
+// (see object/object_write_back.hpp), by a write-back that is not one of the numbered calls.
+const Operation& large_commit() {
+    static const Operation operation = {"large commit",
+                                        [](const test::TestRepository& t) {
+                                            three_commits(t);
+                                            t.write("notes.txt", kSmall + " four");
+                                            t.write("scan.bin", std::string((std::size_t{9} << 20) + 5, 'S'));
+                                        },
+                                        operations().front().run};
+    return operation;
+}
+
 const Operation& operation_named(std::string_view name) {
+    if (large_commit().name == name) return large_commit();
     for (const auto& operation : operations()) {
         if (operation.name == name) return operation;
     }
@@ -377,6 +391,41 @@ TEST_P(WriteFaultTest, EveryWriteFailsCleanly) {
         std::printf("%s, %s: %d writes, %lld ms\n", operation.name, fault.what, writes,
                     static_cast<long long>(took.count()));
     }
+}
+
+// The early write-back of a large commit learns of a lost write before the final flush does, and the
+// file system reports it only once: the commit must fail on it before any reference names a commit.
+TEST(WriteBackFault, ALostWriteFailsTheCommitBeforeAnyReferenceMoves) {
+    const Operation& operation = large_commit();
+    test::TestRepository t;
+    operation.arrange(t);
+    if (HasFatalFailure()) return;
+    test::TempDir scratch;
+    const fs::path project = scratch / "project";
+    copy_project(t.workdir(), project);
+    const ProjectState before = state_of(project);
+    const fs::path reference = scratch / "reference";
+    copy_project(project, reference);
+    ASSERT_TRUE(without_flushes(operation, reference));
+    const ProjectState after = state_of(reference);
+
+    test::FreshProcess child("WriteFaultChild.DISABLED_RunWithFault",
+                             {{kOperationVariable, operation.name},
+                              {kProjectVariable, project.string()},
+                              {kFaultVariable, std::to_string(static_cast<int>(Fault::WriteBackError))},
+                              {kNthVariable, "1"}},
+                             60);
+    const auto outcome = child.wait();
+    ASSERT_TRUE(outcome.passed()) << outcome.description() << ": " << outcome.output;
+    EXPECT_THAT(outcome.output, ::testing::StartsWith("fired\nio error\n")) << "the write-back never ran";
+    EXPECT_THAT(outcome.output, ::testing::HasSubstr("Input/output error"));
+
+    auto repo = open_existing(project);
+    ASSERT_TRUE(repo);
+    EXPECT_FALSE(is_locked(*repo));
+    EXPECT_EQ(state_of(project), before);
+    ASSERT_TRUE(without_flushes(operation, project)) << "once the disk is sound";
+    EXPECT_EQ(state_of(project), after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, WriteFaultTest, ::testing::Range(std::size_t{0}, operations().size()),

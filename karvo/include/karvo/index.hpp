@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,46 @@ std::expected<Index, std::string> parse_index_json(std::string_view text);
 // disk, so that a save made after its bytes were read shows as a change at the next scan. The
 // lookup map is left empty: the callers only write the index.
 Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map, const PathMap<FileStamp>& stamps = {});
+
+// "KARVOINDEX" written whole to a temporary file beside the metadata but not yet put in place. A
+// commit stages it before the one flush that makes its objects durable, so that the flush carries
+// the index's bytes as well, and puts it in place once the references name the commit: a crash in
+// between leaves the previous index, which only makes the next scan read the committed files again.
+class StagedIndex {
+public:
+    StagedIndex(StagedIndex&& other) noexcept;
+    StagedIndex& operator=(StagedIndex&&) = delete;
+    StagedIndex(const StagedIndex&) = delete;
+    StagedIndex& operator=(const StagedIndex&) = delete;
+    // Removes the temporary file unless it was put in place.
+    ~StagedIndex();
+
+    const Index& index() const { return index_; }
+    Index take_index() { return std::move(index_); }
+    // Flushes the temporary file's bytes to stable storage, for a caller that flushes nothing after
+    // staging. `Io` on failure.
+    Status sync();
+    // Renames the temporary file over "KARVOINDEX". On `Io` the temporary file is gone and
+    // "KARVOINDEX" is as it was.
+    Status put_in_place();
+
+    // Writes `index` to a new temporary file for `target` in `temp_dir` (same file system); `Io` when
+    // it cannot, with nothing left behind.
+    static Result<StagedIndex> write(Index index, const std::filesystem::path& target,
+                                     const std::filesystem::path& temp_dir);
+
+private:
+    StagedIndex(Index index, std::filesystem::path temp, std::filesystem::path target, int fd);
+    void drop() noexcept;
+
+    Index index_;
+    std::filesystem::path temp_;
+    std::filesystem::path target_;
+    int fd_ = -1;
+};
+
+// What rebuild_index writes, with the same errors, staged instead of put in place (see StagedIndex).
+Result<StagedIndex> stage_index(const Repository& repo, const TreeMap& tree_map, const PathMap<FileStamp>& stamps = {});
 
 // Reads and parses "KARVOINDEX" (lookup map left empty), with the paths a switch withdrew marked as
 // no longer vouched for. `Io` when it is missing, unreadable or not UTF-8, or when the switch's

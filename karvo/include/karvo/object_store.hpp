@@ -45,6 +45,14 @@ struct HashedObject {
     FileStamp stamp;
 };
 
+namespace detail {
+class ObjectWriteBack;
+// hash_object (below) counting what it stores in `write_back`, when not null, instead of starting the
+// disk on each object from the storing thread: the library's own, for runs of many stores.
+Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_view kind, bool write,
+                                 const std::filesystem::path& objects_dir, ObjectWriteBack* write_back);
+}  // namespace detail
+
 // The source of one object's bytes, with a read position: a large regular file (hashed in parallel
 // blocks), any other open file, or bytes in memory. Owns what it opened and releases it when
 // destroyed. Large files are read rather than memory-mapped: a mapping of a file that another
@@ -66,6 +74,9 @@ private:
     friend Status write_object(HashInput& input, const std::filesystem::path& object_file);
     friend Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_view kind, bool write,
                                             const std::filesystem::path& objects_dir);
+    friend Result<HashedObject> detail::hash_object(const std::filesystem::path& path, std::string_view kind,
+                                                    bool write, const std::filesystem::path& objects_dir,
+                                                    detail::ObjectWriteBack* write_back);
     HashInput() = default;
     void release() noexcept;
 

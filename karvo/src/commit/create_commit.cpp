@@ -170,13 +170,21 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     }
     KARVO_DEBUG(kTarget, "head_ref: {}", head_name);
 
+    // The new index is written before the flush, which then carries its bytes with the objects'
+    // (a flush of its own cost more than its writing), and is put in place before the references
+    // move: what it records (each file's id for its size and time) holds whichever commit is
+    // active, so a crash before the references only leaves it ahead of them, while an index left
+    // behind them would show every committed file as changed. Failing to write it is answered
+    // after the references, as an index that cannot be written always was.
+    auto index = stage_index(repo, scan);
     if (auto s = flush_objects(objects); !s) return pass_error(s);
+    const Status index_placed = index ? index->put_in_place() : Status(pass_error(index));
     if (auto s = update_reference(repo, RefType::LocalHead, head_name, written->hash); !s) {
         return pass_error(s);
     }
     if (auto s = set_head(repo, head_name); !s) return pass_error(s);
     if (auto s = write_active_commit(repo, written->hash); !s) return pass_error(s);
-    if (auto index = rebuild_index(repo, scan); !index) return pass_error(index);
+    if (!index_placed) return fail(index_placed.error());
     return written->hash;
 }
 

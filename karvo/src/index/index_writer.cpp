@@ -3,13 +3,19 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <oneapi/tbb/parallel_for.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
 #include <iterator>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
 #include "base/text.hpp"
+#include "index/index_json.hpp"
 #include "karvo/index.hpp"
 
 namespace karvo {
@@ -68,36 +74,94 @@ void append_path(std::string& out, const std::string& path) {
     out += '"';
 }
 
+// The decimal text of every byte value followed by a comma, so that an id's 32 numbers are copied
+// rather than converted: they are most of the index's text.
+struct ByteTexts {
+    std::array<std::array<char, 4>, 256> text{};
+    std::array<std::uint8_t, 256> length{};
+    ByteTexts() {
+        for (unsigned value = 0; value < 256; ++value) {
+            auto& out = text[value];
+            const auto end = std::to_chars(out.data(), out.data() + 3, value).ptr;
+            *end = ',';
+            length[value] = static_cast<std::uint8_t>(end - out.data() + 1);
+        }
+    }
+};
+
+void append_entry(std::string& out, const Entry& e) {
+    static const ByteTexts bytes;
+    out += "{\"hash\":[";
+    for (const std::uint8_t b : e.hash) out.append(bytes.text[b].data(), bytes.length[b]);
+    out.back() = ']';
+    out += e.is_dir ? ",\"is_dir\":true,\"mtime\":" : ",\"is_dir\":false,\"mtime\":";
+    append_number(out, e.mtime.time_since_epoch().count());
+    out += ",\"path\":";
+    append_path(out, e.path);
+    out += ",\"size\":";
+    append_number(out, e.size);
+    out += ",\"status\":\"";
+    out += diff_status_name(e.status);
+    out += "\"}";
+}
+
+// Entries per piece of text made in parallel.
+constexpr std::size_t kPieceEntries = 4096;
+
+// The most text an entry can take: its fixed members with the longest numbers, and its path with
+// every byte escaped as six characters.
+std::size_t most_text(const Entry& e) { return 250 + 6 * e.path.size(); }
+
 }  // namespace
 
-Result<std::string> index_to_json(const std::vector<Entry>& entries) {
+Result<std::vector<std::string>> index_json_pieces(const std::vector<Entry>& entries) {
     // The layout is fixed: compact, members in byte order of their names ("hash", "is_dir",
     // "mtime", "path", "size", "status"). It is written directly rather than through a document
-    // tree, which costs ten times as much for an index of tens of thousands of entries.
-    std::string out = "{\"entries\":[";
-    out.reserve(out.size() + entries.size() * 300 + 2);
-    try {
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const Entry& e = entries[i];
-            out += i == 0 ? "{\"hash\":[" : ",{\"hash\":[";
-            for (std::size_t b = 0; b < e.hash.size(); ++b) {
-                if (b != 0) out += ',';
-                append_number(out, e.hash[b]);
-            }
-            out += e.is_dir ? "],\"is_dir\":true,\"mtime\":" : "],\"is_dir\":false,\"mtime\":";
-            append_number(out, e.mtime.time_since_epoch().count());
-            out += ",\"path\":";
-            append_path(out, e.path);
-            out += ",\"size\":";
-            append_number(out, e.size);
-            out += ",\"status\":\"";
-            out += diff_status_name(e.status);
-            out += "\"}";
+    // tree, which costs ten times as much for an index of tens of thousands of entries, and in
+    // pieces made side by side.
+    const std::size_t count = std::max<std::size_t>(1, (entries.size() + kPieceEntries - 1) / kPieceEntries);
+    // Room for each piece is taken here, on the calling thread, and never outgrown by the workers:
+    // memory they allocated themselves would stay with their threads' heaps after the commit. Room
+    // that is never written to costs no memory.
+    std::vector<std::string> pieces(count);
+    for (std::size_t piece = 0; piece < count; ++piece) {
+        std::size_t room = 16;
+        for (std::size_t i = piece * kPieceEntries; i < std::min(entries.size(), (piece + 1) * kPieceEntries); ++i) {
+            room += most_text(entries[i]);
         }
-    } catch (const nlohmann::json::exception& e) {
-        return fail(KarvoError::io(IoError::custom("InvalidData", e.what())));
+        pieces[piece].reserve(room);
     }
-    out += "]}";
+    std::atomic<bool> failed{false};
+    std::string failure;
+    std::mutex failure_mutex;
+    oneapi::tbb::parallel_for(std::size_t{0}, count, [&](std::size_t piece) {
+        const std::size_t first = piece * kPieceEntries;
+        const std::size_t last = std::min(entries.size(), first + kPieceEntries);
+        std::string& out = pieces[piece];
+        if (piece == 0) out += "{\"entries\":[";
+        try {
+            for (std::size_t i = first; i < last; ++i) {
+                if (i != 0) out += ',';
+                append_entry(out, entries[i]);
+            }
+        } catch (const nlohmann::json::exception& e) {
+            std::lock_guard lock(failure_mutex);
+            if (!failed.exchange(true)) failure = e.what();
+        }
+        if (piece == count - 1) out += "]}";
+    });
+    if (failed) return fail(KarvoError::io(IoError::custom("InvalidData", failure)));
+    return pieces;
+}
+
+Result<std::string> index_to_json(const std::vector<Entry>& entries) {
+    auto pieces = index_json_pieces(entries);
+    if (!pieces) return fail(pieces.error());
+    std::size_t size = 0;
+    for (const auto& piece : *pieces) size += piece.size();
+    std::string out;
+    out.reserve(size);
+    for (const auto& piece : *pieces) out += piece;
     return out;
 }
 

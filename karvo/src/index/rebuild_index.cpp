@@ -112,7 +112,7 @@ std::vector<Outcome> work_out(const Repository& repo, const std::vector<const Re
 
 }  // namespace
 
-Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map, const PathMap<FileStamp>& stamps) {
+Result<StagedIndex> stage_index(const Repository& repo, const TreeMap& tree_map, const PathMap<FileStamp>& stamps) {
     const IgnoreRules rules = load_ignore_rules(repo);
 
     // Every folder before every file; within each, the map's own order.
@@ -135,9 +135,16 @@ Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map, con
         if (!out.entry) return fail(out.entry.error());
         index.entries.push_back(std::move(*out.entry));
     }
+    std::vector<Outcome>().swap(outcomes);
+    return StagedIndex::write(std::move(index), paths::index_path(repo), paths::metadata_temp_dir(repo));
+}
 
-    if (auto written = write_index_file(repo, index); !written) return fail(written.error());
-    return index;
+Result<Index> rebuild_index(const Repository& repo, const TreeMap& tree_map, const PathMap<FileStamp>& stamps) {
+    auto staged = stage_index(repo, tree_map, stamps);
+    if (!staged) return pass_error(staged);
+    if (auto s = staged->sync(); !s) return pass_error(s);
+    if (auto s = staged->put_in_place(); !s) return pass_error(s);
+    return staged->take_index();
 }
 
 }  // namespace karvo

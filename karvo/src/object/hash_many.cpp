@@ -6,6 +6,7 @@
 #include "base/logging.hpp"
 #include "base/text.hpp"
 #include "karvo/object_store.hpp"
+#include "object/object_write_back.hpp"
 
 namespace karvo {
 namespace {
@@ -22,9 +23,19 @@ std::vector<Result<HashedObject>> hash_files(const std::vector<std::filesystem::
                                              bool write, const std::filesystem::path& objects_dir) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::optional<Result<HashedObject>>> slots(paths.size());
+    std::optional<detail::ObjectWriteBack> write_back;
+    if (write) write_back.emplace(objects_dir);
     oneapi::tbb::parallel_for(std::size_t{0}, paths.size(), [&](std::size_t i) {
-        slots[i].emplace(hash_object(paths[i], kind, write, objects_dir));
+        slots[i].emplace(detail::hash_object(paths[i], kind, write, objects_dir, write_back ? &*write_back : nullptr));
     });
+    if (write_back) {
+        // A lost write may have been any of the run's objects: none of them is vouched for.
+        if (auto written = write_back->finish(); !written) {
+            for (auto& slot : slots) {
+                if (*slot) slot.emplace(std::unexpected(written.error()));
+            }
+        }
+    }
 
     // Logged here rather than on the workers: the log set-up belongs to the calling thread.
     std::vector<Result<HashedObject>> results;

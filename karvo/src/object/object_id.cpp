@@ -49,8 +49,10 @@ std::string object_header(std::string_view kind, std::uint64_t length) {
 
 Result<ObjectId> hash_bytes(std::string_view text) {
     if (text.size() % 2 != 0) return fail(ErrorCase::InvalidHashString, "Odd number of digits");
-    std::string bytes;
-    bytes.reserve(text.size() / 2);
+    // Decoded straight into the id, counting what does not fit: an index rebuild decodes one id
+    // per file of the tree.
+    ObjectId id{};
+    std::size_t decoded = 0;
     for (std::size_t i = 0; i < text.size(); i += 2) {
         const auto hi_char = static_cast<unsigned char>(text[i]);
         const auto lo_char = static_cast<unsigned char>(text[i + 1]);
@@ -64,13 +66,12 @@ Result<ObjectId> hash_bytes(std::string_view text) {
             return fail(ErrorCase::InvalidHashString,
                         "Invalid character " + char_literal(lo_char) + " at position " + std::to_string(i + 1));
         }
-        bytes += static_cast<char>((hi << 4) | lo);
+        if (decoded < id.size()) id[decoded] = static_cast<std::uint8_t>((hi << 4) | lo);
+        ++decoded;
     }
-    if (bytes.size() != 32) {
-        return fail(ErrorCase::InvalidHashString, "hash_bytes length: " + std::to_string(bytes.size()));
+    if (decoded != id.size()) {
+        return fail(ErrorCase::InvalidHashString, "hash_bytes length: " + std::to_string(decoded));
     }
-    ObjectId id;
-    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(id.data()));
     return id;
 }
 

@@ -7,6 +7,7 @@
 #include "karvo/atomic_file.hpp"
 #include "karvo/object_store.hpp"
 #include "object/blake3_hasher.hpp"
+#include "object/object_write_back.hpp"
 #include "object/read_buffer.hpp"
 #include "utils/file_io.hpp"
 
@@ -51,12 +52,10 @@ public:
     }
     int fd() const { return fd_.get(); }
     // Gives the finished file its name, creating the subfolder when missing. Anything that appeared
-    // there meanwhile is the stored object: another writer of the same content.
+    // there meanwhile is the stored object: another writer of the same content. The disk is not
+    // started on it from here: that would spend this thread's time on the block allocation, which
+    // the flush before a reference names the object leaves to the kernel's flusher.
     Status commit(const std::filesystem::path& object_file) {
-        if (entry_exists(object_file)) return {};
-        // The commit waits for every object to reach the disk before a reference names it; the
-        // disk starts on this one while the next ones are still being read and hashed.
-        file_io::start_write_back(fd_.get());
         if (publish(object_file)) return {};
         if (errno == EEXIST || entry_exists(object_file)) return {};
         if (errno != ENOENT) return fail_io(errno);
@@ -97,13 +96,15 @@ Status create_temp(TempObjectFile& temp, const std::filesystem::path& objects_di
 }
 
 // Stores bytes that are already in memory at `object_file`, unless something is there already.
-Status store_bytes(const char* data, std::size_t n, const std::filesystem::path& object_file,
-                   mode_t mode = kObjectMode) {
+Status store_bytes(const char* data, std::size_t n, const std::filesystem::path& object_file, mode_t mode = kObjectMode,
+                   detail::ObjectWriteBack* write_back = nullptr) {
     if (entry_exists(object_file)) return {};
     TempObjectFile temp(object_file.parent_path().parent_path(), mode);
     if (auto s = create_temp(temp, object_file.parent_path().parent_path()); !s) return s;
     if (auto s = file_io::write_all(temp.fd(), std::string_view(data, n)); !s) return s;
-    return temp.commit(object_file);
+    if (auto s = temp.commit(object_file); !s) return s;
+    if (write_back != nullptr) write_back->stored(n);
+    return {};
 }
 
 }  // namespace
@@ -145,7 +146,7 @@ constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
 // that fits in one buffer is hashed first and written only when its object is missing; a larger
 // one streams into a temporary file that is dropped when the object turns out to exist.
 Result<HashedObject> store_regular_file(int fd, const struct stat& st, bool large, std::string_view kind,
-                                        const std::filesystem::path& objects_dir) {
+                                        const std::filesystem::path& objects_dir, detail::ObjectWriteBack* write_back) {
     const auto length = static_cast<std::uint64_t>(st.st_size);
     const std::string header = object_header(kind, length);
     detail::Blake3 hasher;
@@ -167,7 +168,7 @@ Result<HashedObject> store_regular_file(int fd, const struct stat& st, bool larg
             const ObjectId id = hasher.finish();
             auto file = object_path(objects_dir, id_to_hex(id));
             if (!file) return pass_error(file);
-            if (auto s = store_bytes(data, n, *file, source_mode(st)); !s) return s;
+            if (auto s = store_bytes(data, n, *file, source_mode(st), write_back); !s) return s;
             result = HashedObject{id, std::move(*file), stamp};
             return {};
         };
@@ -194,6 +195,10 @@ Result<HashedObject> store_regular_file(int fd, const struct stat& st, bool larg
             total += n;
             if (auto s = file_io::write_all(temp.fd(), std::string_view(data, n)); !s) return s;
             // A large file goes to the disk while the rest of it is still read and hashed.
+            if (write_back != nullptr) {
+                write_back->stored(n);
+                return {};
+            }
             since_write_back += n;
             if (since_write_back >= kWriteBackStep) {
                 file_io::start_write_back(temp.fd());
@@ -216,8 +221,8 @@ constexpr int kReadAttempts = 3;
 
 }  // namespace
 
-Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_view kind, bool write,
-                                 const std::filesystem::path& objects_dir) {
+Result<HashedObject> detail::hash_object(const std::filesystem::path& path, std::string_view kind, bool write,
+                                         const std::filesystem::path& objects_dir, ObjectWriteBack* write_back) {
     auto input = open_input(path);
     if (!input) return pass_error(input);
     struct stat st {};
@@ -235,10 +240,15 @@ Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_
 
     const bool large = input->kind_ == HashInput::Kind::LargeFile;
     for (int attempt = 1;; ++attempt) {
-        auto stored = store_regular_file(input->fd_, st, large, kind, objects_dir);
+        auto stored = store_regular_file(input->fd_, st, large, kind, objects_dir, write_back);
         if (stored || attempt == kReadAttempts || !detail::is_changed_while_read(stored.error())) return stored;
         if (::fstat(input->fd_, &st) != 0) return fail_io(errno);
     }
+}
+
+Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_view kind, bool write,
+                                 const std::filesystem::path& objects_dir) {
+    return detail::hash_object(path, kind, write, objects_dir, nullptr);
 }
 
 }  // namespace karvo

@@ -59,6 +59,7 @@ Verdict next_call(bool moves_bytes) {
             // The first write or copy from the nth call on; a flush cannot be short.
             if (!moves_bytes || faults::struck.exchange(true)) return {};
             return {0, true};
+        case Fault::WriteBackError: return {};
     }
     return {};
 }
@@ -197,6 +198,16 @@ Status sync_data(int fd) {
 void start_write_back(int fd) {
     if (flush_skipped()) return;
     (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+Status write_back_file_system(int folder_fd) {
+    if (faults::armed.load(std::memory_order_relaxed)) {
+        if (faults::armed_fault.load() != faults::Fault::WriteBackError) return {};
+        faults::struck = true;
+        return fail_io(EIO);
+    }
+    if (::syncfs(folder_fd) != 0) return fail_io(errno);
+    return {};
 }
 
 Status sync_file_system(const std::filesystem::path& folder) {

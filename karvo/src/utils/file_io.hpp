@@ -62,6 +62,12 @@ Status sync_file_system(const std::filesystem::path& folder);
 // a later flush finds less to wait for. Only a hint: nothing is reported, and a file system that
 // does not take it simply writes later.
 void start_write_back(int fd);
+// Flushes the file system that holds the open folder `folder_fd` ahead of the flush that a reference
+// waits for, so that one finds less to wait for; the write-back itself runs in the kernel's flusher.
+// Not one of the seam's numbered calls (how many run depends on timing): while a fault is armed it
+// is skipped, or fails with EIO when the fault is WriteBackError. `Io` when the file system reports
+// lost writes.
+Status write_back_file_system(int folder_fd);
 
 // Test seam: from the moment it is armed, the process's writes, copies and flushes through this
 // file are counted from 1, and the one numbered `nth` fails as `fault` says; flushes are counted but
@@ -73,6 +79,8 @@ enum class Fault {
     NoSpace,     // the nth call and every one after it fail with ENOSPC: a full disk stays full
     IoError,     // the nth call fails with EIO, the calls after it succeed
     ShortWrite,  // the first write or copy from the nth call on moves only part of its bytes
+    // Every early write-back (write_back_file_system) fails with EIO; the numbered calls succeed.
+    WriteBackError,
 };
 
 void arm(Fault fault, std::uint64_t nth);

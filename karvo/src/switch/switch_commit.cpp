@@ -61,10 +61,12 @@ Status create_folders(const switching::SwitchPlan& plan) {
     return {};
 }
 
-// Writes the files from the target's blobs in parallel; the first failure in the plan's order is
-// returned once all have been tried.
-Status write_files(const switching::SwitchPlan& plan, const TreeMap& target, const std::filesystem::path& objects) {
+// Writes the files from the target's blobs in parallel, each written file's record taking the size
+// and time of what was written; the first failure in the plan's order is returned once all have
+// been tried.
+Status write_files(const switching::SwitchPlan& plan, TreeMap& target, const std::filesystem::path& objects) {
     std::vector<std::optional<KarvoError>> errors(plan.writes.size());
+    std::vector<FileStamp> stamps(plan.writes.size());
     oneapi::tbb::parallel_for(std::size_t{0}, plan.writes.size(), [&](std::size_t i) {
         const TreePath& path = plan.writes[i];
         struct ::stat st {};
@@ -73,14 +75,17 @@ Status write_files(const switching::SwitchPlan& plan, const TreeMap& target, con
             errors[i] = path_failure(path, errno);
             return;
         }
-        auto written = write_to_workdir(target.blobs.at(path), objects, path);
+        auto written = write_to_workdir(target.blobs.at(path), objects, path, &stamps[i]);
         if (!written) {
             const IoError* io = written.error().io_source();
             errors[i] = io && io->code != 0 ? path_failure(path, io->code) : std::move(written.error());
         }
     });
     for (std::size_t i = 0; i < errors.size(); ++i) {
-        if (!errors[i]) continue;
+        if (!errors[i]) {
+            target.blobs.at(plan.writes[i]).stamp = stamps[i];
+            continue;
+        }
         KARVO_WARN(kTarget, "write {} failed, err: {}", text::lossy_utf8(plan.writes[i]), errors[i]->display());
         return fail(std::move(*errors[i]));
     }
@@ -88,13 +93,13 @@ Status write_files(const switching::SwitchPlan& plan, const TreeMap& target, con
 }
 
 // Files the switch left as they were keep the size and time the scan read with their ids, so the
-// index is written without looking at them again; written files are looked at anew.
-void keep_scan_stamps(TreeMap& target, const TreeMap& scan, const switching::SwitchPlan& plan) {
-    PathSet written(plan.writes.begin(), plan.writes.end());
+// index is written without looking at them again (written files carry the stamps of their writing).
+void keep_scan_stamps(TreeMap& target, const TreeMap& scan) {
     for (auto& [path, record] : target.blobs) {
+        if (record.stamp) continue;
         const auto seen = scan.blobs.find(path);
         if (seen == scan.blobs.end() || !seen->second.stamp || seen->second.hash != record.hash) continue;
-        if (!written.contains(path)) record.stamp = seen->second.stamp;
+        record.stamp = seen->second.stamp;
     }
 }
 
@@ -134,7 +139,7 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
     if (auto written = write_files(plan, *target, paths::objects_dir(repo)); !written) return written;
 
     if (auto s = write_active_commit(repo, commit_hash); !s) return s;
-    keep_scan_stamps(*target, *scan, plan);
+    keep_scan_stamps(*target, *scan);
     std::optional<TreeMap> copy;
     if (auto index = rebuild_index(repo, as_written(*target, plan, copy)); !index) return pass_error(index);
     if (auto trusted = switching::restore_index_trust(repo); !trusted) {

@@ -1,8 +1,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <oneapi/tbb/parallel_for.h>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -17,6 +15,7 @@
 #include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
 #include "karvo/switch.hpp"
+#include "switch/disk_bound_threads.hpp"
 #include "switch/index_withdrawal.hpp"
 #include "switch/switch_plan.hpp"
 
@@ -67,7 +66,7 @@ Status create_folders(const switching::SwitchPlan& plan) {
 Status write_files(const switching::SwitchPlan& plan, TreeMap& target, const std::filesystem::path& objects) {
     std::vector<std::optional<KarvoError>> errors(plan.writes.size());
     std::vector<FileStamp> stamps(plan.writes.size());
-    oneapi::tbb::parallel_for(std::size_t{0}, plan.writes.size(), [&](std::size_t i) {
+    switching::for_each_disk_bound(plan.writes.size(), [&](std::size_t i) {
         const TreePath& path = plan.writes[i];
         struct ::stat st {};
         // An emptied folder where the target has a file.

@@ -12,6 +12,7 @@
 
 #include "base/env.hpp"
 #include "karvo/commit.hpp"
+#include "karvo/commit_graph.hpp"
 #include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
@@ -155,7 +156,10 @@ int main(int argc, char** argv) {
         const std::string& to = *karvo::get_active_commit(repo) == last ? previous : last;
         karvo::TreeMap scan, target;
         switch_phases.time("scan", [&] { scan = *or_die(karvo::scan_workdir(repo), "scan"); });
-        switch_phases.time("read target tree", [&] { target = *or_die(karvo::read_commit_tree(repo, to), "tree"); });
+        switch_phases.time("read target tree", [&] {
+            const auto commit = *or_die(karvo::get_commit(repo, to), "commit");
+            or_die(karvo::read_tree_records(objects, repo.workdir, commit.tree, target.trees, target.blobs), "tree");
+        });
         karvo::switching::SwitchPlan plan;
         switch_phases.time(
             "plan", [&] { plan = karvo::switching::make_plan(repo, target, scan, karvo::load_ignore_rules(repo)); });

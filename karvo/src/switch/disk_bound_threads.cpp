@@ -12,7 +12,8 @@ void for_each_disk_bound(std::size_t count, const std::function<void(std::size_t
     // Measured on ext4 with 2 cores: 2,000 files replaced in ~450 ms on 2 threads, ~230 ms on 8;
     // 16 gained nothing more.
     constexpr std::size_t kThreads = 8;
-    const std::size_t wanted = std::min<std::size_t>(count, std::max<std::size_t>(kThreads, std::thread::hardware_concurrency()));
+    const std::size_t wanted =
+        std::min<std::size_t>(count, std::max<std::size_t>(kThreads, std::thread::hardware_concurrency()));
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) body(i);

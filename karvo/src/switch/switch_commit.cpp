@@ -7,7 +7,6 @@
 
 #include "base/logging.hpp"
 #include "base/text.hpp"
-#include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"
@@ -17,6 +16,7 @@
 #include "karvo/switch.hpp"
 #include "switch/disk_bound_threads.hpp"
 #include "switch/index_withdrawal.hpp"
+#include "switch/switch_inputs.hpp"
 #include "switch/switch_plan.hpp"
 
 namespace karvo {
@@ -119,9 +119,8 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
         KARVO_WARN(kTarget, "Failed to acquire lock, skip switching, err: {}", lock.error().display());
         return pass_error(lock);
     }
-    auto scan = scan_workdir(repo);
+    auto [scan, target] = switching::scan_and_read_target(repo, commit_hash);
     if (!scan) return pass_error(scan);
-    auto target = read_commit_tree(repo, commit_hash);
     if (!target) return pass_error(target);
 
     const auto plan = switching::make_plan(repo, *target, *scan, load_ignore_rules(repo));

@@ -72,9 +72,7 @@ private:
     PathMap<bool> decided_;
 };
 
-bool is_target_folder(const TreeMap& target, const TreePath& path) {
-    return target.children.contains(path) || target.trees.contains(path);
-}
+bool is_target_folder(const TreeMap& target, const TreePath& path) { return target.trees.contains(path); }
 
 Status refuse(std::string_view path) { return fail(ErrorCase::InsufficientPermissions, std::string(path)); }
 

@@ -119,11 +119,11 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
         KARVO_WARN(kTarget, "Failed to acquire lock, skip switching, err: {}", lock.error().display());
         return pass_error(lock);
     }
-    auto [scan, target] = switching::scan_and_read_target(repo, commit_hash);
+    auto [scan, target, rules] = switching::scan_and_read_target(repo, commit_hash);
     if (!scan) return pass_error(scan);
     if (!target) return pass_error(target);
 
-    const auto plan = switching::make_plan(repo, *target, *scan, load_ignore_rules(repo));
+    const auto plan = switching::make_plan(repo, *target, *scan, rules);
     if (auto checked = switching::check_plan(repo, plan, *target); !checked) {
         KARVO_WARN(kTarget, "switch refused, nothing changed: {}", checked.error().display());
         return checked;

@@ -22,12 +22,17 @@ Result<TreeMap> read_tree_of(const Repository& repo, const Commit& commit) {
 
 SwitchInputs scan_and_read_target(const Repository& repo, const std::string& commit_hash) {
     auto commit = get_commit(repo, commit_hash);
-    if (!commit) return {scan_workdir(repo), pass_error(commit)};
+    if (!commit) return {scan_workdir(repo), pass_error(commit), {}};
 
     Result<TreeMap> target = fail(ErrorCase::Unknown);
+    std::vector<std::filesystem::path> rule_files;
+    const auto read_the_rest = [&] {
+        target = read_tree_of(repo, *commit);
+        if (target) rule_files = find_ignore_files(repo);
+    };
     std::optional<std::jthread> reader;
     try {
-        reader.emplace([&] { target = read_tree_of(repo, *commit); });
+        reader.emplace(read_the_rest);
     } catch (const std::system_error&) {
         // No thread to be had: one after the other.
     }
@@ -35,8 +40,9 @@ SwitchInputs scan_and_read_target(const Repository& repo, const std::string& com
     if (reader)
         reader->join();
     else
-        target = read_tree_of(repo, *commit);
-    return {std::move(scan), std::move(target)};
+        read_the_rest();
+    if (!scan || !target) return {std::move(scan), std::move(target), {}};
+    return {std::move(scan), std::move(target), load_ignore_rules(repo, std::move(rule_files))};
 }
 
 }  // namespace karvo::switching

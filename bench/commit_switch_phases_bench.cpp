@@ -3,6 +3,8 @@
 // rewritten between the two commits. The commit's round is timed whole as well, and the switch is
 // timed whole beside its steps, so that the steps can be weighed against the operation itself.
 //   commit_switch_phases_bench [small_files] [changed_files] [rounds]
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -11,6 +13,7 @@
 
 #include "base/env.hpp"
 #include "karvo/commit.hpp"
+#include "karvo/commit_graph.hpp"
 #include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
@@ -147,27 +150,34 @@ int main(int argc, char** argv) {
         const std::string& to = round % 2 == 0 ? previous : last;
         switch_phases.time("switch_commit, whole", [&] { or_die(karvo::switch_commit(repo, to), "switch"); });
     }
-    // The steps alone, each timed by itself around a real switch: scan, target tree, plan and
+    // The steps alone, each timed by itself around a real switch: scan, target tree, plan, its
     // checks, and the withdrawal before it; the index rebuild after it. What the whole switch takes
     // beyond their sum is mostly the writing of the files.
     for (int round = 0; round < rounds; ++round) {
         const std::string& to = *karvo::get_active_commit(repo) == last ? previous : last;
         karvo::TreeMap scan, target;
         switch_phases.time("scan", [&] { scan = *or_die(karvo::scan_workdir(repo), "scan"); });
-        switch_phases.time("read target tree", [&] { target = *or_die(karvo::read_commit_tree(repo, to), "tree"); });
-        karvo::switching::SwitchPlan plan;
-        switch_phases.time("plan and check", [&] {
-            plan = karvo::switching::make_plan(repo, target, scan, karvo::load_ignore_rules(repo));
-            or_die(karvo::switching::check_plan(repo, plan, target), "check");
+        switch_phases.time("read target tree", [&] {
+            const auto commit = *or_die(karvo::get_commit(repo, to), "commit");
+            or_die(karvo::read_tree_records(objects, repo.workdir, commit.tree, target.trees, target.blobs), "tree");
         });
+        karvo::switching::SwitchPlan plan;
+        switch_phases.time(
+            "plan", [&] { plan = karvo::switching::make_plan(repo, target, scan, karvo::load_ignore_rules(repo)); });
+        switch_phases.time("check", [&] { or_die(karvo::switching::check_plan(repo, plan, target), "check"); });
         switch_phases.time("withdraw index entries",
                            [&] { or_die(karvo::switching::withdraw_index_entries(repo, plan), "withdraw"); });
         or_die(karvo::switch_commit(repo, to), "switch");
-        // As the switch does: files it did not write keep the size and time the scan read.
+        // As the switch does: files it did not write keep the size and time the scan read, and the
+        // written ones carry those of their writing (looked up here, untimed).
         const karvo::PathSet written(plan.writes.begin(), plan.writes.end());
         for (auto& [path, record] : target.blobs) {
             const auto seen = scan.blobs.find(path);
-            if (seen != scan.blobs.end() && seen->second.hash == record.hash && !written.contains(path)) {
+            if (written.contains(path)) {
+                struct ::stat st {};
+                if (::stat(path.c_str(), &st) == 0)
+                    record.stamp = karvo::FileStamp{static_cast<std::uint64_t>(st.st_size), st.st_mtim};
+            } else if (seen != scan.blobs.end() && seen->second.hash == record.hash) {
                 record.stamp = seen->second.stamp;
             }
         }

@@ -172,8 +172,19 @@ TEST_F(WriteToWorkdir, CreatesOrReplacesTheWholeFile) {
 
     write_file(work("old"), "a longer old content that must not survive in part");
     fs::permissions(work("old"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
-    ASSERT_TRUE(write_to_workdir(ObjectRecord{"old", stored_}, objects(), work("old")));
+    // A second name of the old file keeps the old bytes: the copy replaces the name, it does not
+    // write through it.
+    fs::create_hard_link(work("old"), dir_ / "second name");
+    FileStamp stamp;
+    ASSERT_TRUE(write_to_workdir(ObjectRecord{"old", stored_}, objects(), work("old"), &stamp));
     EXPECT_EQ(read_file(work("old")), "stored content");
+    EXPECT_EQ(read_file(dir_ / "second name"), "a longer old content that must not survive in part");
+    // The stamp handed back is what the file holds now, to the nanosecond.
+    struct ::stat st {};
+    ASSERT_EQ(::lstat(work("old").c_str(), &st), 0);
+    EXPECT_EQ(stamp.size, std::string("stored content").size());
+    EXPECT_EQ(stamp.mtime.tv_sec, st.st_mtim.tv_sec);
+    EXPECT_EQ(stamp.mtime.tv_nsec, st.st_mtim.tv_nsec);
     EXPECT_EQ(fs::status(work("old")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
     // The copy carries the stored object's write time.

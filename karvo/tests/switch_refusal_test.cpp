@@ -90,6 +90,12 @@ TEST(SwitchRefusalTest, WhatCannotBeSwitchedWholeIsRefusedBeforeAnythingIsTouche
              return t.key("top.txt");
          },
          [](test::TestRepository& t) { set_flags(t / "top.txt", 0); }},
+        {"a folder marked append-only, whose files cannot be replaced",
+         [](test::TestRepository& t, const fs::path&) {
+             if (!set_flags(t / "docs", FS_APPEND_FL)) return std::string();
+             return t.key("docs/readme.txt");
+         },
+         [](test::TestRepository& t) { set_flags(t / "docs", 0); }},
     };
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.what);

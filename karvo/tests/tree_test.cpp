@@ -192,6 +192,12 @@ TEST(WriteTrees, WriteThenReadGivesBackEveryRecordWithItsIdAndEveryFolder) {
     PathMap<PathSet> expected_children = f.map.children;
     expected_children.try_emplace(f.key("docs/empty"));
     EXPECT_EQ(read.children, expected_children);
+
+    // The read of the records alone gives the same records, and no children.
+    TreeMap records;
+    ASSERT_TRUE(read_tree_records(f.objects(), f.root(), *f.map.trees.at(f.key()).hash, records.trees, records.blobs));
+    EXPECT_EQ(records.trees, f.map.trees);
+    EXPECT_EQ(records.blobs, f.map.blobs);
 }
 
 TEST(WriteTrees, NamesThatATreeTextCannotHoldAreRefused) {
@@ -346,7 +352,21 @@ TEST(ReadTree, FailuresStopTheReadAndKeepWhatWasInserted) {
         auto r = read_tree(objects, c.folder, c.id, m.children, m.trees, m.blobs);
         ASSERT_FALSE(r) << c.what;
         EXPECT_EQ(r.error().error_case(), c.error) << c.what;
+        TreeMap records;
+        auto by_depth = read_tree_records(objects, c.folder, c.id, records.trees, records.blobs);
+        ASSERT_FALSE(by_depth) << c.what;
+        EXPECT_EQ(by_depth.error().error_case(), c.error) << c.what;
     }
+    // Read by depths, the records of the shallower depths and of the folders before the missing one
+    // in its own depth stay.
+    TreeMap records;
+    auto by_depth = read_tree_records(objects, "/w", root_id, records.trees, records.blobs);
+    ASSERT_FALSE(by_depth);
+    EXPECT_EQ(by_depth.error().error_case(), ErrorCase::Io);
+    EXPECT_EQ(records.trees.at("/w"), (ObjectRecord{"w", root_id}));
+    EXPECT_EQ(records.blobs.at("/w/file"), (ObjectRecord{"file", kIdB}));
+    EXPECT_EQ(records.blobs.at("/w/first/inside"), (ObjectRecord{"inside", kIdA}));
+    EXPECT_FALSE(records.trees.contains("/w/second"));
 
     // A folder given with a final separator is named by its last name.
     TreeMap trailing;
@@ -370,6 +390,9 @@ TEST(ReadTree, ATreeThatContainsItselfFailsInsteadOfLoopingForever) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().error_case(), ErrorCase::Io);
         EXPECT_THAT(r.error().diagnostic(), ::testing::HasSubstr("does not match its id"));
+        auto by_depth = read_tree_records(objects, "/w", id, m.trees, m.blobs);
+        ASSERT_FALSE(by_depth);
+        EXPECT_THAT(by_depth.error().diagnostic(), ::testing::HasSubstr("does not match its id"));
     }
     const std::string shared = store_tree(objects, "blob " + kIdA + " f");
     const std::string twice = store_tree(objects, "tree " + shared + " x\ntree " + shared + " y");
@@ -377,6 +400,9 @@ TEST(ReadTree, ATreeThatContainsItselfFailsInsteadOfLoopingForever) {
     ASSERT_TRUE(read_tree(objects, "/w", twice, m.children, m.trees, m.blobs));
     EXPECT_TRUE(m.blobs.contains("/w/x/f"));
     EXPECT_TRUE(m.blobs.contains("/w/y/f"));
+    TreeMap records;
+    ASSERT_TRUE(read_tree_records(objects, "/w", twice, records.trees, records.blobs));
+    EXPECT_EQ(records.blobs, m.blobs);
 }
 
 // Runs `body` on a thread whose stack is far too small for one call frame per folder.
@@ -423,6 +449,10 @@ TEST(ReadTree, AVeryDeepFolderTreeReadsWithoutExhaustingTheStack) {
     ASSERT_TRUE(job.result);
     EXPECT_EQ(job.read.trees.size(), static_cast<std::size_t>(kDepth + 1));
     EXPECT_EQ(job.read.blobs.size(), 1u);
+    // As deep as there are distinct trees is no loop.
+    TreeMap records;
+    ASSERT_TRUE(read_tree_records(job.objects, "/w", job.root_id, records.trees, records.blobs));
+    EXPECT_EQ(records.trees.size(), static_cast<std::size_t>(kDepth + 1));
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ std::vector<std::filesystem::path> find_ignore_files(const Repository& repo);
 
 // Every rule file's patterns. Never fails: a file that cannot be read as UTF-8 is passed over.
 IgnoreRules load_ignore_rules(const Repository& repo);
+// The same from the ".karvoignore" files that find_ignore_files found, for a caller that walks the
+// work directory for them apart (on another thread) and reads the rules (and logs what is wrong
+// with them) on its own.
+IgnoreRules load_ignore_rules(const Repository& repo, std::vector<std::filesystem::path> rule_files);
 
 // Whether a full path (work directory joined with a path below it) is ignored: the metadata folder
 // always is; otherwise a rule matches the path below the rule file's folder, or its last name

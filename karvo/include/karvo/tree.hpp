@@ -82,4 +82,10 @@ Result<TreeEntries> read_tree_object(const std::filesystem::path& objects_dir, s
 Status read_tree(const std::filesystem::path& objects_dir, const std::filesystem::path& folder, std::string_view id,
                  PathMap<PathSet>& children, PathMap<ObjectRecord>& trees, PathMap<ObjectRecord>& blobs);
 
+// The same records without the children of each folder, for readers that need only the folders'
+// and files' records: the trees of each depth are read in parallel. The first error of the
+// shallowest depth that has one is returned; what was already inserted stays.
+Status read_tree_records(const std::filesystem::path& objects_dir, const std::filesystem::path& folder,
+                         std::string_view id, PathMap<ObjectRecord>& trees, PathMap<ObjectRecord>& blobs);
+
 }  // namespace karvo

@@ -44,8 +44,9 @@ Map mark_ignored(const Repository& repo, Map map, MarkUnchanged mark_unchanged) 
 
 }  // namespace
 
-IgnoreRules load_ignore_rules(const Repository& repo) {
-    std::vector<std::filesystem::path> files = find_ignore_files(repo);
+IgnoreRules load_ignore_rules(const Repository& repo) { return load_ignore_rules(repo, find_ignore_files(repo)); }
+
+IgnoreRules load_ignore_rules(const Repository& repo, std::vector<std::filesystem::path> files) {
     files.push_back(paths::ignore_file_path(repo));
     IgnoreRules rules;
     for (const auto& file : files) {

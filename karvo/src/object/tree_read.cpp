@@ -1,3 +1,5 @@
+#include <oneapi/tbb/parallel_for.h>
+
 #include <unordered_set>
 #include <vector>
 
@@ -21,6 +23,13 @@ struct PendingFolder {
     std::string id;
     TreeEntries entries;
     std::size_t next_subfolder = 0;
+};
+
+// One folder met by the read by depths.
+struct FolderAtDepth {
+    TreePath path;
+    std::string name;
+    std::string id;
 };
 
 }  // namespace
@@ -87,6 +96,52 @@ Status read_tree(const std::filesystem::path& objects_dir, const std::filesystem
         ids_on_stack.erase(top.id);
         trees.insert_or_assign(std::move(top.path), ObjectRecord{std::move(top.name), std::move(top.id)});
         stack.pop_back();
+    }
+    return {};
+}
+
+Status read_tree_records(const std::filesystem::path& objects_dir, const std::filesystem::path& folder,
+                         std::string_view id, PathMap<ObjectRecord>& trees, PathMap<ObjectRecord>& blobs) {
+    const std::string& root = folder.native();
+    const auto root_name = path_text::file_name(root);
+    if (!root_name || !text::is_valid_utf8(*root_name)) return fail(ErrorCase::InvalidTreePath);
+
+    // Every folder of one depth is read (opened, checked against its id, parsed) at once; their
+    // records are then taken in order, which also lists the next depth's folders.
+    std::vector<FolderAtDepth> folders{{root, std::string(*root_name), std::string(id)}};
+    std::unordered_set<std::string> distinct_ids{std::string(id)};
+    std::vector<Result<TreeEntries>> read;
+    std::size_t depth = 0;
+    for (std::size_t depth_begin = 0; depth_begin < folders.size(); ++depth) {
+        // Checked against their ids, stored trees cannot contain themselves; a damaged store still
+        // must not make the read go on forever. Going deeper than there are distinct trees means
+        // some tree lies inside itself.
+        if (depth > distinct_ids.size()) {
+            KARVO_ERROR(kLogTarget, "tree {} of {} contains itself", text::quoted(folders[depth_begin].id),
+                        text::quoted(folders[depth_begin].path));
+            return fail(ErrorCase::FailedToParseObjectRecord);
+        }
+        const std::size_t depth_end = folders.size();
+        read.assign(depth_end - depth_begin, TreeEntries{});
+        oneapi::tbb::parallel_for(depth_begin, depth_end, [&](std::size_t i) {
+            read[i - depth_begin] = read_tree_object(objects_dir, folders[i].id);
+        });
+        for (std::size_t i = depth_begin; i < depth_end; ++i) {
+            auto& entries = read[i - depth_begin];
+            if (!entries) return pass_error(entries);
+            for (ObjectRecord& sub : entries->trees) {
+                TreePath child = tree_child_path(folders[i].path, sub.name);
+                std::string sub_id = sub.hash.value_or("");
+                distinct_ids.insert(sub_id);
+                folders.push_back(FolderAtDepth{std::move(child), std::move(sub.name), std::move(sub_id)});
+            }
+            for (ObjectRecord& file : entries->blobs) {
+                TreePath child = tree_child_path(folders[i].path, file.name);
+                blobs.insert_or_assign(std::move(child), std::move(file));
+            }
+            trees.insert_or_assign(folders[i].path, ObjectRecord{folders[i].name, folders[i].id});
+        }
+        depth_begin = depth_end;
     }
     return {};
 }

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdio.h>
+
 #include <cerrno>
 
 #include "base/logging.hpp"
@@ -41,10 +43,36 @@ Status copy_checked(int from, std::uint64_t length, std::string_view id, int to)
     return {};
 }
 
+// Moves the finished copy `temp` to `target`. An existing file is exchanged with the copy and then
+// removed under the copy's reserved name, rather than renamed over: ext4 starts writing a file back
+// at once when it is renamed over another one (auto_da_alloc), and removing a file whose write-back
+// is under way waits for it, which made replacing a file several times dearer than creating one.
+// At every moment the target holds either its old bytes or the copy's; a kill between the exchange
+// and the removal leaves the old bytes under the reserved name, which the lock clean-up removes.
+Status put_in_place(const std::filesystem::path& temp, const std::filesystem::path& target, bool target_exists) {
+    if (target_exists) {
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+            if (::unlink(temp.c_str()) == 0 || errno == ENOENT) return {};
+            // What came back is not a file that can go (a folder put there meanwhile): give the
+            // target back what it held.
+            const int code = errno;
+            if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+                KARVO_WARN(kLogTarget, "what {} held stays in {}, err: {}", target.string(), temp.string(),
+                           os_error_text(errno));
+            }
+            return fail_io(code);
+        }
+        // A file system without the exchange, or a target removed meanwhile: a plain rename.
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) return fail_io(errno);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail_io(errno);
+    return {};
+}
+
 }  // namespace
 
 Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path& objects_dir,
-                        const std::filesystem::path& target) {
+                        const std::filesystem::path& target, FileStamp* written) {
     KARVO_TRACE(kLogTarget, "write_to_workdir on {}", target.string());
     if (!record.hash) return {};
     auto object_file = object_path(objects_dir, *record.hash);
@@ -65,8 +93,8 @@ Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path&
         keep_mode = true;
     }
 
-    // Written beside the target and renamed over it, so a failed copy never leaves a truncated
-    // user file where a whole one was.
+    // Written beside the target and only then put in its place, so a failed copy never leaves a
+    // truncated user file where a whole one was.
     const std::filesystem::path temp = target.parent_path() / unique_temp_name(paths::kWorkdirTempPrefix);
     auto created = file_io::open_file(temp, O_WRONLY | O_CREAT | O_EXCL, mode);
     if (!created) return pass_error(created);
@@ -85,11 +113,17 @@ Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path&
     // Like the whole-file copy of other platforms, the copy carries the stored file's write time.
     const struct timespec times[2] = {{0, UTIME_OMIT}, source_stat.st_mtim};
     if (::futimens(copy.get(), times) != 0) return abandon(errno);
+    struct stat copy_stat {};
+    if (written != nullptr && ::fstat(copy.get(), &copy_stat) != 0) return abandon(errno);
     if (auto closed = copy.close(); !closed) {
         ::unlink(temp.c_str());
         return closed;
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(errno);
+    if (auto placed = put_in_place(temp, target, keep_mode); !placed) {
+        ::unlink(temp.c_str());
+        return placed;
+    }
+    if (written != nullptr) *written = FileStamp{static_cast<std::uint64_t>(copy_stat.st_size), copy_stat.st_mtim};
     return {};
 }
 

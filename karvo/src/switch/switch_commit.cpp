@@ -1,15 +1,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <oneapi/tbb/parallel_for.h>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include "base/logging.hpp"
 #include "base/text.hpp"
-#include "karvo/commit_tree.hpp"
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"
@@ -17,7 +14,9 @@
 #include "karvo/paths.hpp"
 #include "karvo/scan.hpp"
 #include "karvo/switch.hpp"
+#include "switch/disk_bound_threads.hpp"
 #include "switch/index_withdrawal.hpp"
+#include "switch/switch_inputs.hpp"
 #include "switch/switch_plan.hpp"
 
 namespace karvo {
@@ -61,11 +60,13 @@ Status create_folders(const switching::SwitchPlan& plan) {
     return {};
 }
 
-// Writes the files from the target's blobs in parallel; the first failure in the plan's order is
-// returned once all have been tried.
-Status write_files(const switching::SwitchPlan& plan, const TreeMap& target, const std::filesystem::path& objects) {
+// Writes the files from the target's blobs in parallel, each written file's record taking the size
+// and time of what was written; the first failure in the plan's order is returned once all have
+// been tried.
+Status write_files(const switching::SwitchPlan& plan, TreeMap& target, const std::filesystem::path& objects) {
     std::vector<std::optional<KarvoError>> errors(plan.writes.size());
-    oneapi::tbb::parallel_for(std::size_t{0}, plan.writes.size(), [&](std::size_t i) {
+    std::vector<FileStamp> stamps(plan.writes.size());
+    switching::for_each_disk_bound(plan.writes.size(), [&](std::size_t i) {
         const TreePath& path = plan.writes[i];
         struct ::stat st {};
         // An emptied folder where the target has a file.
@@ -73,14 +74,17 @@ Status write_files(const switching::SwitchPlan& plan, const TreeMap& target, con
             errors[i] = path_failure(path, errno);
             return;
         }
-        auto written = write_to_workdir(target.blobs.at(path), objects, path);
+        auto written = write_to_workdir(target.blobs.at(path), objects, path, &stamps[i]);
         if (!written) {
             const IoError* io = written.error().io_source();
             errors[i] = io && io->code != 0 ? path_failure(path, io->code) : std::move(written.error());
         }
     });
     for (std::size_t i = 0; i < errors.size(); ++i) {
-        if (!errors[i]) continue;
+        if (!errors[i]) {
+            target.blobs.at(plan.writes[i]).stamp = stamps[i];
+            continue;
+        }
         KARVO_WARN(kTarget, "write {} failed, err: {}", text::lossy_utf8(plan.writes[i]), errors[i]->display());
         return fail(std::move(*errors[i]));
     }
@@ -88,13 +92,13 @@ Status write_files(const switching::SwitchPlan& plan, const TreeMap& target, con
 }
 
 // Files the switch left as they were keep the size and time the scan read with their ids, so the
-// index is written without looking at them again; written files are looked at anew.
-void keep_scan_stamps(TreeMap& target, const TreeMap& scan, const switching::SwitchPlan& plan) {
-    PathSet written(plan.writes.begin(), plan.writes.end());
+// index is written without looking at them again (written files carry the stamps of their writing).
+void keep_scan_stamps(TreeMap& target, const TreeMap& scan) {
     for (auto& [path, record] : target.blobs) {
+        if (record.stamp) continue;
         const auto seen = scan.blobs.find(path);
         if (seen == scan.blobs.end() || !seen->second.stamp || seen->second.hash != record.hash) continue;
-        if (!written.contains(path)) record.stamp = seen->second.stamp;
+        record.stamp = seen->second.stamp;
     }
 }
 
@@ -115,12 +119,11 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
         KARVO_WARN(kTarget, "Failed to acquire lock, skip switching, err: {}", lock.error().display());
         return pass_error(lock);
     }
-    auto scan = scan_workdir(repo);
+    auto [scan, target, rules] = switching::scan_and_read_target(repo, commit_hash);
     if (!scan) return pass_error(scan);
-    auto target = read_commit_tree(repo, commit_hash);
     if (!target) return pass_error(target);
 
-    const auto plan = switching::make_plan(repo, *target, *scan, load_ignore_rules(repo));
+    const auto plan = switching::make_plan(repo, *target, *scan, rules);
     if (auto checked = switching::check_plan(repo, plan, *target); !checked) {
         KARVO_WARN(kTarget, "switch refused, nothing changed: {}", checked.error().display());
         return checked;
@@ -134,7 +137,7 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
     if (auto written = write_files(plan, *target, paths::objects_dir(repo)); !written) return written;
 
     if (auto s = write_active_commit(repo, commit_hash); !s) return s;
-    keep_scan_stamps(*target, *scan, plan);
+    keep_scan_stamps(*target, *scan);
     std::optional<TreeMap> copy;
     if (auto index = rebuild_index(repo, as_written(*target, plan, copy)); !index) return pass_error(index);
     if (auto trusted = switching::restore_index_trust(repo); !trusted) {

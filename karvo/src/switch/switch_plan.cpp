@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <oneapi/tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "karvo/diff.hpp"
 #include "karvo/object_store.hpp"
@@ -69,9 +72,7 @@ private:
     PathMap<bool> decided_;
 };
 
-bool is_target_folder(const TreeMap& target, const TreePath& path) {
-    return target.children.contains(path) || target.trees.contains(path);
-}
+bool is_target_folder(const TreeMap& target, const TreePath& path) { return target.trees.contains(path); }
 
 Status refuse(std::string_view path) { return fail(ErrorCase::InsufficientPermissions, std::string(path)); }
 
@@ -86,6 +87,28 @@ bool is_frozen(std::string_view path) {
     return frozen;
 }
 
+// What stands at a path now (links not followed), and whether it is frozen.
+struct Standing {
+    bool exists = false;
+    mode_t mode = 0;
+    bool frozen = false;
+};
+
+// One statx where the file system reports the two flags with the type (ext4 does), sparing an open
+// and an ioctl per path; elsewhere the flags are asked of the open file.
+Standing look_at(const std::string& path) {
+    struct ::statx st {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE, &st) != 0) return {};
+    Standing now{true, st.stx_mode, false};
+    if (S_ISLNK(now.mode)) return now;
+    constexpr std::uint64_t kFlags = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    if ((st.stx_attributes_mask & kFlags) == kFlags)
+        now.frozen = (st.stx_attributes & kFlags) != 0;
+    else
+        now.frozen = is_frozen(path);
+    return now;
+}
+
 // The checks of one plan, each folder looked at once.
 class PlanChecker {
 public:
@@ -93,15 +116,12 @@ public:
         for (const auto& path : plan.removals) removed_.insert(path);
     }
 
-    // `path` will be replaced or removed (it may also be missing now).
-    Status check_replaceable(const TreePath& path) {
-        struct ::stat st {};
-        if (::lstat(path.c_str(), &st) == 0) {
-            if (S_ISLNK(st.st_mode)) return refuse(path);
-            if (is_frozen(path)) return refuse(path);
-        }
+    // `path` will be replaced or removed (it may also be missing now); `now` is what stands there.
+    Status check_replaceable(const TreePath& path, const Standing& now) {
+        if (now.exists && (S_ISLNK(now.mode) || now.frozen)) return refuse(path);
         return check_folders_above(path);
     }
+    Status check_replaceable(const TreePath& path) { return check_replaceable(path, look_at(path)); }
 
     // `path` will be a folder of the target: a folder there now, or one made after the removals.
     Status check_folder(const TreePath& path) {
@@ -128,19 +148,20 @@ private:
     }
 
     Status check_folder_chain(std::string_view folder) {
-        struct ::stat st {};
-        if (::lstat(std::string(folder).c_str(), &st) != 0) {
+        const std::string path(folder);
+        const Standing now = look_at(path);
+        if (!now.exists) {
             // Not there yet: it is made by the switch, inside its own parent.
             if (path_text::equal(folder, workdir_)) return refuse(folder);
             return check_folders_above(TreePath(folder));
         }
         // The work directory itself may be reached through a link; nothing below it may.
         const bool top = path_text::equal(folder, workdir_);
-        if (!top && S_ISLNK(st.st_mode)) return refuse(folder);
-        if (!top && !S_ISDIR(st.st_mode) && !removed_.contains(TreePath(folder))) return refuse(folder);
-        if (S_ISDIR(st.st_mode) || top) {
-            if (::access(std::string(folder).c_str(), W_OK | X_OK) != 0) return refuse(folder);
-            if (is_frozen(folder)) return refuse(folder);
+        if (!top && S_ISLNK(now.mode)) return refuse(folder);
+        if (!top && !S_ISDIR(now.mode) && !removed_.contains(TreePath(folder))) return refuse(folder);
+        if (S_ISDIR(now.mode) || top) {
+            if (::access(path.c_str(), W_OK | X_OK) != 0) return refuse(folder);
+            if (now.frozen) return refuse(folder);
         }
         if (top) return {};
         return check_folders_above(TreePath(folder));
@@ -150,6 +171,16 @@ private:
     PathSet removed_;
     PathMap<bool> folders_;  // folder -> whether changes inside it are possible
 };
+
+// The blob a file of the target is written from is in the store.
+Status check_stored(const ObjectRecord& record, const std::filesystem::path& objects) {
+    if (!record.hash) return fail(ErrorCase::ObjectHashIsNone);
+    auto object = object_path(objects, *record.hash);
+    if (!object) return pass_error(object);
+    struct ::stat st {};
+    if (::stat(object->c_str(), &st) != 0) return fail_io(errno);
+    return {};
+}
 
 }  // namespace
 
@@ -203,17 +234,22 @@ Status check_plan(const Repository& repo, const SwitchPlan& plan, const TreeMap&
     for (const auto& path : plan.new_folders) {
         if (auto checked = checker.check_folder(path); !checked) return checked;
     }
+    // What each file's own checks need is looked up for all of them at once (the file system calls
+    // dominate); the verdicts are then taken in the plan's order, so the failure reported is the
+    // first one, as in a walk in order.
     const auto objects = paths::objects_dir(repo);
-    for (const auto& path : plan.writes) {
+    std::vector<Standing> standing(plan.writes.size());
+    std::vector<Status> stored(plan.writes.size());
+    oneapi::tbb::parallel_for(std::size_t{0}, plan.writes.size(), [&](std::size_t i) {
+        standing[i] = look_at(plan.writes[i]);
+        stored[i] = check_stored(target.blobs.at(plan.writes[i]), objects);
+    });
+    for (std::size_t i = 0; i < plan.writes.size(); ++i) {
+        const TreePath& path = plan.writes[i];
         // A folder where the target has a file goes only once emptied.
         if (plan.kept_folders.contains(path)) return refuse(path);
-        if (auto checked = checker.check_replaceable(path); !checked) return checked;
-        const auto& record = target.blobs.at(path);
-        if (!record.hash) return fail(ErrorCase::ObjectHashIsNone);
-        auto object = object_path(objects, *record.hash);
-        if (!object) return pass_error(object);
-        struct ::stat st {};
-        if (::stat(object->c_str(), &st) != 0) return fail_io(errno);
+        if (auto checked = checker.check_replaceable(path, standing[i]); !checked) return checked;
+        if (!stored[i]) return stored[i];
     }
     return {};
 }

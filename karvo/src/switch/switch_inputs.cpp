@@ -1,0 +1,48 @@
+#include "switch/switch_inputs.hpp"
+
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "karvo/commit_graph.hpp"
+#include "karvo/paths.hpp"
+#include "karvo/scan.hpp"
+
+namespace karvo::switching {
+namespace {
+
+Result<TreeMap> read_tree_of(const Repository& repo, const Commit& commit) {
+    TreeMap target;
+    auto read = read_tree_records(paths::objects_dir(repo), repo.workdir, commit.tree, target.trees, target.blobs);
+    if (!read) return pass_error(read);
+    return target;
+}
+
+}  // namespace
+
+SwitchInputs scan_and_read_target(const Repository& repo, const std::string& commit_hash) {
+    auto commit = get_commit(repo, commit_hash);
+    if (!commit) return {scan_workdir(repo), pass_error(commit), {}};
+
+    Result<TreeMap> target = fail(ErrorCase::Unknown);
+    std::vector<std::filesystem::path> rule_files;
+    const auto read_the_rest = [&] {
+        target = read_tree_of(repo, *commit);
+        if (target) rule_files = find_ignore_files(repo);
+    };
+    std::optional<std::jthread> reader;
+    try {
+        reader.emplace(read_the_rest);
+    } catch (const std::system_error&) {
+        // No thread to be had: one after the other.
+    }
+    auto scan = scan_workdir(repo);
+    if (reader)
+        reader->join();
+    else
+        read_the_rest();
+    if (!scan || !target) return {std::move(scan), std::move(target), {}};
+    return {std::move(scan), std::move(target), load_ignore_rules(repo, std::move(rule_files))};
+}
+
+}  // namespace karvo::switching

@@ -28,7 +28,14 @@ struct Side {
 
 karvo::Repository init_karvo(const std::filesystem::path& tree) {
     auto repo = karvo::open_repository(tree, true);
-    if (!repo || !karvo::migrate_index(*repo)) std::exit(1);
+    if (!repo) {
+        std::fprintf(stderr, "opening %s failed: %s\n", tree.c_str(), repo.error().diagnostic().c_str());
+        std::exit(1);
+    }
+    if (auto migrated = karvo::migrate_index(*repo); !migrated) {
+        std::fprintf(stderr, "index migration failed: %s\n", migrated.error().diagnostic().c_str());
+        std::exit(1);
+    }
     return *repo;
 }
 
@@ -39,6 +46,13 @@ std::string commit_or_die(const karvo::Repository& repo, const std::string& mess
         std::exit(1);
     }
     return *id;
+}
+
+void switch_or_die(const karvo::Repository& repo, const std::string& commit) {
+    if (auto switched = karvo::switch_commit(repo, commit); !switched) {
+        std::fprintf(stderr, "switch failed: %s\n", switched.error().diagnostic().c_str());
+        std::exit(1);
+    }
 }
 
 // Peak resident memory of one status check, measured in a child process of its own.
@@ -151,13 +165,7 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     memory("commit");
 
     const double karvo_switch = bench::time_best(
-        3,
-        [&] {
-            if (!karvo::switch_commit(repo, second)) std::exit(1);
-        },
-        [&] {
-            if (!karvo::switch_commit(repo, first)) std::exit(1);
-        });
+        3, [&] { switch_or_die(repo, second); }, [&] { switch_or_die(repo, first); });
     const double git_switch = bench::time_command(3, git + "checkout -q second", git + "checkout -q second~1");
     bench::report(label + ": switch across " + std::to_string(changed) + " files", karvo_switch, "git checkout",
                   git_switch);

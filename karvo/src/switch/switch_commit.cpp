@@ -18,6 +18,7 @@
 #include "switch/index_withdrawal.hpp"
 #include "switch/switch_inputs.hpp"
 #include "switch/switch_plan.hpp"
+#include "utils/file_io.hpp"
 
 namespace karvo {
 namespace {
@@ -135,6 +136,13 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
     if (auto removed = remove_what_the_target_lacks(plan); !removed) return removed;
     if (auto created = create_folders(plan); !created) return created;
     if (auto written = write_files(plan, *target, paths::objects_dir(repo)); !written) return written;
+    // The written files can still be in memory only, their blocks not yet given (a file put in place
+    // by exchange does not start its write-back): before the index vouches for them and the record of
+    // withdrawn entries goes, they reach the disk, or a power cut could leave empty files that
+    // nothing would read again.
+    if (!plan.writes.empty()) {
+        if (auto flushed = file_io::sync_file_system(repo.workdir); !flushed) return flushed;
+    }
 
     if (auto s = write_active_commit(repo, commit_hash); !s) return s;
     keep_scan_stamps(*target, *scan);

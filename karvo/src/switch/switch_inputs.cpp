@@ -1,8 +1,6 @@
 #include "switch/switch_inputs.hpp"
 
-#include <optional>
-#include <system_error>
-#include <thread>
+#include <oneapi/tbb/task_group.h>
 
 #include "karvo/commit_graph.hpp"
 #include "karvo/paths.hpp"
@@ -30,17 +28,12 @@ SwitchInputs scan_and_read_target(const Repository& repo, const std::string& com
         target = read_tree_of(repo, *commit);
         if (target) rule_files = find_ignore_files(repo);
     };
-    std::optional<std::jthread> reader;
-    try {
-        reader.emplace(read_the_rest);
-    } catch (const std::system_error&) {
-        // No thread to be had: one after the other.
-    }
+    // On the pool rather than a thread of its own: the tree read runs parallel work of its own, and
+    // a pool task carries it without starting the pool's machinery on a new thread per switch.
+    oneapi::tbb::task_group reader;
+    reader.run(read_the_rest);
     auto scan = scan_workdir(repo);
-    if (reader)
-        reader->join();
-    else
-        read_the_rest();
+    reader.wait();
     if (!scan || !target) return {std::move(scan), std::move(target), {}};
     return {std::move(scan), std::move(target), load_ignore_rules(repo, std::move(rule_files))};
 }

@@ -241,7 +241,8 @@ TEST_F(TimelineGuiTest, ASplitLeadsToTheLogicMapTheChoiceStaysAndAFailedRewordSh
         eventually("return toast();", json::array({"Failed to edit commit", "permission denied to touch remote ref"})),
         json::array({"Failed to edit commit", "permission denied to touch remote ref"}));
     EXPECT_EQ(eventually("return rowOf('second')?.querySelector('input') ?? null;", json()), json());
-    EXPECT_EQ(page("return messages().includes('second');"), json(true));
+    // The row's message can come back a moment after its input goes.
+    EXPECT_EQ(eventually("return messages().includes('second');", json(true)), json(true));
 
     EXPECT_EQ(page("return [...document.querySelectorAll('.timeline-split')].map((split) => "
                    "split.closest('.timeline-commit-row')"

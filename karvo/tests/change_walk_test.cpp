@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,13 @@ public:
         for (Entry& entry : index->entries) {
             if (entry.path == path) edit(entry);
         }
+        ASSERT_TRUE(write_index_file(repo(), *index));
+    }
+    // Rewrites the index's entries as a whole.
+    void edit_index(const std::function<void(std::vector<Entry>&)>& edit) const {
+        auto index = read_index_file(repo());
+        ASSERT_TRUE(index);
+        edit(index->entries);
         ASSERT_TRUE(write_index_file(repo(), *index));
     }
     void drop_index_entry(std::string_view path) const {
@@ -205,6 +213,49 @@ TEST(ChangeWalk, AnswersWhatTheScanAndFullComparisonAnswer) {
          },
          true, false},
         {"index entry missing", [](CommittedTree& c) { c.drop_index_entry("Makefile"); }, true, true},
+        // Of two entries of one path the later vouches, wherever they stand in the file.
+        {"index holding a path twice, the later for another id",
+         [](CommittedTree& c) {
+             c.edit_index([](std::vector<Entry>& entries) {
+                 const auto found = std::ranges::find(entries, std::string("d2/sub/f5.txt"), &Entry::path);
+                 ASSERT_NE(found, entries.end());
+                 Entry stale = *found;
+                 stale.hash[3] ^= 1;
+                 entries.insert(entries.begin(), *found);
+                 entries.push_back(stale);
+             });
+         },
+         true, true},
+        {"index holding a path twice, the earlier for another id",
+         [](CommittedTree& c) {
+             c.edit_index([](std::vector<Entry>& entries) {
+                 const auto found = std::ranges::find(entries, std::string("d0/top.md"), &Entry::path);
+                 ASSERT_NE(found, entries.end());
+                 Entry stale = *found;
+                 stale.hash[3] ^= 1;
+                 entries.insert(entries.begin(), stale);
+             });
+         },
+         false, true},
+        // Paths no listed file has must not be taken for one that has a similar name.
+        {"index paths with doubled, leading or trailing slashes",
+         [](CommittedTree& c) {
+             c.edit_index([](std::vector<Entry>& entries) {
+                 std::vector<Entry> odd;
+                 for (const Entry& e : entries) {
+                     if (e.path != "a.txt" && e.path != "d4/top.md") continue;
+                     for (const std::string& path :
+                          {"/" + e.path, std::string("d4//top.md"), e.path + "/", std::string("d4/sub/")}) {
+                         Entry o = e;
+                         o.path = path;
+                         o.hash[0] ^= 1;
+                         odd.push_back(std::move(o));
+                     }
+                 }
+                 entries.insert(entries.end(), odd.begin(), odd.end());
+             });
+         },
+         false, true},
         {"new ignored files, one in a new folder",
          [](CommittedTree& c) {
              c.t.write("d2/old.bak", "ignored");

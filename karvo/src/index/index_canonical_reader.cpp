@@ -27,6 +27,19 @@ public:
         return true;
     }
 
+    // The same for a text known when compiling, compared in place rather than by a library call:
+    // every entry holds a dozen of them.
+    template <std::size_t N>
+    bool literal(const char (&expected)[N]) {
+        constexpr std::size_t length = N - 1;
+        if (static_cast<std::size_t>(end_ - p_) < length) return false;
+        for (std::size_t i = 0; i < length; ++i) {
+            if (p_[i] != expected[i]) return false;
+        }
+        p_ += length;
+        return true;
+    }
+
     bool peek(char c) const { return p_ != end_ && *p_ == c; }
     bool at_end() const { return p_ == end_; }
 
@@ -95,7 +108,12 @@ private:
 };
 
 bool read_status(CanonicalCursor& in, DiffStatus& status) {
-    for (DiffStatus s : {DiffStatus::Unchanged, DiffStatus::Modified, DiffStatus::Added, DiffStatus::Deleted}) {
+    // Nearly every entry is Unchanged.
+    if (in.literal("Unchanged")) {
+        status = DiffStatus::Unchanged;
+        return true;
+    }
+    for (DiffStatus s : {DiffStatus::Modified, DiffStatus::Added, DiffStatus::Deleted}) {
         const std::string_view name = diff_status_name(s);
         if (in.literal(name)) {
             status = s;
@@ -142,7 +160,7 @@ std::optional<Index> parse_canonical_index(std::string_view text) {
     return index;
 }
 
-std::optional<std::vector<EntryView>> parse_canonical_index_views(std::string_view text) {
+std::optional<std::vector<std::vector<EntryView>>> parse_canonical_index_pieces(std::string_view text) {
     constexpr std::string_view kHead = "{\"entries\":[";
     constexpr std::string_view kTail = "]}";
     if (!text.starts_with(kHead) || !text.ends_with(kTail) || text.size() < kHead.size() + kTail.size() ||
@@ -150,7 +168,7 @@ std::optional<std::vector<EntryView>> parse_canonical_index_views(std::string_vi
         return std::nullopt;
     }
     const std::string_view body = text.substr(kHead.size(), text.size() - kHead.size() - kTail.size());
-    if (body.empty()) return std::vector<EntryView>{};
+    if (body.empty()) return std::vector<std::vector<EntryView>>{};
     // Pieces of whole entries, cut where one entry ends and the next begins: a quotation mark
     // inside a path is escaped, so the cut's text never occurs within an entry.
     constexpr std::string_view kBetween = "},{\"hash\":[";
@@ -178,11 +196,17 @@ std::optional<std::vector<EntryView>> parse_canonical_index_views(std::string_vi
         if (!in.at_end()) malformed.store(true);
     });
     if (malformed.load()) return std::nullopt;
+    return parts;
+}
+
+std::optional<std::vector<EntryView>> parse_canonical_index_views(std::string_view text) {
+    auto parts = parse_canonical_index_pieces(text);
+    if (!parts) return std::nullopt;
     std::vector<EntryView> entries;
     std::size_t count = 0;
-    for (const auto& part : parts) count += part.size();
+    for (const auto& part : *parts) count += part.size();
     entries.reserve(count);
-    for (const auto& part : parts) entries.insert(entries.end(), part.begin(), part.end());
+    for (const auto& part : *parts) entries.insert(entries.end(), part.begin(), part.end());
     return entries;
 }
 

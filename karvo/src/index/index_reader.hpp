@@ -33,6 +33,10 @@ struct EntryView {
 // pool; none for any other text. For readers that only look entries up while the text lives.
 std::optional<std::vector<EntryView>> parse_canonical_index_views(std::string_view text);
 
+// The same entries as they were read, piece by piece in file order, without gathering them into one
+// vector.
+std::optional<std::vector<std::vector<EntryView>>> parse_canonical_index_pieces(std::string_view text);
+
 // The general reader, for any text; parse_index_json_padded tries the fast path first.
 std::expected<Index, std::string> parse_index_json_general(std::string_view text, std::size_t capacity);
 

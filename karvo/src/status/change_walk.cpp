@@ -1,6 +1,5 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,92 +28,11 @@
 #include "object/tree_text.hpp"
 #include "scan/listed_name.hpp"
 #include "status/change_walk.hpp"
-#include "utils/file_io.hpp"
+#include "status/index_by_folder.hpp"
 #include "utils/path_text.hpp"
 
 namespace karvo {
 namespace {
-
-// A whole file read into memory whose pages are made in one call: the index holds about 200 bytes
-// per file of the tree, and taking a fresh page at a time cost a tenth of a clean tree's check.
-class FileBytes {
-public:
-    explicit FileBytes(const std::filesystem::path& path) {
-        auto file = file_io::open_file(path, O_RDONLY | O_CLOEXEC);
-        struct ::stat st {};
-        if (!file || ::fstat(file->get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-        // One byte more than the size taken: filling it means the file grew, and then the full
-        // reader decides.
-        capacity_ = static_cast<std::size_t>(st.st_size) + 1;
-        modification_second_ = st.st_mtim.tv_sec;
-        void* data =
-            ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (data == MAP_FAILED) return;
-        data_ = static_cast<char*>(data);
-        std::size_t length = 0;
-        while (length < capacity_) {
-            const ssize_t n = ::read(file->get(), data_ + length, capacity_ - length);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return;
-            if (n == 0) {
-                text_ = std::string_view(data_, length);
-                read_ = true;
-                return;
-            }
-            length += static_cast<std::size_t>(n);
-        }
-    }
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
-    ~FileBytes() {
-        if (data_ != nullptr) ::munmap(data_, capacity_);
-    }
-    bool read() const { return read_; }
-    std::string_view text() const { return text_; }
-    // Of the file that was read, even when another has been renamed over it since.
-    std::int64_t modification_second() const { return modification_second_; }
-
-private:
-    std::int64_t modification_second_ = 0;
-    char* data_ = nullptr;
-    std::size_t capacity_ = 0;
-    std::string_view text_;
-    bool read_ = false;
-};
-
-// The index by relative path, a later entry of the same path replacing an earlier (as the scan's
-// lookup map does). Only an index in the form the library writes it is read; `valid` is false for
-// any other text, which is the full status's to read and report.
-class IndexSlots {
-public:
-    // Built in place and never moved: the entries view the text kept here.
-    explicit IndexSlots(const std::filesystem::path& path) : file_(path) {
-        if (!file_.read()) return;
-        auto entries = parse_canonical_index_views(file_.text());
-        if (!entries) return;
-        entries_ = std::move(*entries);
-        slots_.reserve(entries_.size());
-        for (std::uint32_t i = 0; i < entries_.size(); ++i) slots_.insert_or_assign(entries_[i].path, i);
-        valid_ = true;
-    }
-    IndexSlots(const IndexSlots&) = delete;
-    IndexSlots& operator=(const IndexSlots&) = delete;
-
-    bool valid() const { return valid_; }
-    std::int64_t modification_second() const { return file_.modification_second(); }
-
-    // The entry of a relative path, or null.
-    const EntryView* find(std::string_view path) const {
-        const auto found = slots_.find(path);
-        return found == slots_.end() ? nullptr : &entries_[found->second];
-    }
-
-private:
-    FileBytes file_;
-    bool valid_ = false;
-    std::vector<EntryView> entries_;
-    absl::flat_hash_map<std::string_view, std::uint32_t> slots_;
-};
 
 // A stored id text equal to the id's 64 lower-case hex digits.
 bool same_id(std::string_view text, const ObjectId& id) {
@@ -227,7 +145,7 @@ public:
         // folder is listed beside its stored tree.
         oneapi::tbb::task_group tasks;
         tasks.run([this, &tasks] { read_commit_folder(tasks, "", tree_id_, nullptr); });
-        std::optional<IndexSlots> index;
+        std::optional<IndexByFolder> index;
         if (!index.emplace(paths::index_path(repo_)).valid()) give_up();
         tasks.wait();
         if (gave_up()) return std::nullopt;
@@ -286,6 +204,7 @@ private:
         const int dir_fd = ::dirfd(dir);
         WalkedFolder out{key, relative, stored, stored != nullptr, {}, {}, {}, {}};
         std::vector<char> tree_seen(records.trees.size()), blob_seen(records.blobs.size());
+        const FolderEntries index_entries = index_->folder(relative);
         std::string child_relative;
         ListedName listed;
         for (;;) {
@@ -301,8 +220,7 @@ private:
                 give_up();
                 break;
             }
-            relative_child(child_relative, relative, name);
-            // Made only where a change or a task needs it: a clean file needs no full path.
+            // Made only where a change or a task needs them: a clean file needs no full path.
             const auto child_key = [&key, name] { return tree_child_path(key, name); };
             // Looked up as the other kind only when not stored as its own.
             const bool is_folder = listed.type == DT_DIR;
@@ -310,6 +228,7 @@ private:
             std::size_t as_blob = is_folder ? kNotStored : find_record(records.blobs, name);
             if (is_folder && as_tree == kNotStored) as_blob = find_record(records.blobs, name);
             if (!is_folder && as_blob == kNotStored) as_tree = find_record(records.trees, name);
+            if (is_folder || as_tree != kNotStored) relative_child(child_relative, relative, name);
             if (is_folder) {
                 const CommitFolder* child_stored = nullptr;
                 if (as_tree != kNotStored) {
@@ -352,7 +271,7 @@ private:
             bool racy = false;
             std::optional<std::string> id;
             std::optional<FileStamp> stamp;
-            const EntryView* entry = index_->find(child_relative);
+            const EntryView* entry = index_entries.find(name);
             struct ::stat& st = listed.st;
             if (entry != nullptr) {
                 if (entry->status != DiffStatus::Unchanged) {
@@ -542,7 +461,7 @@ private:
     const std::filesystem::path objects_;
     const std::string tree_id_;
     const bool with_map_;
-    IndexSlots* index_ = nullptr;
+    const IndexByFolder* index_ = nullptr;
     std::int64_t index_second_ = INT64_MIN;
     std::atomic<bool> unsure_{false};
     oneapi::tbb::concurrent_vector<CommitFolder> commit_folders_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include <absl/hash/hash.h>
@@ -49,22 +50,41 @@ namespace {
 
 constexpr std::uint32_t kNoFolder = std::numeric_limits<std::uint32_t>::max();
 
-// The folder and last name of an index path. False for a path that no listed file has: an empty
-// name, or a "/" in front (a child of the work directory has no folder part at all).
-bool split_path(std::string_view path, std::string_view& folder, std::string_view& name) {
-    const auto slash = path.rfind('/');
-    if (slash == 0) return false;
-    folder = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-    name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    return !name.empty();
+std::uint64_t text_hash(std::string_view text) { return absl::Hash<std::string_view>{}(text); }
+
+// An index path cut before its last name, with the hashes of both parts.
+struct SplitPath {
+    std::uint64_t folder_hash = 0;
+    std::uint64_t name_hash = 0;
+    std::uint32_t name_at = 0;  // one past the last "/", or 0 for a path without folder
+    bool listable = false;      // false for a path no listed file has
+};
+
+// A path no listed file has is one with an empty name or a "/" in front (a child of the work
+// directory has no folder part at all).
+SplitPath split_path(std::string_view path) {
+    SplitPath out;
+    const void* slash = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
+    const std::size_t name_at = slash == nullptr ? 0 : static_cast<const char*>(slash) - path.data() + 1;
+    if (name_at == 1 || name_at == path.size()) return out;
+    out.name_at = static_cast<std::uint32_t>(name_at);
+    out.folder_hash = text_hash(path.substr(0, name_at == 0 ? 0 : name_at - 1));
+    out.name_hash = text_hash(path.substr(name_at));
+    out.listable = true;
+    return out;
 }
 
-std::uint64_t name_hash(std::string_view name) { return absl::Hash<std::string_view>{}(name); }
+std::string_view folder_of(std::string_view path, const SplitPath& split) {
+    return path.substr(0, split.name_at == 0 ? 0 : split.name_at - 1);
+}
+
+std::string_view name_of(std::string_view path, const SplitPath& split) { return path.substr(split.name_at); }
 
 }  // namespace
 
-const EntryView* FolderEntries::find(std::string_view name) const {
-    const std::uint64_t hash = name_hash(name);
+std::uint64_t name_hash(std::string_view name) { return text_hash(name); }
+
+const EntryView* FolderEntries::find(std::string_view name, std::uint64_t hash) const {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), hash,
                                [](const NamedEntry& e, std::uint64_t h) { return e.hash < h; });
     // The last of equal names: grouping keeps file order among them.
@@ -84,27 +104,36 @@ IndexByFolder::IndexByFolder(const std::filesystem::path& path) : file_(path) {
 }
 
 bool IndexByFolder::group(const std::vector<std::vector<EntryView>>& pieces) {
+    std::vector<std::size_t> piece_starts;
     std::size_t count = 0;
-    for (const auto& piece : pieces) count += piece.size();
+    for (const auto& piece : pieces) {
+        piece_starts.push_back(count);
+        count += piece.size();
+    }
     if (count >= kNoFolder) return false;
 
-    // A counting sort by folder that keeps file order within each: the folder of every entry is
-    // looked up once here, in file order, while the text is read front to back.
-    std::vector<std::uint32_t> folder_of;
-    folder_of.reserve(count);
+    // Each path is cut and hashed on the pool, piece by piece, while its text is at hand.
+    std::vector<SplitPath> splits(count);
+    oneapi::tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t p) {
+        for (std::size_t i = 0; i < pieces[p].size(); ++i) splits[piece_starts[p] + i] = split_path(pieces[p][i].path);
+    });
+
+    // Then a counting sort by folder that keeps file order within each.
+    std::vector<std::uint32_t> folder_ids(count, kNoFolder);
     std::vector<std::uint32_t> sizes;
-    std::string_view folder, name;
+    std::size_t i = 0;
     for (const auto& piece : pieces) {
         for (const EntryView& entry : piece) {
-            if (!split_path(entry.path, folder, name)) {
-                folder_of.push_back(kNoFolder);
-                continue;
+            const SplitPath& split = splits[i];
+            if (split.listable) {
+                const auto [slot, added] =
+                    folders_.try_emplace(FolderKey{folder_of(entry.path, split), split.folder_hash},
+                                         static_cast<std::uint32_t>(sizes.size()), std::uint32_t{0});
+                if (added) sizes.push_back(0);
+                folder_ids[i] = slot->second.first;
+                ++sizes[slot->second.first];
             }
-            const auto [slot, added] =
-                folders_.try_emplace(folder, static_cast<std::uint32_t>(sizes.size()), std::uint32_t{0});
-            if (added) sizes.push_back(0);
-            folder_of.push_back(slot->second.first);
-            ++sizes[slot->second.first];
+            ++i;
         }
     }
     std::vector<std::uint32_t> starts(sizes.size());
@@ -117,26 +146,25 @@ bool IndexByFolder::group(const std::vector<std::vector<EntryView>>& pieces) {
 
     by_folder_.resize(placed);
     std::vector<std::uint32_t> next = starts;
-    std::size_t i = 0;
+    i = 0;
     for (const auto& piece : pieces) {
         for (const EntryView& entry : piece) {
-            const std::uint32_t f = folder_of[i++];
+            const std::uint32_t f = folder_ids[i];
+            const SplitPath& split = splits[i++];
             if (f == kNoFolder) continue;
-            split_path(entry.path, folder, name);
-            by_folder_[next[f]++] = NamedEntry{0, name, &entry};
+            by_folder_[next[f]++] = NamedEntry{split.name_hash, name_of(entry.path, split), &entry};
         }
     }
     oneapi::tbb::parallel_for(std::size_t{0}, sizes.size(), [&](std::size_t f) {
         const auto first = by_folder_.begin() + starts[f];
-        const auto last = first + sizes[f];
-        for (auto it = first; it != last; ++it) it->hash = name_hash(it->name);
-        std::stable_sort(first, last, [](const NamedEntry& a, const NamedEntry& b) { return a.hash < b.hash; });
+        std::stable_sort(first, first + sizes[f],
+                         [](const NamedEntry& a, const NamedEntry& b) { return a.hash < b.hash; });
     });
     return true;
 }
 
 FolderEntries IndexByFolder::folder(std::string_view relative) const {
-    const auto found = folders_.find(relative);
+    const auto found = folders_.find(FolderKey{relative, text_hash(relative)});
     if (found == folders_.end()) return FolderEntries();
     return FolderEntries(std::span<const NamedEntry>(by_folder_).subspan(found->second.first, found->second.second));
 }

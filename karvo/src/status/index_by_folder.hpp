@@ -36,6 +36,10 @@ private:
     bool read_ = false;
 };
 
+// The hash that names are ordered by here; a walk that hashes a listed name once can use it for
+// other lookups by name as well.
+std::uint64_t name_hash(std::string_view name);
+
 // One index entry by the last part of its path and that name's hash.
 struct NamedEntry {
     std::uint64_t hash;
@@ -52,8 +56,8 @@ public:
     explicit FolderEntries(std::span<const NamedEntry> entries) : entries_(entries) {}
 
     // The entry of the folder's child `name`, the later one where the index holds the path twice
-    // (as a lookup map filled in file order keeps it), or null.
-    const EntryView* find(std::string_view name) const;
+    // (as a lookup map filled in file order keeps it), or null. `hash` is name_hash(name).
+    const EntryView* find(std::string_view name, std::uint64_t hash) const;
 
 private:
     std::span<const NamedEntry> entries_;
@@ -82,8 +86,17 @@ private:
     bool valid_ = false;
     std::vector<std::vector<EntryView>> pieces_;
     std::vector<NamedEntry> by_folder_;
+    // A folder's relative path with its hash, made once where the entries are split.
+    struct FolderKey {
+        std::string_view path;
+        std::uint64_t hash;
+        bool operator==(const FolderKey& other) const { return path == other.path; }
+    };
+    struct FolderKeyHash {
+        std::size_t operator()(const FolderKey& key) const { return key.hash; }
+    };
     // Each folder's range of `by_folder_`: first place and count.
-    absl::flat_hash_map<std::string_view, std::pair<std::uint32_t, std::uint32_t>> folders_;
+    absl::flat_hash_map<FolderKey, std::pair<std::uint32_t, std::uint32_t>, FolderKeyHash> folders_;
 };
 
 }  // namespace karvo

@@ -57,36 +57,21 @@ std::string_view relative_parent(std::string_view relative) {
     return slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
 }
 
-// Records' places in the order of their names' hashes: a listed name, hashed once for its index
-// entry, is found among them by comparing numbers and one name.
-using HashOrder = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
-
-HashOrder hash_order(const std::vector<ObjectRecord>& records) {
-    HashOrder order;
-    order.reserve(records.size());
-    for (std::uint32_t i = 0; i < records.size(); ++i) order.emplace_back(name_hash(records[i].name), i);
-    std::sort(order.begin(), order.end());
-    return order;
-}
-
 // One stored folder of the commit: its relative path, id and records.
 struct CommitFolder {
     std::string relative;
     std::string id;
     TreeEntries entries;
-    HashOrder trees_order, blobs_order;
 };
 
 constexpr std::size_t kNotStored = static_cast<std::size_t>(-1);
 
-// The place of the record named `name` (whose name_hash is `hash`), or kNotStored.
-std::size_t find_record(const std::vector<ObjectRecord>& records, const HashOrder& order, std::string_view name,
-                        std::uint64_t hash) {
-    auto it = std::lower_bound(order.begin(), order.end(), std::pair<std::uint64_t, std::uint32_t>(hash, 0));
-    for (; it != order.end() && it->first == hash; ++it) {
-        if (records[it->second].name == name) return it->second;
-    }
-    return kNotStored;
+// The place of the record named `name` among records kept in name order, or kNotStored.
+std::size_t find_record(const std::vector<ObjectRecord>& records, std::string_view name) {
+    const auto found = std::lower_bound(records.begin(), records.end(), name,
+                                        [](const ObjectRecord& r, std::string_view n) { return r.name < n; });
+    return found != records.end() && found->name == name ? static_cast<std::size_t>(found - records.begin())
+                                                         : kNotStored;
 }
 
 // Records the writer could have written: each group in strictly increasing name order (so a name
@@ -202,9 +187,7 @@ private:
                 read_commit_folder(tasks, child, sub_id, self);
             });
         }
-        HashOrder trees_order = hash_order(entries->trees), blobs_order = hash_order(entries->blobs);
-        commit_folders_.push_back(CommitFolder{std::move(relative), std::move(id), std::move(*entries),
-                                               std::move(trees_order), std::move(blobs_order)});
+        commit_folders_.push_back(CommitFolder{std::move(relative), std::move(id), std::move(*entries)});
     }
 
     // Lists one folder as the scan would and classifies each name against the folder's stored
@@ -215,10 +198,7 @@ private:
                      const CommitFolder* stored) {
         if (gave_up()) return;
         static const TreeEntries kNothingStored;
-        static const HashOrder kNoOrder;
         const TreeEntries& records = stored != nullptr ? stored->entries : kNothingStored;
-        const HashOrder& trees_order = stored != nullptr ? stored->trees_order : kNoOrder;
-        const HashOrder& blobs_order = stored != nullptr ? stored->blobs_order : kNoOrder;
         DIR* dir = ::opendir(key.c_str());
         if (dir == nullptr) return give_up();
         const int dir_fd = ::dirfd(dir);
@@ -244,13 +224,10 @@ private:
             const auto child_key = [&key, name] { return tree_child_path(key, name); };
             // Looked up as the other kind only when not stored as its own.
             const bool is_folder = listed.type == DT_DIR;
-            const std::uint64_t hash = name_hash(name);
-            const auto stored_tree = [&] { return find_record(records.trees, trees_order, name, hash); };
-            const auto stored_blob = [&] { return find_record(records.blobs, blobs_order, name, hash); };
-            std::size_t as_tree = is_folder ? stored_tree() : kNotStored;
-            std::size_t as_blob = is_folder ? kNotStored : stored_blob();
-            if (is_folder && as_tree == kNotStored) as_blob = stored_blob();
-            if (!is_folder && as_blob == kNotStored) as_tree = stored_tree();
+            std::size_t as_tree = is_folder ? find_record(records.trees, name) : kNotStored;
+            std::size_t as_blob = is_folder ? kNotStored : find_record(records.blobs, name);
+            if (is_folder && as_tree == kNotStored) as_blob = find_record(records.blobs, name);
+            if (!is_folder && as_blob == kNotStored) as_tree = find_record(records.trees, name);
             if (is_folder || as_tree != kNotStored) relative_child(child_relative, relative, name);
             if (is_folder) {
                 const CommitFolder* child_stored = nullptr;
@@ -294,7 +271,7 @@ private:
             bool racy = false;
             std::optional<std::string> id;
             std::optional<FileStamp> stamp;
-            const EntryView* entry = index_entries.find(name, hash);
+            const EntryView* entry = index_entries.find(name, name_hash(name));
             struct ::stat& st = listed.st;
             if (entry != nullptr) {
                 if (entry->status != DiffStatus::Unchanged) {

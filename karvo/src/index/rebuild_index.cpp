@@ -113,8 +113,11 @@ std::vector<Outcome> work_out(const Repository& repo, const std::vector<const Re
 }  // namespace
 
 Result<StagedIndex> stage_index(const Repository& repo, const TreeMap& tree_map, const PathMap<FileStamp>& stamps) {
-    const IgnoreRules rules = load_ignore_rules(repo);
+    return stage_index(repo, tree_map, load_ignore_rules(repo), stamps);
+}
 
+Result<StagedIndex> stage_index(const Repository& repo, const TreeMap& tree_map, const IgnoreRules& rules,
+                                const PathMap<FileStamp>& stamps) {
     // Every folder before every file; within each, the map's own order.
     std::vector<const Record*> records;
     records.reserve(tree_map.trees.size() + tree_map.blobs.size());

@@ -245,10 +245,13 @@ public:
         settle_racy_files();
 
         WalkedChanges walked;
-        walked.rule_files = find_unlisted_ignore_files(repo_);
         for (WalkedFolder& folder : folders_) {
             for (auto& [path, status] : folder.changes) walked.changes.insert_or_assign(std::move(path), status);
             for (TreePath& rule_file : folder.rule_files) walked.rule_files.emplace_back(std::move(rule_file));
+        }
+        // A clean tree's check reads no rules: it need not look for the rest of them either.
+        if (with_map_ || !walked.changes.empty()) {
+            for (auto& rule_file : find_unlisted_ignore_files(repo_)) walked.rule_files.push_back(std::move(rule_file));
         }
         if (with_map_) walked.workdir = make_map(root, std::string(*root_name));
         return walked;

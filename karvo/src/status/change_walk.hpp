@@ -24,7 +24,8 @@ struct WalkedChanges {
     // writes, have their children listed.
     TreeMap workdir;
     // Every ".karvoignore" that find_ignore_files would find: those the walk listed and those of the
-    // folders at the top that it passes over.
+    // folders at the top that it passes over (these only with `with_map` or changes, the two cases
+    // in which the rules are read).
     std::vector<std::filesystem::path> rule_files;
 };
 

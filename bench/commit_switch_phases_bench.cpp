@@ -111,7 +111,11 @@ int main(int argc, char** argv) {
                      ->hash;
         });
         std::optional<karvo::StagedIndex> staged;
-        phases.time("stage index", [&] { staged.emplace(*or_die(karvo::stage_index(repo, scan), "index")); });
+        phases.time("stage index", [&] {
+            const karvo::IgnoreRules rules =
+                status.rule_files ? karvo::load_ignore_rules(repo, *status.rule_files) : karvo::load_ignore_rules(repo);
+            staged.emplace(*or_die(karvo::stage_index(repo, scan, rules), "index"));
+        });
         phases.time("  of which the index text", [&] { (void)karvo::index_to_json(staged->index().entries); });
         phases.time("flush objects", [&] { or_die(karvo::flush_objects(objects), "flush"); });
         phases.time("put index in place", [&] { or_die(staged->put_in_place(), "index in place"); });

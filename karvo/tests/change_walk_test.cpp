@@ -131,9 +131,21 @@ StatusMap without_ignored(const Repository& repo, StatusMap changes) {
     return changes;
 }
 
-// The walk's map holds what the scan's holds: the same folders, children, file ids and stamps.
+// The walk's map holds what the scan's holds: the same folders, file ids and stamps, and the same
+// children of every folder a commit would write (one without an id); the others list none.
 void expect_same_as_scan(const TreeMap& walked, const TreeMap& scan) {
-    EXPECT_EQ(walked.children, scan.children);
+    static const PathSet kNone;
+    const auto children_of = [](const TreeMap& map, const TreePath& folder) -> const PathSet& {
+        const auto found = map.children.find(folder);
+        return found == map.children.end() ? kNone : found->second;
+    };
+    for (const auto& [folder, record] : walked.trees) {
+        if (record.hash)
+            EXPECT_FALSE(walked.children.contains(folder)) << folder;
+        else
+            EXPECT_EQ(children_of(walked, folder), children_of(scan, folder)) << folder;
+    }
+    for (const auto& [folder, children] : walked.children) EXPECT_TRUE(walked.trees.contains(folder)) << folder;
     EXPECT_EQ(walked.blobs, scan.blobs);
     for (const auto& [path, record] : scan.blobs) {
         const auto found = walked.blobs.find(path);
@@ -305,6 +317,24 @@ TEST(ChangeWalk, AnswersWhatTheScanAndFullComparisonAnswer) {
          true, true},
         {"ignored file that no tree text can name", [](CommittedTree& c) { c.t.write("d3/\xff.bak", "x"); }, false,
          false},
+        {"rule files deep down, in the metadata folder and in the other folder the walk passes over",
+         [](CommittedTree& c) {
+             c.t.write("d1/sub/.karvoignore", "*.draft");
+             c.t.write("d1/sub/plan.draft", "ignored");
+             c.t.write(".karvo/refs/.karvoignore", "*.tmp");
+             c.t.write("d0/scratch.tmp", "ignored by name");
+             c.t.write(".tembrivol/.karvoignore", "*.secret");
+             c.t.write("d2/key.secret", "ignored by name");
+             c.t.write("d3/kept.txt", "new");
+         },
+         true, true},
+        {"a folder and a link named like a rule file",
+         [](CommittedTree& c) {
+             c.t.write("d1/.karvoignore/rules.txt", "*.txt");
+             c.t.write("rules-elsewhere", "*.md");
+             fs::create_symlink("../rules-elsewhere", c.t / "d2/.karvoignore");
+         },
+         true, true},
         {"ignored file the commit's folder held without an id, removed",
          [](CommittedTree& c) { c.t.remove("d5/sub/keep.bak"); }, false, true},
         {"index in a layout the library does not write",
@@ -355,7 +385,85 @@ TEST(ChangeWalk, AnswersWhatTheScanAndFullComparisonAnswer) {
         if (walked) {
             EXPECT_EQ(without_ignored(repo, walked->changes), full_changes(*full));
             expect_same_trees(walked->workdir, full->workdir, repo);
+            // The rule files it found on its way are those a walk for them alone finds.
+            auto found = find_ignore_files(repo);
+            auto on_the_way = walked->rule_files;
+            std::ranges::sort(found);
+            std::ranges::sort(on_the_way);
+            EXPECT_EQ(on_the_way, found);
+            ASSERT_TRUE(changes->rule_files);
+            EXPECT_EQ(changes->rule_files->size(), found.size());
         }
+    }
+}
+
+// A commit made from the walk indexes what the index rebuilt from its commit's tree (every path of
+// the tree looked at again, the rule files looked for by a walk of their own) holds.
+TEST(ChangeWalk, ACommitIndexesWhatARebuildFromItsTreeIndexes) {
+    struct Case {
+        const char* name;
+        std::function<void(CommittedTree&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"files added, modified and deleted",
+         [](CommittedTree& c) {
+             c.t.write("d2/sub/f9.txt", "new");
+             c.t.write("d0/sub/f1.txt", "FILE 1 changed");
+             c.t.remove("d5/sub/f3.txt");
+         }},
+        {"folder replaced by a file and file by a folder",
+         [](CommittedTree& c) {
+             c.t.remove("d3/sub");
+             c.t.write("d3/sub", "file now");
+             c.t.remove("a.txt");
+             c.t.write("a.txt/inner.txt", "alpha");
+         }},
+        {"racily clean files, one changed",
+         [](CommittedTree& c) {
+             c.t.write("d3/sub/f4.txt", "FILE 4");
+             c.make_racily_clean("d3/sub/f4.txt");
+             c.make_racily_clean("d3/sub/f5.txt");
+             c.t.write("new.txt", "new");
+         }},
+        {"rule file added that ignores committed and new files",
+         [](CommittedTree& c) {
+             c.t.write("d1/.karvoignore", "*.md\nsub/f0.txt");
+             c.t.write("d1/notes.md", "ignored");
+         }},
+        {"repository rules changed",
+         [](CommittedTree& c) {
+             ASSERT_TRUE(update_ignore(c.repo(), {"top.md", "new.*"}));
+             c.t.write("d4/new.txt", "ignored");
+             c.t.write("d4/other.txt", "new");
+         }},
+        {"rule files only a walk of the metadata folder and .tembrivol finds",
+         [](CommittedTree& c) {
+             c.t.write(".karvo/refs/.karvoignore", "f2.txt");
+             c.t.write(".tembrivol/.karvoignore", "*.secret");
+             c.t.write("d2/key.secret", "ignored by name");
+             c.t.write("d4/new.txt", "new");
+         }},
+    };
+    const auto sorted_entries = [](const Repository& repo) {
+        auto index = read_index_file(repo);
+        EXPECT_TRUE(index);
+        std::vector<Entry> entries = index ? index->entries : std::vector<Entry>{};
+        std::ranges::sort(entries, {}, &Entry::path);
+        return entries;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommittedTree tree;
+        c.change(tree);
+        const Repository& repo = tree.repo();
+        ASSERT_TRUE(walk_changes(repo, tree.tree_id, true));
+        const auto id = create_commit(repo, "second", "tester");
+        ASSERT_TRUE(id) << id.error().diagnostic();
+        const std::vector<Entry> committed = sorted_entries(repo);
+        const auto commit_tree = read_commit_tree(repo, *id);
+        ASSERT_TRUE(commit_tree);
+        ASSERT_TRUE(rebuild_index(repo, *commit_tree));
+        EXPECT_EQ(committed, sorted_entries(repo));
     }
 }
 

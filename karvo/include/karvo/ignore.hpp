@@ -28,6 +28,11 @@ using IgnoreRules = std::map<std::string, std::vector<GlobPattern>>;
 // order. Unreadable folders are passed over; the object store is not walked, since it holds only
 // object files.
 std::vector<std::filesystem::path> find_ignore_files(const Repository& repo);
+// The rule files of the two folders at the top that a walk of the work directory's own names passes
+// over (the metadata folder, without the object store, and ".tembrivol"): with the ".karvoignore"
+// files such a walk saw, they are what find_ignore_files finds, but for any inside a folder named
+// like a switch's temporary file, which the walk passes over as well.
+std::vector<std::filesystem::path> find_unlisted_ignore_files(const Repository& repo);
 
 // Every rule file's patterns. Never fails: a file that cannot be read as UTF-8 is passed over.
 IgnoreRules load_ignore_rules(const Repository& repo);
@@ -43,6 +48,10 @@ bool is_ignored(const Repository& repo, std::string_view path, const IgnoreRules
 
 // The same map with every ignored path marked Unchanged; nothing is removed.
 StatusMap filter_ignored(const Repository& repo, StatusMap statuses);
+// The same with the rules of `rule_files` (as load_ignore_rules takes them), read only when some
+// path is not Unchanged.
+StatusMap filter_ignored(const Repository& repo, StatusMap statuses,
+                         const std::vector<std::filesystem::path>& rule_files);
 // The same map with every ignored path marked Unchanged; its DiffMeta stay as they were.
 DiffMap filter_ignored(const Repository& repo, DiffMap diffs);
 

@@ -16,6 +16,7 @@
 
 #include "karvo/diff.hpp"
 #include "karvo/error.hpp"
+#include "karvo/ignore.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/repository.hpp"
 
@@ -128,6 +129,10 @@ private:
 
 // What rebuild_index writes, with the same errors, staged instead of put in place (see StagedIndex).
 Result<StagedIndex> stage_index(const Repository& repo, const TreeMap& tree_map, const PathMap<FileStamp>& stamps = {});
+// The same with the ignore rules already loaded (from the rule files a walk of the work directory
+// found on its way), sparing the walk that looks for them.
+Result<StagedIndex> stage_index(const Repository& repo, const TreeMap& tree_map, const IgnoreRules& rules,
+                                const PathMap<FileStamp>& stamps = {});
 
 // Reads and parses "KARVOINDEX" (lookup map left empty), with the paths a switch withdrew marked as
 // no longer vouched for. `Io` when it is missing, unreadable or not UTF-8, or when the switch's

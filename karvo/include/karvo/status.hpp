@@ -2,8 +2,11 @@
 // The status check and commit creation: what changed since the active commit, and recording the
 // work directory as a new commit.
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "karvo/diff.hpp"
 #include "karvo/error.hpp"
@@ -15,6 +18,8 @@ namespace karvo {
 struct WorkdirStatus {
     StatusMap status;  // the work directory (newer) against the active commit (older), ignored paths Unchanged
     TreeMap workdir;   // the scan it came from
+    // The ".karvoignore" files found on the way, when the walk that made it found them all.
+    std::optional<std::vector<std::filesystem::path>> rule_files;
 };
 
 // The scan compared with the active commit's tree; without an active commit every path but the work

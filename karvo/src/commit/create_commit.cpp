@@ -8,6 +8,7 @@
 #include "base/text.hpp"
 #include "karvo/commit.hpp"
 #include "karvo/head.hpp"
+#include "karvo/ignore.hpp"
 #include "karvo/index.hpp"
 #include "karvo/lock.hpp"
 #include "karvo/object_store.hpp"
@@ -176,7 +177,9 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     // active, so a crash before the references only leaves it ahead of them, while an index left
     // behind them would show every committed file as changed. Failing to write it is answered
     // after the references, as an index that cannot be written always was.
-    auto index = stage_index(repo, scan);
+    const IgnoreRules rules =
+        status->rule_files ? load_ignore_rules(repo, *status->rule_files) : load_ignore_rules(repo);
+    auto index = stage_index(repo, scan, rules);
     if (auto s = flush_objects(objects); !s) return pass_error(s);
     const Status index_placed = index ? index->put_in_place() : Status(pass_error(index));
     if (auto s = update_reference(repo, RefType::LocalHead, head_name, written->hash); !s) {

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <iterator>
 #include <vector>
 
 #include "karvo/ignore.hpp"
@@ -28,14 +29,19 @@ EntryKind kind_of(const dirent& entry, const std::string& path) {
     return EntryKind::Other;
 }
 
-}  // namespace
+// The kind of a path itself, links not followed.
+EntryKind kind_of_path(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return EntryKind::Other;
+    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+    if (S_ISREG(st.st_mode)) return EntryKind::RegularFile;
+    return EntryKind::Other;
+}
 
-std::vector<std::filesystem::path> find_ignore_files(const Repository& repo) {
-    // The object store can be by far the largest folder and holds nothing but object files named by
-    // their ids, so it is not walked.
-    const std::string objects = paths::objects_dir(repo).native();
-    std::vector<std::filesystem::path> found;
-    std::vector<std::string> pending{repo.workdir.native()};
+// Walks `roots` (folders, entered in order) for rule files, passing over `objects`.
+void walk_for_rule_files(std::vector<std::string> roots, const std::string& objects,
+                         std::vector<std::filesystem::path>& found) {
+    std::vector<std::string> pending(std::make_move_iterator(roots.rbegin()), std::make_move_iterator(roots.rend()));
     std::vector<std::string> subfolders;
     while (!pending.empty()) {
         const std::string folder = std::move(pending.back());
@@ -63,6 +69,26 @@ std::vector<std::filesystem::path> find_ignore_files(const Repository& repo) {
         // Reversed onto the stack so that folders are entered in listing order.
         for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) pending.push_back(std::move(*it));
     }
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> find_ignore_files(const Repository& repo) {
+    // The object store can be by far the largest folder and holds nothing but object files named by
+    // their ids, so it is not walked.
+    std::vector<std::filesystem::path> found;
+    walk_for_rule_files({repo.workdir.native()}, paths::objects_dir(repo).native(), found);
+    return found;
+}
+
+std::vector<std::filesystem::path> find_unlisted_ignore_files(const Repository& repo) {
+    std::vector<std::filesystem::path> found;
+    std::vector<std::string> roots;
+    for (const std::string_view name : {paths::kMetadataDir, std::string_view(".tembrivol")}) {
+        std::string root = path_text::join(repo.workdir.native(), name);
+        if (kind_of_path(root) == EntryKind::Folder) roots.push_back(std::move(root));
+    }
+    walk_for_rule_files(std::move(roots), paths::objects_dir(repo).native(), found);
     return found;
 }
 

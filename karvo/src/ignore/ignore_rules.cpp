@@ -21,8 +21,8 @@ bool any_matches(const std::vector<GlobPattern>& patterns, std::u32string_view t
 DiffStatus& status_of(DiffStatus& status) { return status; }
 DiffStatus& status_of(DiffEntry& entry) { return entry.status; }
 
-template <typename Map, typename MarkUnchanged>
-Map mark_ignored(const Repository& repo, Map map, MarkUnchanged mark_unchanged) {
+template <typename Map, typename LoadRules, typename MarkUnchanged>
+Map mark_ignored(const Repository& repo, Map map, LoadRules load_rules, MarkUnchanged mark_unchanged) {
     // The rules are read only and each entry is marked by the one task that owns it. An entry that
     // is Unchanged already stays so either way: in a clean tree no rule needs matching at all.
     std::vector<typename Map::value_type*> entries;
@@ -31,7 +31,7 @@ Map mark_ignored(const Repository& repo, Map map, MarkUnchanged mark_unchanged) 
         if (status_of(entry.second) != DiffStatus::Unchanged) entries.push_back(&entry);
     }
     if (entries.empty()) return map;
-    const IgnoreRules rules = load_ignore_rules(repo);
+    const IgnoreRules rules = load_rules();
     oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, entries.size(), 512),
                               [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                                   for (std::size_t i = range.begin(); i != range.end(); ++i) {
@@ -80,11 +80,22 @@ bool is_ignored(const Repository& repo, std::string_view path, const IgnoreRules
 }
 
 StatusMap filter_ignored(const Repository& repo, StatusMap statuses) {
-    return mark_ignored(repo, std::move(statuses), [](DiffStatus& status) { status = DiffStatus::Unchanged; });
+    return mark_ignored(
+        repo, std::move(statuses), [&repo] { return load_ignore_rules(repo); },
+        [](DiffStatus& status) { status = DiffStatus::Unchanged; });
+}
+
+StatusMap filter_ignored(const Repository& repo, StatusMap statuses,
+                         const std::vector<std::filesystem::path>& rule_files) {
+    return mark_ignored(
+        repo, std::move(statuses), [&] { return load_ignore_rules(repo, rule_files); },
+        [](DiffStatus& status) { status = DiffStatus::Unchanged; });
 }
 
 DiffMap filter_ignored(const Repository& repo, DiffMap diffs) {
-    return mark_ignored(repo, std::move(diffs), [](DiffEntry& entry) { entry.status = DiffStatus::Unchanged; });
+    return mark_ignored(
+        repo, std::move(diffs), [&repo] { return load_ignore_rules(repo); },
+        [](DiffEntry& entry) { entry.status = DiffStatus::Unchanged; });
 }
 
 }  // namespace karvo

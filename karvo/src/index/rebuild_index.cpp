@@ -93,7 +93,9 @@ std::vector<Outcome> work_out(const Repository& repo, const std::vector<const Re
         // one that hashed the file this time, else the one the scan compared with the old entry.
         const FileStamp* stamp = nullptr;
         if (!is_dir) {
-            if (const auto hashed = stamps.find(path); hashed != stamps.end())
+            // A commit hands over no stamps (they are in its records): hashing every path of the
+            // tree to look in an empty map cost it a few milliseconds.
+            if (const auto hashed = stamps.empty() ? stamps.end() : stamps.find(path); hashed != stamps.end())
                 stamp = &hashed->second;
             else if (record.stamp)
                 stamp = &*record.stamp;
@@ -113,8 +115,11 @@ std::vector<Outcome> work_out(const Repository& repo, const std::vector<const Re
 }  // namespace
 
 Result<StagedIndex> stage_index(const Repository& repo, const TreeMap& tree_map, const PathMap<FileStamp>& stamps) {
-    const IgnoreRules rules = load_ignore_rules(repo);
+    return stage_index(repo, tree_map, load_ignore_rules(repo), stamps);
+}
 
+Result<StagedIndex> stage_index(const Repository& repo, const TreeMap& tree_map, const IgnoreRules& rules,
+                                const PathMap<FileStamp>& stamps) {
     // Every folder before every file; within each, the map's own order.
     std::vector<const Record*> records;
     records.reserve(tree_map.trees.size() + tree_map.blobs.size());

@@ -66,6 +66,8 @@ struct CommitFolder {
 
 constexpr std::size_t kNotStored = static_cast<std::size_t>(-1);
 
+constexpr std::string_view kRuleFileName = ".karvoignore";
+
 // The place of the record named `name` among records kept in name order, or kNotStored.
 std::size_t find_record(const std::vector<ObjectRecord>& records, std::string_view name) {
     const auto found = std::lower_bound(records.begin(), records.end(), name,
@@ -129,6 +131,7 @@ struct WalkedFolder {
     std::vector<WalkedFile> files;        // with the map
     std::vector<RacyFile> racy;
     std::vector<std::pair<TreePath, DiffStatus>> changes;
+    std::vector<TreePath> rule_files;  // its ".karvoignore", if it holds one
 };
 
 class ChangeWalk {
@@ -162,6 +165,11 @@ public:
         WalkedChanges walked;
         for (WalkedFolder& folder : folders_) {
             for (auto& [path, status] : folder.changes) walked.changes.insert_or_assign(std::move(path), status);
+            for (TreePath& rule_file : folder.rule_files) walked.rule_files.emplace_back(std::move(rule_file));
+        }
+        // A clean tree's check reads no rules: it need not look for the rest of them either.
+        if (with_map_ || !walked.changes.empty()) {
+            for (auto& rule_file : find_unlisted_ignore_files(repo_)) walked.rule_files.push_back(std::move(rule_file));
         }
         if (with_map_) walked.workdir = make_map(root, std::string(*root_name));
         return walked;
@@ -202,7 +210,7 @@ private:
         DIR* dir = ::opendir(key.c_str());
         if (dir == nullptr) return give_up();
         const int dir_fd = ::dirfd(dir);
-        WalkedFolder out{key, relative, stored, stored != nullptr, {}, {}, {}, {}};
+        WalkedFolder out{key, relative, stored, stored != nullptr, {}, {}, {}, {}, {}};
         std::vector<char> tree_seen(records.trees.size()), blob_seen(records.blobs.size());
         const FolderEntries index_entries = index_->folder(relative);
         std::string child_relative;
@@ -251,6 +259,7 @@ private:
                 });
                 continue;
             }
+            if (name == kRuleFileName) out.rule_files.push_back(child_key());
             const ObjectRecord* stored_file = as_blob != kNotStored ? &records.blobs[as_blob] : nullptr;
             if (stored_file != nullptr) {
                 blob_seen[as_blob] = 1;
@@ -365,8 +374,11 @@ private:
     }
 
     // The scan's map, every folder that holds exactly its stored tree (below it as well) carrying
-    // that tree's id.
+    // that tree's id. Such a folder is not written again, so its set of children, which only the
+    // writing of a tree reads, is not made.
     TreeMap make_map(const TreePath& root, std::string root_name) {
+        absl::flat_hash_map<const WalkedFolder*, std::string> unchanged;
+        for (auto& [folder, id] : unchanged_folders()) unchanged.emplace(folder, std::move(id));
         // The full paths and each folder's set of children are made on the pool; only the inserts
         // into the three maps run on this thread.
         struct FolderPaths {
@@ -377,14 +389,17 @@ private:
         oneapi::tbb::parallel_for(std::size_t{0}, folders_.size(), [&](std::size_t i) {
             const WalkedFolder& folder = folders_[i];
             FolderPaths& paths = made[i];
+            const bool written = !unchanged.contains(&folder);
             paths.subfolders.reserve(folder.subfolders.size());
             paths.files.reserve(folder.files.size());
-            paths.children.reserve(folder.subfolders.size() + folder.files.size());
+            if (written) paths.children.reserve(folder.subfolders.size() + folder.files.size());
             for (const std::string& name : folder.subfolders) {
-                paths.children.insert(paths.subfolders.emplace_back(tree_child_path(folder.key, name)));
+                const TreePath& path = paths.subfolders.emplace_back(tree_child_path(folder.key, name));
+                if (written) paths.children.insert(path);
             }
             for (const WalkedFile& file : folder.files) {
-                paths.children.insert(paths.files.emplace_back(tree_child_path(folder.key, file.name)));
+                const TreePath& path = paths.files.emplace_back(tree_child_path(folder.key, file.name));
+                if (written) paths.children.insert(path);
             }
         });
         TreeMap map;
@@ -392,7 +407,7 @@ private:
         for (const FolderPaths& paths : made) files += paths.files.size(), folders += paths.subfolders.size();
         map.blobs.reserve(files);
         map.trees.reserve(folders + 1);
-        map.children.reserve(folders_.size());
+        map.children.reserve(folders_.size() - unchanged.size());
         map.trees[root] = ObjectRecord{std::move(root_name), std::nullopt};
         for (std::size_t i = 0; i < folders_.size(); ++i) {
             WalkedFolder& folder = folders_[i];
@@ -408,7 +423,7 @@ private:
             }
             if (!paths.children.empty()) map.children.insert_or_assign(folder.key, std::move(paths.children));
         }
-        for (const auto& [folder, id] : unchanged_folders()) map.trees.at(folder->key).hash = id;
+        for (auto& [folder, id] : unchanged) map.trees.at(folder->key).hash = std::move(id);
         return map;
     }
 

@@ -3,8 +3,10 @@
 // its stored tree, each file matched to its index entry by size and modification second, so that
 // neither side becomes a map of full paths unless the caller needs the work directory's map.
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "karvo/diff.hpp"
 #include "karvo/repository.hpp"
@@ -16,10 +18,15 @@ struct WalkedChanges {
     // What the scan compared with the stored tree would call Added, Deleted or Modified, a folder
     // present on both sides left out, before the ignore rules.
     StatusMap changes;
-    // With `with_map`: the scan's map of the work directory (the same folders, files, children, ids
-    // and stamps), and each folder whose content is exactly its stored tree's carries that tree's
-    // id, so that a commit need not write it again.
+    // With `with_map`: the scan's map of the work directory (the same folders, files, ids and
+    // stamps), and each folder whose content is exactly its stored tree's carries that tree's id, so
+    // that a commit need not write it again. Only the folders without an id, the ones a commit
+    // writes, have their children listed.
     TreeMap workdir;
+    // Every ".karvoignore" that find_ignore_files would find: those the walk listed and those of the
+    // folders at the top that it passes over (these only with `with_map` or changes, the two cases
+    // in which the rules are read).
+    std::vector<std::filesystem::path> rule_files;
 };
 
 // The work directory against the stored tree `tree_id`. Racily clean files (and files whose entry a

@@ -91,7 +91,7 @@ Result<WorkdirStatus> scan_and_compare(const Repository& repo, Compare compare,
     }
     status = filter_ignored(repo, std::move(status));
     KARVO_TRACE(kTarget, "end workdir_status");
-    return WorkdirStatus{std::move(status), std::move(*scan)};
+    return WorkdirStatus{std::move(status), std::move(*scan), std::nullopt};
 }
 
 // Whether the scan's own debug and trace lines would be written: the clean-tree check writes none
@@ -113,10 +113,10 @@ Result<WorkdirStatus> changes_by_walk(const Repository& repo, bool with_map) {
         if (active.id && *active.commit) {
             if (auto walked = walk_changes(repo, (*active.commit)->tree, with_map)) {
                 KARVO_TRACE(kTarget, "start workdir_status");
-                StatusMap status = filter_ignored(repo, std::move(walked->changes));
+                StatusMap status = filter_ignored(repo, std::move(walked->changes), walked->rule_files);
                 absl::erase_if(status, [](const auto& entry) { return entry.second == DiffStatus::Unchanged; });
                 KARVO_TRACE(kTarget, "end workdir_status");
-                return WorkdirStatus{std::move(status), std::move(walked->workdir)};
+                return WorkdirStatus{std::move(status), std::move(walked->workdir), std::move(walked->rule_files)};
             }
         }
     }

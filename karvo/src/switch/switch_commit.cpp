@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +130,10 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
         KARVO_WARN(kTarget, "switch refused, nothing changed: {}", checked.error().display());
         return checked;
     }
+    // Opened before anything is written, so that the flush below also answers for a write-back the
+    // file system started early and saw fail (it tells only descriptors opened before the failure).
+    auto file_system = file_io::open_file(repo.workdir, O_RDONLY | O_DIRECTORY);
+    if (!file_system) return pass_error(file_system);
     // From here on a kill may stop the switch anywhere: the index first stops vouching for every
     // path about to change, so the next scan reads those files instead of trusting old entries.
     if (auto withdrawn = switching::withdraw_index_entries(repo, plan); !withdrawn) return withdrawn;
@@ -136,18 +141,24 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
     if (auto removed = remove_what_the_target_lacks(plan); !removed) return removed;
     if (auto created = create_folders(plan); !created) return created;
     if (auto written = write_files(plan, *target, paths::objects_dir(repo)); !written) return written;
-    // The written files can still be in memory only, their blocks not yet given (a file put in place
-    // by exchange does not start its write-back): before the index vouches for them and the record of
-    // withdrawn entries goes, they reach the disk, or a power cut could leave empty files that
-    // nothing would read again.
+    // The new index is written (not yet in place) while the disk takes the files, whose write-back
+    // each copy started, so that the flush below carries it as well.
+    keep_scan_stamps(*target, *scan);
+    std::optional<TreeMap> copy;
+    auto index = stage_index(repo, as_written(*target, plan, copy));
+    if (!index) return pass_error(index);
+    // The written files can still be in memory only, their blocks not yet given: before the active
+    // commit names them, the index vouches for them and the record of withdrawn entries goes, they
+    // reach the disk, or a power cut could leave empty files that nothing would read again. One flush
+    // of the file system waits for every one of them (their own write-back started, or not yet) and
+    // for the folder entries that name them, and reports any of their write-backs that failed.
     if (!plan.writes.empty()) {
-        if (auto flushed = file_io::sync_file_system(repo.workdir); !flushed) return flushed;
+        if (auto flushed = file_io::sync_file_system(file_system->get()); !flushed) return flushed;
     }
 
     if (auto s = write_active_commit(repo, commit_hash); !s) return s;
-    keep_scan_stamps(*target, *scan);
-    std::optional<TreeMap> copy;
-    if (auto index = rebuild_index(repo, as_written(*target, plan, copy)); !index) return pass_error(index);
+    if (auto s = index->sync(); !s) return s;
+    if (auto s = index->put_in_place(); !s) return s;
     if (auto trusted = switching::restore_index_trust(repo); !trusted) {
         // The switch is done; what is left only makes the next scans read those files again.
         KARVO_WARN(kTarget, "index withdrawals left in place: {}", trusted.error().display());

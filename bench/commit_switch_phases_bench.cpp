@@ -27,6 +27,7 @@
 #include "karvo/status.hpp"
 #include "karvo/switch.hpp"
 #include "karvo/tree.hpp"
+#include "status/change_walk.hpp"
 #include "support/bench_support.hpp"
 #include "switch/index_withdrawal.hpp"
 #include "switch/switch_plan.hpp"
@@ -161,6 +162,13 @@ int main(int argc, char** argv) {
         const std::string& to = *karvo::get_active_commit(repo) == last ? previous : last;
         karvo::TreeMap scan, target;
         switch_phases.time("scan", [&] { scan = *or_die(karvo::scan_workdir(repo), "scan"); });
+        // What the switch takes the work directory's map from where it can: the walk beside the
+        // active commit's stored trees.
+        switch_phases.time("  or the walk with its map", [&] {
+            const auto active =
+                *or_die(karvo::get_commit(repo, *or_die(karvo::get_active_commit(repo), "active")), "active commit");
+            if (!karvo::walk_changes(repo, active.tree, true)) std::exit(1);
+        });
         switch_phases.time("read target tree", [&] {
             const auto commit = *or_die(karvo::get_commit(repo, to), "commit");
             or_die(karvo::read_tree_records(objects, repo.workdir, commit.tree, target.trees, target.blobs), "tree");

@@ -69,7 +69,9 @@ std::optional<DiffMeta> tree_diff_meta(const ObjectRecord& record, const std::fi
 // folder must exist. Nothing happens for a record without an id. `Io` on failure (a stored blob that does not hash to
 // its id, or is shorter than it should be, among them), and the target is then as it was: the copy is written beside it
 // under a reserved name and then takes the target's place. On success `written`, when given, receives the size and
-// time of the copy as written, so that the index can describe it without looking at it again.
+// time of the copy as written, so that the index can describe it without looking at it again. The
+// copy's write-back to the disk is started, not waited for: the caller flushes the file system,
+// through a folder descriptor opened before the first copy so that a failed write-back is reported.
 Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path& objects_dir,
                         const std::filesystem::path& target, FileStamp* written = nullptr);
 

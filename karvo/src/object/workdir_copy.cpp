@@ -109,6 +109,11 @@ Status write_to_workdir(const ObjectRecord& record, const std::filesystem::path&
         ::unlink(temp.c_str());
         return copied;
     }
+    // The disk starts on the copy now, while the other files are written, so that the flush which
+    // must come before the index vouches for them finds little left to wait for. A file put in place
+    // by exchange is not started by the file system itself, and left to the final flush the whole
+    // switch's bytes were written only then.
+    file_io::start_write_back(copy.get());
     if (keep_mode && ::fchmod(copy.get(), mode) != 0) return abandon(errno);
     // Like the whole-file copy of other platforms, the copy carries the stored file's write time.
     const struct timespec times[2] = {{0, UTIME_OMIT}, source_stat.st_mtim};

@@ -213,9 +213,13 @@ Status write_back_file_system(int folder_fd) {
 Status sync_file_system(const std::filesystem::path& folder) {
     auto fd = open_file(folder, O_RDONLY | O_DIRECTORY);
     if (!fd) return pass_error(fd);
+    return sync_file_system(fd->get());
+}
+
+Status sync_file_system(int folder_fd) {
     if (const Verdict verdict = next_call(false); verdict.error != 0) return fail_io(verdict.error);
     if (flush_skipped()) return {};
-    if (::syncfs(fd->get()) != 0) return fail_io(errno);
+    if (::syncfs(folder_fd) != 0) return fail_io(errno);
     return {};
 }
 

@@ -58,6 +58,11 @@ Result<std::string> read_to_end(int fd, std::size_t expected_size, std::size_t s
 Status sync_data(int fd);
 // Flushes the whole file system that holds `folder`: one wait for many files written before it.
 Status sync_file_system(const std::filesystem::path& folder);
+// The same flush through the open folder `folder_fd`. A file system reports a failed write-back
+// only to descriptors opened before it failed, so a caller that starts the write-back of its files
+// early (start_write_back) opens the folder before writing the first of them: the flush then
+// answers for every one.
+Status sync_file_system(int folder_fd);
 // Asks the kernel to start writing the file's dirty pages to the disk now, without waiting, so that
 // a later flush finds less to wait for. Only a hint: nothing is reported, and a file system that
 // does not take it simply writes later.

@@ -20,6 +20,9 @@ namespace karvo {
 inline constexpr std::string_view kDefaultIgnoreRules =
     ".karvo\r\n.tembrivol\r\n.DS_Store\r\n~$*\r\n*.dwl\r\n*.dwl2\r\n*.bak\r\n*.log";
 
+// The name of a folder's own rule file.
+inline constexpr std::string_view kRuleFileName = ".karvoignore";
+
 // Base folder (as text) -> the compiled patterns of the rule file there, in line order. The base of
 // "KARVOIGNORE" is the metadata folder, which stands for the work directory.
 using IgnoreRules = std::map<std::string, std::vector<GlobPattern>>;

@@ -11,8 +11,6 @@
 namespace karvo {
 namespace {
 
-constexpr std::string_view kRuleFileName = ".karvoignore";
-
 enum class EntryKind { Folder, RegularFile, Other };
 
 EntryKind kind_of(const dirent& entry, const std::string& path) {

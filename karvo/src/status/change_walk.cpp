@@ -66,8 +66,6 @@ struct CommitFolder {
 
 constexpr std::size_t kNotStored = static_cast<std::size_t>(-1);
 
-constexpr std::string_view kRuleFileName = ".karvoignore";
-
 // The place of the record named `name` among records kept in name order, or kNotStored.
 std::size_t find_record(const std::vector<ObjectRecord>& records, std::string_view name) {
     const auto found = std::lower_bound(records.begin(), records.end(), name,

@@ -163,6 +163,33 @@ TEST_F(SwitchTest, AFileOfTheTargetThatIsNowIgnoredIsNeitherCreatedNorRewritten)
     EXPECT_FALSE(std::filesystem::exists(t / "plan.dwg"));
 }
 
+// The index leaves out what the rules of the switched folder ignore; a switch that writes or
+// removes a rule file must not describe the folder by the rules it had before.
+TEST_F(SwitchTest, TheIndexFollowsTheRuleFilesTheSwitchWritesOrRemoves) {
+    for (int i = 0; i < 40; ++i) t.write("part" + std::to_string(i) + ".txt", "v1 " + std::to_string(i));
+    t.write("draft.tmp", "committed before any rule");
+    const std::string without_rules = commit_ok();
+    t.write(".karvoignore", "*.tmp");
+    for (int i = 0; i < 40; ++i) t.write("part" + std::to_string(i) + ".txt", "v2 " + std::to_string(i));
+    const std::string with_rules = commit_ok();
+
+    const auto index_paths = [this] {
+        std::set<std::string> paths;
+        if (auto index = read_index_file(t.repo())) {
+            for (const Entry& entry : index->entries) paths.insert(entry.path);
+        }
+        return paths;
+    };
+    for (int round = 0; round < 5; ++round) {
+        switch_ok(without_rules);
+        EXPECT_TRUE(index_paths().contains("draft.tmp")) << "round " << round;
+        switch_ok(with_rules);
+        ASSERT_TRUE(std::filesystem::exists(t / "draft.tmp"));
+        EXPECT_FALSE(index_paths().contains("draft.tmp")) << "round " << round;
+        EXPECT_TRUE(index_paths().contains(".karvoignore")) << "round " << round;
+    }
+}
+
 TEST_F(SwitchTest, SwitchingToTheActiveCommitTouchesNoFile) {
     t.write("a.txt", "a");
     const std::string base = commit_ok();

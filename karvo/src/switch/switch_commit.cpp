@@ -4,6 +4,7 @@
 
 #include <oneapi/tbb/parallel_for.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "switch/switch_inputs.hpp"
 #include "switch/switch_plan.hpp"
 #include "utils/file_io.hpp"
+#include "utils/path_text.hpp"
 
 namespace karvo {
 namespace {
@@ -123,6 +125,13 @@ std::vector<std::optional<FileStamp>> expected_stamps(const switching::SwitchPla
     return expected;
 }
 
+// Whether the switch writes or removes a rule file: the rules it planned with are then not those of
+// the work directory it leaves.
+bool changes_rule_files(const switching::SwitchPlan& plan) {
+    const auto is_rule_file = [](const TreePath& path) { return path_text::file_name(path) == kRuleFileName; };
+    return std::ranges::any_of(plan.writes, is_rule_file) || std::ranges::any_of(plan.removals, is_rule_file);
+}
+
 bool same_stamp(const FileStamp& a, const FileStamp& b) {
     return a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec;
 }
@@ -186,6 +195,12 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
     keep_scan_stamps(*target, *scan);
     std::optional<TreeMap> copy;
     const TreeMap& described = as_written(*target, plan, copy);
+    // The index leaves out what the rules of the switched work directory ignore. Where the switch
+    // leaves every rule file as it is, those are the rules it planned with; where it writes or
+    // removes one, they are read once the files are written, since reading them beside the writing
+    // could find some rule files old and some new.
+    const bool rules_stay = !changes_rule_files(plan);
+    const auto stage = [&] { return rules_stay ? stage_index(repo, described, rules) : stage_index(repo, described); };
     WrittenFiles written;
     std::optional<Result<StagedIndex>> staged;
     {
@@ -196,7 +211,7 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
             written = write_files(plan, *target, objects);
         }
         // On this thread, which the log was set up on.
-        staged.emplace(stage_index(repo, described));
+        if (rules_stay) staged.emplace(stage());
     }
     if (auto failed = report_failure(plan, written); !failed) return failed;
     bool as_expected = true;
@@ -208,8 +223,10 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
             target->blobs.at(plan.writes[i]).stamp = written.stamps[i];
             if (copy && copy->blobs.contains(plan.writes[i])) copy->blobs.at(plan.writes[i]).stamp = written.stamps[i];
         }
+    }
+    if (!staged || !as_expected) {
         staged.reset();
-        staged.emplace(stage_index(repo, described));
+        staged.emplace(stage());
     }
     if (!*staged) return pass_error(*staged);
     StagedIndex& index = **staged;

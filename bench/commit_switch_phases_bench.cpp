@@ -3,6 +3,7 @@
 // rewritten between the two commits. The commit's round is timed whole as well, and the switch is
 // timed whole beside its steps, so that the steps can be weighed against the operation itself.
 //   commit_switch_phases_bench [small_files] [changed_files] [rounds]
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -34,27 +35,45 @@
 
 namespace {
 
-// Best time of each named step over the rounds, printed in the order first seen.
+long page_faults() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Best time of each named step over the rounds, printed in the order first seen, with the pages the
+// step touched for the first time in its best round (in a virtual machine each can cost microseconds).
 class Phases {
 public:
     void time(const std::string& name, const std::function<void()>& work) {
         const auto start = std::chrono::steady_clock::now();
+        const long faults = page_faults();
         work();
-        record(name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        record(name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+               page_faults() - faults);
     }
-    void record(const std::string& name, double ms) {
+    void record(const std::string& name, double ms, long faults = -1) {
         if (!best_.contains(name)) order_.push_back(name);
-        auto [it, fresh] = best_.try_emplace(name, ms);
-        if (!fresh && ms < it->second) it->second = ms;
+        auto [it, fresh] = best_.try_emplace(name, Best{ms, faults});
+        if (!fresh && ms < it->second.ms) it->second = Best{ms, faults};
     }
     void print(const char* title) const {
         std::printf("%s\n", title);
-        for (const auto& name : order_) std::printf("  %-30s %8.1f ms\n", name.c_str(), best_.at(name));
+        for (const auto& name : order_) {
+            const Best& best = best_.at(name);
+            std::printf("  %-30s %8.1f ms", name.c_str(), best.ms);
+            if (best.faults >= 0) std::printf("  page faults %6ld", best.faults);
+            std::printf("\n");
+        }
     }
 
 private:
+    struct Best {
+        double ms;
+        long faults;
+    };
     std::vector<std::string> order_;
-    std::map<std::string, double> best_;
+    std::map<std::string, Best> best_;
 };
 
 template <typename T>

@@ -18,16 +18,20 @@
 
 namespace {
 
-// Processor time of the whole process (all its threads) so far, in milliseconds.
-double processor_ms() {
+struct Usage {
+    double processor_ms;  // of the whole process (all its threads) so far
+    long page_faults;     // pages the process touched for the first time since it had them mapped
+};
+
+Usage usage_now() {
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
+    return Usage{ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_minflt};
 }
 
 void time_rounds(const char* name, int rounds, auto work) {
-    const double processor_before = processor_ms();
+    const Usage before = usage_now();
     std::vector<double> ms;
     for (int i = 0; i < rounds; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -35,8 +39,10 @@ void time_rounds(const char* name, int rounds, auto work) {
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-28s best %7.1f ms  median %7.1f ms  processor %7.1f ms a round\n", name, ms.front(),
-                ms[ms.size() / 2], (processor_ms() - processor_before) / rounds);
+    const Usage after = usage_now();
+    std::printf("%-28s best %7.1f ms  median %7.1f ms  processor %7.1f ms  page faults %6ld a round\n", name,
+                ms.front(), ms[ms.size() / 2], (after.processor_ms - before.processor_ms) / rounds,
+                (after.page_faults - before.page_faults) / rounds);
 }
 
 }  // namespace

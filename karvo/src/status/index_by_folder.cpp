@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,27 +22,22 @@ FileBytes::FileBytes(const std::filesystem::path& path) {
     if (!file || ::fstat(file->get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     // One byte more than the size taken: filling it means the file grew, and then the full reader
     // decides.
-    capacity_ = static_cast<std::size_t>(st.st_size) + 1;
+    const std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
     modification_second_ = st.st_mtim.tv_sec;
-    void* data = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (data == MAP_FAILED) return;
-    data_ = static_cast<char*>(data);
+    buffer_ = LargeBuffer(capacity);
+    if (buffer_.data() == nullptr) return;
     std::size_t length = 0;
-    while (length < capacity_) {
-        const ssize_t n = ::read(file->get(), data_ + length, capacity_ - length);
+    while (length < capacity) {
+        const ssize_t n = ::read(file->get(), buffer_.data() + length, capacity - length);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return;
         if (n == 0) {
-            text_ = std::string_view(data_, length);
+            text_ = std::string_view(buffer_.data(), length);
             read_ = true;
             return;
         }
         length += static_cast<std::size_t>(n);
     }
-}
-
-FileBytes::~FileBytes() {
-    if (data_ != nullptr) ::munmap(data_, capacity_);
 }
 
 namespace {

@@ -12,17 +12,17 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "index/index_reader.hpp"
+#include "utils/large_buffer.hpp"
 
 namespace karvo {
 
-// A whole file read into memory whose pages are made in one call: the index holds about 200 bytes
-// per file of the tree, and taking a fresh page at a time cost a tenth of a clean tree's check.
+// A whole file read into memory of its own (see LargeBuffer): the index holds about 200 bytes per
+// file of the tree, and taking it in ordinary fresh pages cost a fifth of a clean tree's check.
 class FileBytes {
 public:
     explicit FileBytes(const std::filesystem::path& path);
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
-    ~FileBytes();
     bool read() const { return read_; }
     std::string_view text() const { return text_; }
     // Of the file that was read, even when another has been renamed over it since.
@@ -30,8 +30,7 @@ public:
 
 private:
     std::int64_t modification_second_ = 0;
-    char* data_ = nullptr;
-    std::size_t capacity_ = 0;
+    LargeBuffer buffer_;
     std::string_view text_;
     bool read_ = false;
 };

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "index/index_json.hpp"
 #include "index/index_reader.hpp"
 #include "karvo/index.hpp"
 #include "karvo/paths.hpp"
@@ -72,6 +73,46 @@ TEST(IndexJson, WritesTheCompactSortedForm) {
                   "],\"is_dir\":false,\"mtime\":-5,\"path\":\"a \\\"b\\\"\\\\c\",\"size\":12,\"status\":\"Added\"}]}");
     EXPECT_EQ(index_to_json({}).value(), "{\"entries\":[]}");
     EXPECT_EQ(index_to_json(varied_entries()).value(), document_json(varied_entries()));
+}
+
+// The text is made in parallel, a piece of about a thousand entries at a time, and handed on in order.
+TEST(IndexJson, PiecesAreHandedOnInOrderUntilTheFirstFailure) {
+    std::vector<Entry> many;
+    for (int i = 0; many.size() < 10'000; ++i) {
+        for (Entry e : varied_entries()) {
+            e.path += "/n" + std::to_string(i);
+            many.push_back(std::move(e));
+        }
+    }
+    std::vector<std::string> pieces;
+    ASSERT_TRUE(write_index_json(many, [&](std::string_view piece) -> Status {
+        pieces.emplace_back(piece);
+        return {};
+    }));
+    ASSERT_GT(pieces.size(), 5u);
+    std::string joined;
+    for (const auto& piece : pieces) joined += piece;
+    EXPECT_EQ(joined, document_json(many));
+
+    // The sink's own failure is returned, and nothing is handed to it after.
+    int calls = 0;
+    const auto stopped =
+        write_index_json(many, [&](std::string_view) -> Status { return ++calls == 3 ? fail_io(ENOSPC) : Status{}; });
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error(), ErrorCase::Io);
+    EXPECT_EQ(calls, 3);
+
+    // A path without JSON form stops the text before the piece that holds it.
+    many[5 * 1024 + 3].path = "bad\xff";
+    std::string handed;
+    const auto refused = write_index_json(many, [&](std::string_view piece) -> Status {
+        handed += piece;
+        return {};
+    });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), ErrorCase::Io);
+    EXPECT_EQ(handed.find("bad"), std::string::npos);
+    EXPECT_TRUE(joined.starts_with(handed));
 }
 
 TEST(IndexJson, DiagnosticFormsShowEveryFieldInOrder) {

@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_pipeline.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <functional>
 #include <iterator>
 #include <mutex>
 
@@ -105,8 +107,8 @@ void append_entry(std::string& out, const Entry& e) {
     out += "\"}";
 }
 
-// Entries per piece of text made in parallel.
-constexpr std::size_t kPieceEntries = 4096;
+// Entries per piece of text made in parallel: about a quarter of a megabyte of text.
+constexpr std::size_t kPieceEntries = 1024;
 
 // The most text an entry can take: its fixed members with the longest numbers, and its path with
 // every byte escaped as six characters.
@@ -114,54 +116,97 @@ std::size_t most_text(const Entry& e) { return 250 + 6 * e.path.size(); }
 
 }  // namespace
 
-Result<std::vector<std::string>> index_json_pieces(const std::vector<Entry>& entries) {
+Status write_index_json(const std::vector<Entry>& entries, const std::function<Status(std::string_view)>& sink) {
     // The layout is fixed: compact, members in byte order of their names ("hash", "is_dir",
     // "mtime", "path", "size", "status"). It is written directly rather than through a document
     // tree, which costs ten times as much for an index of tens of thousands of entries, and in
-    // pieces made side by side.
+    // pieces made side by side and handed on in order.
     const std::size_t count = std::max<std::size_t>(1, (entries.size() + kPieceEntries - 1) / kPieceEntries);
-    // Room for each piece is taken here, on the calling thread, and never outgrown by the workers:
-    // memory they allocated themselves would stay with their threads' heaps after the commit. Room
-    // that is never written to costs no memory.
-    std::vector<std::string> pieces(count);
+    // A few buffers go round instead of one per piece: the pages of a fresh buffer cost more to
+    // touch than the text on them costs to make. Their room is taken here, on the calling thread,
+    // and never outgrown by the workers (memory they allocated themselves would stay with their
+    // threads' heaps after the commit); room that is never written to costs no memory.
+    std::size_t room = 16;
     for (std::size_t piece = 0; piece < count; ++piece) {
-        std::size_t room = 16;
+        std::size_t piece_room = 16;
         for (std::size_t i = piece * kPieceEntries; i < std::min(entries.size(), (piece + 1) * kPieceEntries); ++i) {
-            room += most_text(entries[i]);
+            piece_room += most_text(entries[i]);
         }
-        pieces[piece].reserve(room);
+        room = std::max(room, piece_room);
     }
+    const auto buffers = std::min<std::size_t>(count, 2 * oneapi::tbb::this_task_arena::max_concurrency());
+    std::vector<std::string> pool(buffers);
+    std::vector<std::string*> free_buffers;
+    for (std::string& buffer : pool) {
+        buffer.reserve(room);
+        free_buffers.push_back(&buffer);
+    }
+    std::mutex free_mutex;
+
+    struct Piece {
+        std::size_t number = 0;
+        std::string* text = nullptr;
+    };
+    std::size_t next = 0;
     std::atomic<bool> failed{false};
     std::string failure;
     std::mutex failure_mutex;
-    oneapi::tbb::parallel_for(std::size_t{0}, count, [&](std::size_t piece) {
-        const std::size_t first = piece * kPieceEntries;
-        const std::size_t last = std::min(entries.size(), first + kPieceEntries);
-        std::string& out = pieces[piece];
-        if (piece == 0) out += "{\"entries\":[";
-        try {
-            for (std::size_t i = first; i < last; ++i) {
-                if (i != 0) out += ',';
-                append_entry(out, entries[i]);
-            }
-        } catch (const nlohmann::json::exception& e) {
-            std::lock_guard lock(failure_mutex);
-            if (!failed.exchange(true)) failure = e.what();
-        }
-        if (piece == count - 1) out += "]}";
-    });
+    Status handed_on;
+    oneapi::tbb::parallel_pipeline(
+        buffers, oneapi::tbb::make_filter<void, Piece>(oneapi::tbb::filter_mode::serial_in_order,
+                                                       [&](oneapi::tbb::flow_control& control) {
+                                                           if (next == count || failed) {
+                                                               control.stop();
+                                                               return Piece{};
+                                                           }
+                                                           std::lock_guard lock(free_mutex);
+                                                           Piece piece{next++, free_buffers.back()};
+                                                           free_buffers.pop_back();
+                                                           return piece;
+                                                       }) &
+                     oneapi::tbb::make_filter<Piece, Piece>(oneapi::tbb::filter_mode::parallel,
+                                                            [&](Piece piece) {
+                                                                std::string& out = *piece.text;
+                                                                out.clear();
+                                                                const std::size_t first = piece.number * kPieceEntries;
+                                                                const std::size_t last =
+                                                                    std::min(entries.size(), first + kPieceEntries);
+                                                                if (piece.number == 0) out += "{\"entries\":[";
+                                                                try {
+                                                                    for (std::size_t i = first; i < last; ++i) {
+                                                                        if (i != 0) out += ',';
+                                                                        append_entry(out, entries[i]);
+                                                                    }
+                                                                } catch (const nlohmann::json::exception& e) {
+                                                                    std::lock_guard lock(failure_mutex);
+                                                                    if (!failed.exchange(true)) failure = e.what();
+                                                                }
+                                                                if (piece.number == count - 1) out += "]}";
+                                                                return piece;
+                                                            }) &
+                     oneapi::tbb::make_filter<Piece, void>(oneapi::tbb::filter_mode::serial_in_order, [&](Piece piece) {
+                         if (!failed && handed_on) {
+                             handed_on = sink(*piece.text);
+                             if (!handed_on) failed = true;
+                         }
+                         std::lock_guard lock(free_mutex);
+                         free_buffers.push_back(piece.text);
+                     }));
+    if (!handed_on) return handed_on;
     if (failed) return fail(KarvoError::io(IoError::custom("InvalidData", failure)));
-    return pieces;
+    return {};
 }
 
 Result<std::string> index_to_json(const std::vector<Entry>& entries) {
-    auto pieces = index_json_pieces(entries);
-    if (!pieces) return fail(pieces.error());
-    std::size_t size = 0;
-    for (const auto& piece : *pieces) size += piece.size();
     std::string out;
-    out.reserve(size);
-    for (const auto& piece : *pieces) out += piece;
+    std::size_t room = 16;
+    for (const Entry& entry : entries) room += most_text(entry);
+    out.reserve(room);
+    auto written = write_index_json(entries, [&out](std::string_view piece) -> Status {
+        out += piece;
+        return {};
+    });
+    if (!written) return fail(written.error());
     return out;
 }
 

@@ -32,17 +32,16 @@ void StagedIndex::drop() noexcept {
 
 Result<StagedIndex> StagedIndex::write(Index index, const std::filesystem::path& target,
                                        const std::filesystem::path& temp_dir) {
-    // The text is written piece by piece as it was made: joined first, a large index would be held
-    // twice at the commit's peak.
-    auto pieces = index_json_pieces(index.entries);
-    if (!pieces) return fail(pieces.error());
     const std::filesystem::path temp = temp_dir / unique_temp_name();
     auto file = file_io::open_file(temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (!file) return pass_error(file);
     StagedIndex staged(std::move(index), temp, target, file->release());
-    for (const std::string& piece : *pieces) {
-        if (auto s = file_io::write_all(staged.fd_, piece); !s) return pass_error(s);
-    }
+    // The text is written piece by piece as it is made: joined first, a large index would be held
+    // twice at the commit's peak.
+    const int fd = staged.fd_;
+    auto written =
+        write_index_json(staged.index_.entries, [fd](std::string_view piece) { return file_io::write_all(fd, piece); });
+    if (!written) return pass_error(written);
     // The flush that follows finds the disk already busy with it: one large file costs this thread
     // little to start, unlike thousands of small ones.
     file_io::start_write_back(staged.fd_);

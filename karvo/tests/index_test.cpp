@@ -181,6 +181,14 @@ TEST(IndexJson, TheViewingReaderAgreesWithTheFastOneAcrossPieces) {
                                               text.substr(0, text.size() - 1), "{\"entries\":[]}x"};
     for (const std::string& t : refused) EXPECT_FALSE(parse_canonical_index_views(t)) << t.substr(0, 80);
     EXPECT_TRUE(parse_canonical_index_views("{\"entries\":[]}")->empty());
+
+    // Entries as short as the writer makes them, pieces full of them: every one is read.
+    const std::vector<Entry> shortest(20'000, Entry{"", true, 0, IndexTime(nanoseconds(0)), DiffStatus::Added, {}});
+    const std::string short_text = index_to_json(shortest).value();
+    ASSERT_GT(short_text.size(), 2u << 20) << "large enough for several pieces";
+    const auto short_views = parse_canonical_index_views(short_text);
+    ASSERT_TRUE(short_views);
+    EXPECT_EQ(short_views->size(), shortest.size());
 }
 
 TEST(IndexJson, AcceptsEveryFormTheReaderAllows) {

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <charconv>
+#include <new>
+#include <type_traits>
 
 #include "index/index_reader.hpp"
 
@@ -160,7 +162,7 @@ std::optional<Index> parse_canonical_index(std::string_view text) {
     return index;
 }
 
-std::optional<std::vector<std::vector<EntryView>>> parse_canonical_index_pieces(std::string_view text) {
+std::optional<IndexViewPieces> parse_canonical_index_pieces(std::string_view text) {
     constexpr std::string_view kHead = "{\"entries\":[";
     constexpr std::string_view kTail = "]}";
     if (!text.starts_with(kHead) || !text.ends_with(kTail) || text.size() < kHead.size() + kTail.size() ||
@@ -168,7 +170,7 @@ std::optional<std::vector<std::vector<EntryView>>> parse_canonical_index_pieces(
         return std::nullopt;
     }
     const std::string_view body = text.substr(kHead.size(), text.size() - kHead.size() - kTail.size());
-    if (body.empty()) return std::vector<std::vector<EntryView>>{};
+    if (body.empty()) return IndexViewPieces{};
     // Pieces of whole entries, cut where one entry ends and the next begins: a quotation mark
     // inside a path is escaped, so the cut's text never occurs within an entry.
     constexpr std::string_view kBetween = "},{\"hash\":[";
@@ -185,18 +187,37 @@ std::optional<std::vector<std::vector<EntryView>>> parse_canonical_index_pieces(
         pieces.push_back(body.substr(start, cut + 1 - start));
         start = cut + 2;
     }
-    std::vector<std::vector<EntryView>> parts(pieces.size());
+    // Each piece gets room for as many entries as its bytes could hold, all of them as short as the
+    // writer can write one; a piece that holds more is no text of the writer's.
+    static_assert(std::is_trivially_destructible_v<EntryView>);
+    constexpr std::size_t kShortestEntry =
+        std::string_view(
+            "{\"hash\":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],\"is_dir\":true,"
+            "\"mtime\":0,\"path\":\"\",\"size\":0,\"status\":\"Added\"}")
+            .size();
+    std::vector<std::size_t> first_slot(pieces.size() + 1, 0);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        first_slot[i + 1] = first_slot[i] + pieces[i].size() / kShortestEntry + 1;
+    }
+    IndexViewPieces out{LargeBuffer(first_slot.back() * sizeof(EntryView)), {}};
+    if (out.storage.data() == nullptr) return std::nullopt;
+    auto* slots = reinterpret_cast<EntryView*>(out.storage.data());
+    out.pieces.resize(pieces.size());
     std::atomic<bool> malformed{false};
     oneapi::tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
         CanonicalCursor in(pieces[i]);
-        parts[i].reserve(pieces[i].size() / 160);
+        EntryView* const first = slots + first_slot[i];
+        const std::size_t room = first_slot[i + 1] - first_slot[i];
+        std::size_t count = 0;
         do {
-            if (!read_entry(in, parts[i].emplace_back())) return malformed.store(true);
+            if (count == room) return malformed.store(true);
+            if (!read_entry(in, *new (first + count++) EntryView{})) return malformed.store(true);
         } while (in.literal(","));
         if (!in.at_end()) malformed.store(true);
+        out.pieces[i] = std::span<const EntryView>(first, count);
     });
     if (malformed.load()) return std::nullopt;
-    return parts;
+    return out;
 }
 
 std::optional<std::vector<EntryView>> parse_canonical_index_views(std::string_view text) {
@@ -204,9 +225,9 @@ std::optional<std::vector<EntryView>> parse_canonical_index_views(std::string_vi
     if (!parts) return std::nullopt;
     std::vector<EntryView> entries;
     std::size_t count = 0;
-    for (const auto& part : *parts) count += part.size();
+    for (const auto& part : parts->pieces) count += part.size();
     entries.reserve(count);
-    for (const auto& part : *parts) entries.insert(entries.end(), part.begin(), part.end());
+    for (const auto& part : parts->pieces) entries.insert(entries.end(), part.begin(), part.end());
     return entries;
 }
 

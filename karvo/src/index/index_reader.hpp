@@ -3,11 +3,13 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "karvo/index.hpp"
+#include "utils/large_buffer.hpp"
 
 namespace karvo {
 
@@ -34,8 +36,12 @@ struct EntryView {
 std::optional<std::vector<EntryView>> parse_canonical_index_views(std::string_view text);
 
 // The same entries as they were read, piece by piece in file order, without gathering them into one
-// vector.
-std::optional<std::vector<std::vector<EntryView>>> parse_canonical_index_pieces(std::string_view text);
+// vector: each piece views its part of `storage`, memory of their own (see LargeBuffer).
+struct IndexViewPieces {
+    LargeBuffer storage;
+    std::vector<std::span<const EntryView>> pieces;
+};
+std::optional<IndexViewPieces> parse_canonical_index_pieces(std::string_view text);
 
 // The general reader, for any text; parse_index_json_padded tries the fast path first.
 std::expected<Index, std::string> parse_index_json_general(std::string_view text, std::size_t capacity);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <type_traits>
 
 #include <absl/hash/hash.h>
 
@@ -93,11 +95,11 @@ IndexByFolder::IndexByFolder(const std::filesystem::path& path) : file_(path) {
     if (!file_.read()) return;
     auto pieces = parse_canonical_index_pieces(file_.text());
     if (!pieces) return;
-    pieces_ = std::move(*pieces);
-    valid_ = group(pieces_);
+    entries_ = std::move(*pieces);
+    valid_ = group(entries_.pieces);
 }
 
-bool IndexByFolder::group(const std::vector<std::vector<EntryView>>& pieces) {
+bool IndexByFolder::group(const std::vector<std::span<const EntryView>>& pieces) {
     std::vector<std::size_t> piece_starts;
     std::size_t count = 0;
     for (const auto& piece : pieces) {
@@ -138,7 +140,10 @@ bool IndexByFolder::group(const std::vector<std::vector<EntryView>>& pieces) {
     }
     for (auto& [key, range] : folders_) range = {starts[range.first], sizes[range.first]};
 
-    by_folder_.resize(placed);
+    static_assert(std::is_trivially_destructible_v<NamedEntry>);
+    by_folder_storage_ = LargeBuffer(std::size_t{placed} * sizeof(NamedEntry));
+    if (placed != 0 && by_folder_storage_.data() == nullptr) return false;
+    by_folder_ = std::span<NamedEntry>(reinterpret_cast<NamedEntry*>(by_folder_storage_.data()), placed);
     std::vector<std::uint32_t> next = starts;
     i = 0;
     for (const auto& piece : pieces) {
@@ -146,7 +151,7 @@ bool IndexByFolder::group(const std::vector<std::vector<EntryView>>& pieces) {
             const std::uint32_t f = folder_ids[i];
             const SplitPath& split = splits[i++];
             if (f == kNoFolder) continue;
-            by_folder_[next[f]++] = NamedEntry{split.name_hash, name_of(entry.path, split), &entry};
+            new (&by_folder_[next[f]++]) NamedEntry{split.name_hash, name_of(entry.path, split), &entry};
         }
     }
     oneapi::tbb::parallel_for(std::size_t{0}, sizes.size(), [&](std::size_t f) {

@@ -79,12 +79,14 @@ public:
     FolderEntries folder(std::string_view relative) const;
 
 private:
-    bool group(const std::vector<std::vector<EntryView>>& pieces);
+    bool group(const std::vector<std::span<const EntryView>>& pieces);
 
     FileBytes file_;
     bool valid_ = false;
-    std::vector<std::vector<EntryView>> pieces_;
-    std::vector<NamedEntry> by_folder_;
+    IndexViewPieces entries_;
+    // The entries in groups by folder, in memory of their own as the entries are.
+    LargeBuffer by_folder_storage_;
+    std::span<NamedEntry> by_folder_;
     // A folder's relative path with its hash, made once where the entries are split.
     struct FolderKey {
         std::string_view path;

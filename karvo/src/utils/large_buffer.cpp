@@ -8,14 +8,16 @@
 namespace karvo {
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Half a huge page or more is worth a whole one.
+constexpr std::size_t kLeastHuge = kHugePage / 2;
 }  // namespace
 
 LargeBuffer::LargeBuffer(std::size_t size) {
-    const bool huge = size >= kHugePage;
+    const bool huge = size >= kLeastHuge;
     // One huge page more than asked, so that an aligned start can be chosen inside the mapping.
     const std::size_t mapped = huge ? (size + kHugePage - 1) / kHugePage * kHugePage + kHugePage : size;
-    void* mapping = ::mmap(nullptr, mapped == 0 ? 1 : mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                           -1, 0);
+    void* mapping =
+        ::mmap(nullptr, mapped == 0 ? 1 : mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) return;
     mapping_ = mapping;
     mapped_ = mapped == 0 ? 1 : mapped;

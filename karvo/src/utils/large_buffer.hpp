@@ -4,8 +4,9 @@
 //
 // In a virtual machine each 4 KiB page a process touches for the first time can cost several
 // microseconds, more than reading the bytes on it: a 12 MB index read into ordinary pages took
-// about 35 ms, into 2 MiB pages under 2 ms. A buffer of at least 2 MiB is therefore aligned to
-// and advised for such pages where the system offers them; elsewhere the advice does nothing.
+// about 35 ms, into 2 MiB pages under 2 ms. A buffer of at least 1 MiB is therefore rounded up to
+// whole such pages, aligned to them and advised for them where the system offers them; elsewhere
+// the advice does nothing.
 
 #include <cstddef>
 
@@ -14,7 +15,8 @@ namespace karvo {
 class LargeBuffer {
 public:
     LargeBuffer() = default;
-    // At least `size` writable bytes, zero at first; `data()` is null when nothing could be mapped.
+    // At least `size` writable bytes, zero at first and aligned to a page; `data()` is null when
+    // nothing could be mapped.
     explicit LargeBuffer(std::size_t size);
     LargeBuffer(const LargeBuffer&) = delete;
     LargeBuffer& operator=(const LargeBuffer&) = delete;

@@ -152,46 +152,47 @@ Status write_index_json(const std::vector<Entry>& entries, const std::function<S
     std::string failure;
     std::mutex failure_mutex;
     Status handed_on;
-    oneapi::tbb::parallel_pipeline(
-        buffers, oneapi::tbb::make_filter<void, Piece>(oneapi::tbb::filter_mode::serial_in_order,
-                                                       [&](oneapi::tbb::flow_control& control) {
-                                                           if (next == count || failed) {
-                                                               control.stop();
-                                                               return Piece{};
-                                                           }
-                                                           std::lock_guard lock(free_mutex);
-                                                           Piece piece{next++, free_buffers.back()};
-                                                           free_buffers.pop_back();
-                                                           return piece;
-                                                       }) &
-                     oneapi::tbb::make_filter<Piece, Piece>(oneapi::tbb::filter_mode::parallel,
-                                                            [&](Piece piece) {
-                                                                std::string& out = *piece.text;
-                                                                out.clear();
-                                                                const std::size_t first = piece.number * kPieceEntries;
-                                                                const std::size_t last =
-                                                                    std::min(entries.size(), first + kPieceEntries);
-                                                                if (piece.number == 0) out += "{\"entries\":[";
-                                                                try {
-                                                                    for (std::size_t i = first; i < last; ++i) {
-                                                                        if (i != 0) out += ',';
-                                                                        append_entry(out, entries[i]);
-                                                                    }
-                                                                } catch (const nlohmann::json::exception& e) {
-                                                                    std::lock_guard lock(failure_mutex);
-                                                                    if (!failed.exchange(true)) failure = e.what();
-                                                                }
-                                                                if (piece.number == count - 1) out += "]}";
-                                                                return piece;
-                                                            }) &
-                     oneapi::tbb::make_filter<Piece, void>(oneapi::tbb::filter_mode::serial_in_order, [&](Piece piece) {
-                         if (!failed && handed_on) {
-                             handed_on = sink(*piece.text);
-                             if (!handed_on) failed = true;
-                         }
-                         std::lock_guard lock(free_mutex);
-                         free_buffers.push_back(piece.text);
-                     }));
+    const auto take_buffer = [&](oneapi::tbb::flow_control& control) {
+        if (next == count || failed) {
+            control.stop();
+            return Piece{};
+        }
+        std::lock_guard lock(free_mutex);
+        Piece piece{next++, free_buffers.back()};
+        free_buffers.pop_back();
+        return piece;
+    };
+    const auto make_text = [&](Piece piece) {
+        std::string& out = *piece.text;
+        out.clear();
+        const std::size_t first = piece.number * kPieceEntries;
+        const std::size_t last = std::min(entries.size(), first + kPieceEntries);
+        if (piece.number == 0) out += "{\"entries\":[";
+        try {
+            for (std::size_t i = first; i < last; ++i) {
+                if (i != 0) out += ',';
+                append_entry(out, entries[i]);
+            }
+        } catch (const nlohmann::json::exception& e) {
+            std::lock_guard lock(failure_mutex);
+            if (!failed.exchange(true)) failure = e.what();
+        }
+        if (piece.number == count - 1) out += "]}";
+        return piece;
+    };
+    const auto hand_on = [&](Piece piece) {
+        if (!failed && handed_on) {
+            handed_on = sink(*piece.text);
+            if (!handed_on) failed = true;
+        }
+        std::lock_guard lock(free_mutex);
+        free_buffers.push_back(piece.text);
+    };
+    using oneapi::tbb::filter_mode;
+    using oneapi::tbb::make_filter;
+    oneapi::tbb::parallel_pipeline(buffers, make_filter<void, Piece>(filter_mode::serial_in_order, take_buffer) &
+                                                make_filter<Piece, Piece>(filter_mode::parallel, make_text) &
+                                                make_filter<Piece, void>(filter_mode::serial_in_order, hand_on));
     if (!handed_on) return handed_on;
     if (failed) return fail(KarvoError::io(IoError::custom("InvalidData", failure)));
     return {};

@@ -96,6 +96,12 @@ TEST(Text, TrimAndLossyUtf8) {
               "b");
     EXPECT_FALSE(text::is_valid_utf8("\xC0\x80"));
     EXPECT_TRUE(text::is_valid_utf8("\xF0\x9F\x98\x80"));
+    // Long ASCII runs are passed over eight bytes at a time: what follows them still counts.
+    EXPECT_FALSE(text::is_valid_utf8(std::string(13, 'a') + "\xC0\x80"));
+    EXPECT_FALSE(text::is_valid_utf8(std::string(16, 'a') + "\xFF" + std::string(16, 'b')));
+    EXPECT_FALSE(text::is_valid_utf8("abcdefg\xE3\x80"));
+    EXPECT_TRUE(text::is_valid_utf8(std::string(16, 'a') + "\xF0\x9F\x98\x80" + std::string(9, 'b')));
+    EXPECT_TRUE(text::is_valid_utf8(std::string(7, 'a') + "\xE3\x80\x80" + std::string(8, 'b')));
 }
 
 }  // namespace

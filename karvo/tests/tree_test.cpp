@@ -225,6 +225,9 @@ TEST(WriteTrees, AStoreThatCannotBeWrittenFailsWithIoAndLeavesTheIdUnset) {
     EXPECT_FALSE(f.map.trees.at(f.key()).hash);
 }
 
+const std::string kId = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+const std::string kUpperId = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
+
 TEST(TreeText, ParsesEveryWellFormedLine) {
     struct Case {
         std::string text;
@@ -247,6 +250,15 @@ TEST(TreeText, ParsesEveryWellFormedLine) {
         {"blob b1 a\r", {}, {{"a\r", "b1"}}},         // no line feed after it: the carriage return stays
         {"link l1 x\nblob b1 f", {}, {{"f", "b1"}}},  // unknown kinds are skipped
         {"Tree t1 d", {}, {}},
+        // Ids as the writer writes them, and lines that only look like that.
+        {"tree " + kId + " d\nblob " + kId + " f", {{"d", kId}}, {{"f", kId}}},
+        {"blob " + kId + "  two", {}, {{" two", kId}}},
+        {"blob " + kId + "\tf", {}, {{"f", kId}}},
+        {"blob " + kId + "f g", {}, {{"g", kId + "f"}}},
+        {"blob " + kUpperId + " f", {}, {{"f", kUpperId}}},
+        {"blob " + kId.substr(1) + "x f", {}, {{"f", kId.substr(1) + "x"}}},
+        {"blob " + kId + "\xC2\xA0" + "f", {}, {{"f", kId}}},
+        {"tre  " + kId + " f", {}, {}},
     };
     for (const auto& c : cases) {
         auto parsed = tree_text::parse(c.text);
@@ -272,6 +284,8 @@ TEST(TreeText, MalformedLinesAndUnsafeNamesFail) {
         std::string("blob b1 a\0b", 11),
         "link l1",
         "link l1 ..",
+        "blob " + kId + " ",
+        "tree " + kId + " ..",
     };
     for (const auto& text : texts) {
         auto parsed = tree_text::parse(text);

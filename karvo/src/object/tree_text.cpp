@@ -10,6 +10,22 @@ namespace {
 constexpr std::string_view kTreeKind = "tree";
 constexpr std::string_view kBlobKind = "blob";
 
+// A line as the writer writes it: "tree" or "blob", a space, 64 lower-case hex digits, a space.
+// Then the kind and the id end where the general reading would end them, since no hex digit is
+// white space; any other line is read the general way.
+bool split_written_line(std::string_view line, std::string_view& kind, std::string_view& id, std::string_view& name) {
+    constexpr std::size_t kKind = 4, kId = 64;
+    if (line.size() < kKind + 1 + kId + 1 || line[kKind] != ' ' || line[kKind + 1 + kId] != ' ') return false;
+    kind = line.substr(0, kKind);
+    if (kind != kTreeKind && kind != kBlobKind) return false;
+    id = line.substr(kKind + 1, kId);
+    for (const char c : id) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    name = line.substr(kKind + 1 + kId + 1);
+    return true;
+}
+
 }  // namespace
 
 bool is_safe_name(std::string_view name) {
@@ -18,7 +34,7 @@ bool is_safe_name(std::string_view name) {
 }
 
 bool is_storable_name(std::string_view name) {
-    return is_safe_name(name) && name.find_first_of("\n\r") == std::string_view::npos && text::is_valid_utf8(name);
+    return is_safe_name(name) && !has_line_break(name) && text::is_valid_utf8(name);
 }
 
 Result<std::string> build(std::span<const ObjectRecord* const> subfolders, std::span<const ObjectRecord* const> files) {
@@ -53,20 +69,23 @@ Result<TreeEntries> parse(std::string_view text) {
     bool malformed = false;
     for_each_line(text, [&](std::string_view line) {
         if (malformed) return;
-        const auto first = utf8::find_white_space(line);
-        if (!first) {
-            malformed = true;
-            return;
+        std::string_view kind, id, name;
+        if (!split_written_line(line, kind, id, name)) {
+            const auto first = utf8::find_white_space(line);
+            if (!first) {
+                malformed = true;
+                return;
+            }
+            kind = line.substr(0, first->position);
+            const std::string_view remainder = line.substr(first->position + first->length);
+            const auto second = utf8::find_white_space(remainder);
+            if (remainder.empty() || !second) {
+                malformed = true;
+                return;
+            }
+            id = remainder.substr(0, second->position);
+            name = remainder.substr(second->position + second->length);
         }
-        const std::string_view kind = line.substr(0, first->position);
-        const std::string_view remainder = line.substr(first->position + first->length);
-        const auto second = utf8::find_white_space(remainder);
-        if (remainder.empty() || !second) {
-            malformed = true;
-            return;
-        }
-        const std::string_view id = remainder.substr(0, second->position);
-        const std::string_view name = remainder.substr(second->position + second->length);
         if (!is_safe_name(name)) {
             malformed = true;
             return;

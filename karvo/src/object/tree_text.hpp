@@ -20,6 +20,15 @@ bool is_safe_name(std::string_view name);
 // without line feed or carriage return.
 bool is_storable_name(std::string_view name);
 
+// Whether the name holds a line feed or a carriage return, which would end its line in a tree text.
+// Asked of every name a walk lists: a plain loop, not a library search per character.
+inline bool has_line_break(std::string_view name) {
+    for (const char c : name) {
+        if (c == '\n' || c == '\r') return true;
+    }
+    return false;
+}
+
 // The text of one folder from its subfolder and file entries, each group already in path order.
 // Entries without an id are not written but still count for the line feeds. A written name that
 // cannot be stored fails with `InvalidTreePath`.

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -29,15 +30,12 @@ public:
         return true;
     }
 
-    // The same for a text known when compiling, compared in place rather than by a library call:
-    // every entry holds a dozen of them.
+    // The same for a text known when compiling, whose length the compiler knows too: it compares
+    // a few machine words rather than byte by byte. Every entry holds a dozen of them.
     template <std::size_t N>
     bool literal(const char (&expected)[N]) {
         constexpr std::size_t length = N - 1;
-        if (static_cast<std::size_t>(end_ - p_) < length) return false;
-        for (std::size_t i = 0; i < length; ++i) {
-            if (p_[i] != expected[i]) return false;
-        }
+        if (static_cast<std::size_t>(end_ - p_) < length || std::memcmp(p_, expected, length) != 0) return false;
         p_ += length;
         return true;
     }

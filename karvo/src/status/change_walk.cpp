@@ -8,9 +8,11 @@
 #include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,14 +36,20 @@
 namespace karvo {
 namespace {
 
-// A stored id text equal to the id's 64 lower-case hex digits.
+// The two lower-case hex digits of every byte value.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (std::size_t b = 0; b < pairs.size(); ++b) pairs[b] = {kDigits[b >> 4], kDigits[b & 15]};
+    return pairs;
+}();
+
+// A stored id text equal to the id's 64 lower-case hex digits. Asked once for every unchanged file.
 bool same_id(std::string_view text, const ObjectId& id) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    if (text.size() != id.size() * 2) return false;
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        if (text[2 * i] != kDigits[id[i] >> 4] || text[2 * i + 1] != kDigits[id[i] & 15]) return false;
-    }
-    return true;
+    char hex[2 * std::tuple_size_v<ObjectId>];
+    if (text.size() != sizeof hex) return false;
+    for (std::size_t i = 0; i < id.size(); ++i) std::memcpy(hex + 2 * i, kHexPairs[id[i]].data(), 2);
+    return std::memcmp(hex, text.data(), sizeof hex) == 0;
 }
 
 // The relative path of `name` in `folder` ("" is the work directory), made in `out`.
@@ -222,7 +230,7 @@ private:
             }
             const std::string_view name = listed.name;
             if (listed.type != DT_DIR && listed.type != DT_REG) continue;  // links and the rest are never recorded
-            if (!text::is_valid_utf8(name) || name.find_first_of("\r\n") != std::string_view::npos) {
+            if (!text::is_valid_utf8(name) || tree_text::has_line_break(name)) {
                 give_up();
                 break;
             }

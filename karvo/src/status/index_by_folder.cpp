@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <type_traits>
 
 #include <absl/hash/hash.h>
@@ -58,13 +59,17 @@ struct SplitPath {
 
 // A path no listed file has is one with an empty name or a "/" in front (a child of the work
 // directory has no folder part at all).
-SplitPath split_path(std::string_view path) {
+// The index lists a folder's files one after another: `previous` (the path before, and its split)
+// spares hashing the same folder again.
+SplitPath split_path(std::string_view path, std::string_view previous_folder, const SplitPath* previous) {
     SplitPath out;
     const void* slash = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
     const std::size_t name_at = slash == nullptr ? 0 : static_cast<const char*>(slash) - path.data() + 1;
     if (name_at == 1 || name_at == path.size()) return out;
     out.name_at = static_cast<std::uint32_t>(name_at);
-    out.folder_hash = text_hash(path.substr(0, name_at == 0 ? 0 : name_at - 1));
+    const std::string_view folder = path.substr(0, name_at == 0 ? 0 : name_at - 1);
+    out.folder_hash = previous != nullptr && previous->listable && folder == previous_folder ? previous->folder_hash
+                                                                                             : text_hash(folder);
     out.name_hash = text_hash(path.substr(name_at));
     out.listable = true;
     return out;
@@ -111,23 +116,36 @@ bool IndexByFolder::group(const std::vector<std::span<const EntryView>>& pieces)
     // Each path is cut and hashed on the pool, piece by piece, while its text is at hand.
     std::vector<SplitPath> splits(count);
     oneapi::tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t p) {
-        for (std::size_t i = 0; i < pieces[p].size(); ++i) splits[piece_starts[p] + i] = split_path(pieces[p][i].path);
+        const SplitPath* previous = nullptr;
+        std::string_view previous_folder;
+        for (std::size_t i = 0; i < pieces[p].size(); ++i) {
+            SplitPath& split = splits[piece_starts[p] + i];
+            split = split_path(pieces[p][i].path, previous_folder, previous);
+            previous = &split;
+            previous_folder = folder_of(pieces[p][i].path, split);
+        }
     });
 
     // Then a counting sort by folder that keeps file order within each.
     std::vector<std::uint32_t> folder_ids(count, kNoFolder);
     std::vector<std::uint32_t> sizes;
     std::size_t i = 0;
+    std::optional<FolderKey> last_folder;  // of the last listable entry, with its id in `last_id`
+    std::uint32_t last_id = kNoFolder;
     for (const auto& piece : pieces) {
         for (const EntryView& entry : piece) {
             const SplitPath& split = splits[i];
             if (split.listable) {
-                const auto [slot, added] =
-                    folders_.try_emplace(FolderKey{folder_of(entry.path, split), split.folder_hash},
-                                         static_cast<std::uint32_t>(sizes.size()), std::uint32_t{0});
-                if (added) sizes.push_back(0);
-                folder_ids[i] = slot->second.first;
-                ++sizes[slot->second.first];
+                const FolderKey folder{folder_of(entry.path, split), split.folder_hash};
+                if (!last_folder || last_folder->hash != folder.hash || !(*last_folder == folder)) {
+                    const auto [slot, added] =
+                        folders_.try_emplace(folder, static_cast<std::uint32_t>(sizes.size()), std::uint32_t{0});
+                    if (added) sizes.push_back(0);
+                    last_folder = folder;
+                    last_id = slot->second.first;
+                }
+                folder_ids[i] = last_id;
+                ++sizes[last_id];
             }
             ++i;
         }

@@ -6,6 +6,7 @@
 
 #include <oneapi/tbb/parallel_for.h>
 
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -74,6 +75,45 @@ public:
         return true;
     }
 
+    // An id's numbers and the commas between them, up to the closing bracket (left for the caller),
+    // each number as byte() reads it. Where the text surely holds the longest form (three digits
+    // and a separator each) the numbers are read without looking for its end: they are half the
+    // index text.
+    template <std::size_t N>
+    bool id_bytes(std::array<std::uint8_t, N>& id) {
+        if (static_cast<std::size_t>(end_ - p_) < 4 * N) {
+            for (std::size_t i = 0; i < N; ++i) {
+                if ((i != 0 && !literal(",")) || !byte(id[i])) return false;
+            }
+            return peek(']');
+        }
+        const char* p = p_;
+        for (std::size_t i = 0; i < N; ++i) {
+            const unsigned first = static_cast<unsigned char>(p[0]) - unsigned{'0'};
+            const unsigned second = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+            if (first > 9) return false;
+            unsigned number = first;
+            if (second <= 9) {
+                if (first == 0) return false;  // a leading zero
+                const unsigned third = static_cast<unsigned char>(p[2]) - unsigned{'0'};
+                number = first * 10 + second;
+                if (third <= 9) {
+                    number = number * 10 + third;
+                    if (number > 255) return false;
+                    ++p;
+                }
+                ++p;
+            }
+            ++p;
+            id[i] = static_cast<std::uint8_t>(number);
+            // Anything else after a number (a fourth digit, a fraction, an exponent) is refused.
+            if (*p != (i + 1 == N ? ']' : ',')) return false;
+            if (i + 1 != N) ++p;
+        }
+        p_ = p;
+        return true;
+    }
+
     // A string without escapes or control characters (its UTF-8 was checked for the whole text).
     bool plain_string(std::string& value) {
         std::string_view view;
@@ -126,10 +166,7 @@ bool read_status(CanonicalCursor& in, DiffStatus& status) {
 // Reads into an Entry or an EntryView: the same members, the path owned or viewed.
 template <typename AnyEntry>
 bool read_entry(CanonicalCursor& in, AnyEntry& entry) {
-    if (!in.literal("{\"hash\":[")) return false;
-    for (std::size_t i = 0; i < entry.hash.size(); ++i) {
-        if ((i != 0 && !in.literal(",")) || !in.byte(entry.hash[i])) return false;
-    }
+    if (!in.literal("{\"hash\":[") || !in.id_bytes(entry.hash)) return false;
     std::int64_t nanoseconds = 0;
     if (!in.literal("],\"is_dir\":") || !in.boolean(entry.is_dir) || !in.literal(",\"mtime\":") ||
         !in.integer(nanoseconds) || !in.literal(",\"path\":") || !in.plain_string(entry.path) ||

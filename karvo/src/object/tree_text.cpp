@@ -66,6 +66,16 @@ Result<std::string> build(std::span<const ObjectRecord* const> subfolders, std::
 
 Result<TreeEntries> parse(std::string_view text) {
     TreeEntries entries;
+    // Room for the records is taken once: grown record by record, a folder of a hundred files
+    // leaves several smaller copies behind, fresh memory touched for nothing. A line whose kind is
+    // neither only takes room it does not use.
+    std::size_t trees = 0, blobs = 0;
+    for_each_line(text, [&](std::string_view line) {
+        trees += line.starts_with(kTreeKind) ? 1 : 0;
+        blobs += line.starts_with(kBlobKind) ? 1 : 0;
+    });
+    entries.trees.reserve(trees);
+    entries.blobs.reserve(blobs);
     bool malformed = false;
     for_each_line(text, [&](std::string_view line) {
         if (malformed) return;

@@ -114,13 +114,17 @@ bool IndexByFolder::group(const std::vector<std::span<const EntryView>>& pieces)
     if (count >= kNoFolder) return false;
 
     // Each path is cut and hashed on the pool, piece by piece, while its text is at hand.
-    std::vector<SplitPath> splits(count);
+    // In memory of their own, as the entries are: a megabyte or more for a large tree.
+    static_assert(std::is_trivially_destructible_v<SplitPath>);
+    LargeBuffer split_storage(count * sizeof(SplitPath));
+    if (split_storage.data() == nullptr) return false;
+    auto* const splits = reinterpret_cast<SplitPath*>(split_storage.data());
     oneapi::tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t p) {
         const SplitPath* previous = nullptr;
         std::string_view previous_folder;
         for (std::size_t i = 0; i < pieces[p].size(); ++i) {
-            SplitPath& split = splits[piece_starts[p] + i];
-            split = split_path(pieces[p][i].path, previous_folder, previous);
+            SplitPath& split =
+                *new (&splits[piece_starts[p] + i]) SplitPath(split_path(pieces[p][i].path, previous_folder, previous));
             previous = &split;
             previous_folder = folder_of(pieces[p][i].path, split);
         }

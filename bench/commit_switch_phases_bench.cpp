@@ -3,7 +3,6 @@
 // rewritten between the two commits. The commit's round is timed whole as well, and the switch is
 // timed whole beside its steps, so that the steps can be weighed against the operation itself.
 //   commit_switch_phases_bench [small_files] [changed_files] [rounds]
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -35,22 +34,16 @@
 
 namespace {
 
-long page_faults() {
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
 // Best time of each named step over the rounds, printed in the order first seen, with the pages the
 // step touched for the first time in its best round (in a virtual machine each can cost microseconds).
 class Phases {
 public:
     void time(const std::string& name, const std::function<void()>& work) {
         const auto start = std::chrono::steady_clock::now();
-        const long faults = page_faults();
+        const long faults = bench::page_faults();
         work();
         record(name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
-               page_faults() - faults);
+               bench::page_faults() - faults);
     }
     void record(const std::string& name, double ms, long faults = -1) {
         if (!best_.contains(name)) order_.push_back(name);

@@ -3,8 +3,6 @@
 // The pages each step touched for the first time are counted too: in a virtual machine each such
 // page can cost microseconds of its own.
 //   memory_steps_bench [small_files] [changed_files]
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,14 +12,6 @@
 #include "karvo/status.hpp"
 #include "karvo/switch.hpp"
 #include "support/bench_support.hpp"
-
-namespace {
-long page_faults() {
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     bench::TreeShape shape;
@@ -35,13 +25,13 @@ int main(int argc, char** argv) {
     std::printf("# resident before the operations: %.1f MB\n", bench::resident_mb());
     const auto step = [](const char* name, auto work) {
         bench::reset_peak_resident();
-        const long faults_before = page_faults();
+        const long faults_before = bench::page_faults();
         if (!work()) {
             std::fprintf(stderr, "%s failed\n", name);
             std::exit(1);
         }
         std::printf("%-28s peak %7.1f MB  after %7.1f MB  page faults %7ld\n", name, bench::peak_resident_mb(),
-                    bench::resident_mb(), page_faults() - faults_before);
+                    bench::resident_mb(), bench::page_faults() - faults_before);
     };
     std::string first, second;
     step("first commit", [&] {

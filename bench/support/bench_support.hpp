@@ -42,4 +42,8 @@ double resident_mb();
 void reset_peak_resident();
 double peak_resident_mb();
 
+// Pages this process has touched for the first time since it had them mapped, so far: in a virtual
+// machine each can cost microseconds of its own.
+long page_faults();
+
 }  // namespace bench

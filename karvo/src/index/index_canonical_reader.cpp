@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include "index/index_reader.hpp"
 
@@ -224,7 +223,6 @@ std::optional<IndexViewPieces> parse_canonical_index_pieces(std::string_view tex
     }
     // Each piece gets room for as many entries as its bytes could hold, all of them as short as the
     // writer can write one; a piece that holds more is no text of the writer's.
-    static_assert(std::is_trivially_destructible_v<EntryView>);
     constexpr std::size_t kShortestEntry =
         std::string_view(
             "{\"hash\":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],\"is_dir\":true,"
@@ -234,9 +232,9 @@ std::optional<IndexViewPieces> parse_canonical_index_pieces(std::string_view tex
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         first_slot[i + 1] = first_slot[i] + pieces[i].size() / kShortestEntry + 1;
     }
-    IndexViewPieces out{LargeBuffer(first_slot.back() * sizeof(EntryView)), {}};
+    IndexViewPieces out{LargeBuffer::for_objects<EntryView>(first_slot.back()), {}};
     if (out.storage.data() == nullptr) return std::nullopt;
-    auto* slots = reinterpret_cast<EntryView*>(out.storage.data());
+    EntryView* const slots = out.storage.objects<EntryView>();
     out.pieces.resize(pieces.size());
     std::atomic<bool> malformed{false};
     oneapi::tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {

@@ -10,7 +10,6 @@
 #include <limits>
 #include <new>
 #include <optional>
-#include <type_traits>
 
 #include <absl/hash/hash.h>
 
@@ -115,10 +114,9 @@ bool IndexByFolder::group(const std::vector<std::span<const EntryView>>& pieces)
 
     // Each path is cut and hashed on the pool, piece by piece, while its text is at hand.
     // In memory of their own, as the entries are: a megabyte or more for a large tree.
-    static_assert(std::is_trivially_destructible_v<SplitPath>);
-    LargeBuffer split_storage(count * sizeof(SplitPath));
+    const auto split_storage = LargeBuffer::for_objects<SplitPath>(count);
     if (split_storage.data() == nullptr) return false;
-    auto* const splits = reinterpret_cast<SplitPath*>(split_storage.data());
+    SplitPath* const splits = split_storage.objects<SplitPath>();
     oneapi::tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t p) {
         const SplitPath* previous = nullptr;
         std::string_view previous_folder;
@@ -162,10 +160,9 @@ bool IndexByFolder::group(const std::vector<std::span<const EntryView>>& pieces)
     }
     for (auto& [key, range] : folders_) range = {starts[range.first], sizes[range.first]};
 
-    static_assert(std::is_trivially_destructible_v<NamedEntry>);
-    by_folder_storage_ = LargeBuffer(std::size_t{placed} * sizeof(NamedEntry));
-    if (placed != 0 && by_folder_storage_.data() == nullptr) return false;
-    by_folder_ = std::span<NamedEntry>(reinterpret_cast<NamedEntry*>(by_folder_storage_.data()), placed);
+    by_folder_storage_ = LargeBuffer::for_objects<NamedEntry>(placed);
+    if (by_folder_storage_.data() == nullptr) return false;
+    by_folder_ = std::span<NamedEntry>(by_folder_storage_.objects<NamedEntry>(), placed);
     std::vector<std::uint32_t> next = starts;
     i = 0;
     for (const auto& piece : pieces) {

@@ -9,6 +9,7 @@
 // the advice does nothing.
 
 #include <cstddef>
+#include <type_traits>
 
 namespace karvo {
 
@@ -23,6 +24,19 @@ public:
     LargeBuffer(LargeBuffer&& other) noexcept;
     LargeBuffer& operator=(LargeBuffer&& other) noexcept;
     ~LargeBuffer();
+
+    // Room for `count` objects of a type that needs no destructor (the buffer never runs one), made
+    // in place by the caller, and the first of them.
+    template <typename T>
+    static LargeBuffer for_objects(std::size_t count) {
+        static_assert(std::is_trivially_destructible_v<T>);
+        return LargeBuffer(count * sizeof(T));
+    }
+    template <typename T>
+    T* objects() const {
+        static_assert(std::is_trivially_destructible_v<T>);
+        return reinterpret_cast<T*>(data_);
+    }
 
     char* data() const { return data_; }
     std::size_t size() const { return size_; }

@@ -18,6 +18,7 @@
 #include "karvo/head.hpp"
 #include "karvo/ignore.hpp"
 #include "karvo/index.hpp"
+#include "karvo/memory.hpp"
 #include "karvo/migration.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/open.hpp"
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         bench::modify_files(files, changed, 100 + round);
         bench::run("sync && sleep 1");
+        karvo::release_freed_memory();  // between operations, as the application does
         previous = commit_by_steps(commit_phases, previous);
     }
     commit_phases.print(("commit of " + std::to_string(changed) + " changed files").c_str());
@@ -157,6 +159,7 @@ int main(int argc, char** argv) {
     // One real commit, then the switch's steps back and forth between it and its parent.
     bench::modify_files(files, changed, 999);
     bench::run("sync && sleep 1");
+    karvo::release_freed_memory();
     const auto start = std::chrono::steady_clock::now();
     const std::string last = *or_die(karvo::create_commit(repo, "last", "bench"), "commit");
     std::printf("create_commit of %zu changed files: %.1f ms\n", changed,
@@ -165,6 +168,7 @@ int main(int argc, char** argv) {
     Phases switch_phases;
     for (int round = 0; round < rounds * 2; ++round) {
         const std::string& to = round % 2 == 0 ? previous : last;
+        karvo::release_freed_memory();
         switch_phases.time("switch_commit, whole", [&] { or_die(karvo::switch_commit(repo, to), "switch"); });
     }
     // The steps alone, each timed by itself around a real switch: scan, target tree, plan, its
@@ -172,6 +176,7 @@ int main(int argc, char** argv) {
     // beyond their sum is mostly the writing of the files.
     for (int round = 0; round < rounds; ++round) {
         const std::string& to = *karvo::get_active_commit(repo) == last ? previous : last;
+        karvo::release_freed_memory();
         karvo::TreeMap scan, target;
         switch_phases.time("scan", [&] { scan = *or_die(karvo::scan_workdir(repo), "scan"); });
         // What the switch takes the work directory's map from where it can: the walk beside the

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/env.hpp"
+#include "karvo/memory.hpp"
 #include "karvo/migration.hpp"
 #include "karvo/open.hpp"
 #include "karvo/status.hpp"
@@ -76,7 +77,9 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     const double resident_before = bench::resident_mb();
     bench::reset_peak_resident();
     double peak_so_far = 0;
+    // As the application does after each operation; untimed there too, as the answer is already sent.
     const auto memory = [&](const char* after) {
+        karvo::release_freed_memory();
         const double peak = bench::peak_resident_mb();
         std::printf("# resident after %s: %.1f MB (%.1f MB before the operations; peak of this step %.1f MB)\n", after,
                     bench::resident_mb(), resident_before, peak);
@@ -113,6 +116,7 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
         [&] {
             bench::run("rm -rf '" + karvo_tree + "' && cp -a '" + source.string() + "' '" + karvo_tree + "' && sync");
             repo = init_karvo(karvo_tree);
+            karvo::release_freed_memory();
         },
         [&] { first = commit_or_die(repo, "first"); });
     const double git_first =
@@ -126,7 +130,8 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     bench::report(label + ": first commit", karvo_first, "cp -a", cp);
     memory("first commit");
 
-    const double karvo_status = bench::time_best(5, nullptr, [&] { (void)karvo::need_commit(repo); });
+    const double karvo_status =
+        bench::time_best(5, karvo::release_freed_memory, [&] { (void)karvo::need_commit(repo); });
     const double git_status = bench::time_command(5, "", git + "status --porcelain");
     bench::report(label + ": status, unchanged", karvo_status, "git status", git_status);
     memory("status");
@@ -165,7 +170,12 @@ void run(const std::string& label, const std::string& slug, const bench::TreeSha
     memory("commit");
 
     const double karvo_switch = bench::time_best(
-        3, [&] { switch_or_die(repo, second); }, [&] { switch_or_die(repo, first); });
+        3,
+        [&] {
+            switch_or_die(repo, second);
+            karvo::release_freed_memory();
+        },
+        [&] { switch_or_die(repo, first); });
     const double git_switch = bench::time_command(3, git + "checkout -q second", git + "checkout -q second~1");
     bench::report(label + ": switch across " + std::to_string(changed) + " files", karvo_switch, "git checkout",
                   git_switch);

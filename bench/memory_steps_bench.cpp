@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/env.hpp"
+#include "karvo/memory.hpp"
 #include "karvo/migration.hpp"
 #include "karvo/open.hpp"
 #include "karvo/status.hpp"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s failed\n", name);
             std::exit(1);
         }
+        // What is left between operations, as the application leaves it: after it gives memory back.
+        karvo::release_freed_memory();
         std::printf("%-28s peak %7.1f MB  after %7.1f MB  page faults %7ld\n", name, bench::peak_resident_mb(),
                     bench::resident_mb(), bench::page_faults() - faults_before);
     };

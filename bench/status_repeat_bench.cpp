@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/env.hpp"
+#include "karvo/memory.hpp"
 #include "karvo/migration.hpp"
 #include "karvo/open.hpp"
 #include "karvo/status.hpp"
@@ -37,6 +38,7 @@ void time_rounds(const char* name, int rounds, auto work) {
         const auto start = std::chrono::steady_clock::now();
         work();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        karvo::release_freed_memory();  // untimed, as the application does after each operation
     }
     std::sort(ms.begin(), ms.end());
     const Usage after = usage_now();

@@ -10,6 +10,7 @@
 #include "commands/command_table.hpp"
 #include "commands/failure_text.hpp"
 #include "commands/reply.hpp"
+#include "karvo/memory.hpp"
 
 namespace tembrivol::commands {
 namespace {
@@ -65,6 +66,8 @@ void run_command(const CommandEntry& command, const CommandCall& call, CommandBo
         answer = std::unexpected(exception_text(std::current_exception()));
     }
     reply.answer(std::move(answer));
+    // After the answer, so that no caller waits for it: the process lives as long as the window.
+    karvo::release_freed_memory();
 }
 
 }  // namespace

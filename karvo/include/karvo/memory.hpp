@@ -1,0 +1,15 @@
+#pragma once
+// Memory between operations. Within an operation the allocator keeps what was freed for a moment,
+// so that the next maps of paths reuse it: given back at once, every later use of it costs a page
+// fault, and every giving-back a flush of each core's address cache, a fifth of a status check's
+// time. A long-lived process gives it all back once its operation is over.
+
+namespace karvo {
+
+// Returns to the system what the finished operations freed: on the calling thread and on the pool
+// threads that worked for it. A pool thread that is busy with another operation at that moment
+// keeps its share until the next call. Calls wait for each other; never fails. Does nothing in a
+// build without the library's allocator (sanitizers keep their own).
+void release_freed_memory() noexcept;
+
+}  // namespace karvo

@@ -13,6 +13,15 @@
 
 namespace karvo {
 
+#ifdef KARVO_WITH_MIMALLOC
+namespace {
+
+// The release a thread last gave its heap back for.
+thread_local unsigned given_back_for = 0;
+
+}  // namespace
+#endif
+
 void release_freed_memory() noexcept {
 #ifdef KARVO_WITH_MIMALLOC
     // The allocator gives a freed span back only after a delay, and only when its thread next takes
@@ -20,30 +29,42 @@ void release_freed_memory() noexcept {
     // around it) goes back at once. The delay is restored afterwards; one release at a time, so that
     // none restores the other's zero.
     static std::mutex one_at_a_time;
+    static unsigned releases = 0;
     const std::lock_guard lock(one_at_a_time);
+    const unsigned release = ++releases;
     const long delay = mi_option_get(mi_option_decommit_delay);
     mi_option_set(mi_option_decommit_delay, 0);
-    // Each heap belongs to one thread and only that thread can give its pages back, so every pool
-    // thread takes one task. A task holds its thread until all have begun, which puts each on a
-    // thread of its own; a thread that has not come by the deadline is busy elsewhere and is not
-    // waited for (one deadline for all, so that a thread left to run the tasks alone waits once).
+
+    // Each heap belongs to one thread and only that thread can give its pages back, so tasks are
+    // handed to the pool until every one of its threads has taken one. A thread that already gave
+    // its heap back pauses in the tasks it takes, so that sleeping threads wake and take the rest.
+    // Nothing holds a thread for longer. A sleeping thread can take long to wake on a loaded
+    // machine; one busy with another operation is not waited for beyond the deadline, and keeps its
+    // share until the next release.
     const int threads = oneapi::tbb::this_task_arena::max_concurrency();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
-    std::atomic<int> begun{0};
+    std::atomic<int> given_back{0};
+    const auto give_back_once = [&] {
+        if (given_back_for == release) return false;
+        given_back_for = release;
+        mi_collect(true);
+        given_back.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    };
+    give_back_once();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     try {
-        oneapi::tbb::parallel_for(
-            0, threads, 1,
-            [&](int) {
-                mi_collect(true);
-                begun.fetch_add(1, std::memory_order_relaxed);
-                while (begun.load(std::memory_order_relaxed) < threads && std::chrono::steady_clock::now() < deadline) {
-                    std::this_thread::yield();
-                }
-            },
-            oneapi::tbb::simple_partitioner());
+        while (given_back.load(std::memory_order_relaxed) < threads && std::chrono::steady_clock::now() < deadline) {
+            oneapi::tbb::parallel_for(
+                0, threads, 1,
+                [&](int) {
+                    if (!give_back_once()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+                },
+                oneapi::tbb::simple_partitioner());
+        }
     } catch (...) {
-        // Only the pool's own failure to start tasks; the calling thread still gives back its own.
+        // Only the pool's own failure to start tasks: the calling thread has given back its own.
     }
+    // Last, so that what the others gave back to the shared segment cache leaves it too.
     mi_collect(true);
     mi_option_set(mi_option_decommit_delay, delay);
 #endif

@@ -22,8 +22,8 @@ double resident_mb() {
 // thread. A block goes back to the thread that made it, and an idle pool thread may not touch the
 // allocator again for the rest of the process: what was freed stays with it unless it is asked.
 TEST(ReleaseFreedMemory, BlocksMadeOnThePoolGoBackToTheSystem) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer build keeps the sanitizer's allocator";
+#ifndef KARVO_WITH_MIMALLOC
+    GTEST_SKIP() << "a build without the library's allocator: sanitizers keep their own";
 #endif
     if (oneapi::tbb::this_task_arena::max_concurrency() < 2) GTEST_SKIP() << "one core: the pool has no threads";
     karvo::release_freed_memory();

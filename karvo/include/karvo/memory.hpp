@@ -9,8 +9,9 @@ namespace karvo {
 // Returns to the system what the finished operations freed: on the calling thread and on the pool
 // threads that worked for it. A pool thread that is busy with another operation at that moment
 // keeps its share until the next call, and the calling thread can keep free spans it left before
-// the call until it next takes memory from them. Calls wait for each other; never fails. Does
-// nothing in a build without the library's allocator (sanitizers keep their own).
+// the call until it next takes memory from them. A call made while another runs gives back only
+// its own thread's heap. Never fails. Does nothing in a build without the library's allocator
+// (sanitizers keep their own).
 void release_freed_memory() noexcept;
 
 }  // namespace karvo

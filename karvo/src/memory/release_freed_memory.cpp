@@ -27,10 +27,16 @@ void release_freed_memory() noexcept {
     // The allocator gives a freed span back only after a delay, and only when its thread next takes
     // memory from that part of its heap; with no delay, what a collection frees (and the free spans
     // around it) goes back at once. The delay is restored afterwards; one release at a time, so that
-    // none restores the other's zero.
+    // none restores the other's zero. A call made while another runs gives back its own thread's
+    // heap and leaves the pool to that one: waiting for it could hold a command's thread for as long
+    // as a busy pool thread keeps the other waiting.
     static std::mutex one_at_a_time;
     static unsigned releases = 0;
-    const std::lock_guard lock(one_at_a_time);
+    const std::unique_lock lock(one_at_a_time, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        mi_collect(true);
+        return;
+    }
     const unsigned release = ++releases;
     const long delay = mi_option_get(mi_option_decommit_delay);
     mi_option_set(mi_option_decommit_delay, 0);

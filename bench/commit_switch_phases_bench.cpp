@@ -42,14 +42,15 @@ public:
     void time(const std::string& name, const std::function<void()>& work) {
         const auto start = std::chrono::steady_clock::now();
         const long faults = bench::page_faults();
+        bench::reset_peak_resident();
         work();
         record(name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
-               bench::page_faults() - faults);
+               bench::page_faults() - faults, bench::peak_resident_mb());
     }
-    void record(const std::string& name, double ms, long faults = -1) {
+    void record(const std::string& name, double ms, long faults = -1, double peak_mb = -1) {
         if (!best_.contains(name)) order_.push_back(name);
-        auto [it, fresh] = best_.try_emplace(name, Best{ms, faults});
-        if (!fresh && ms < it->second.ms) it->second = Best{ms, faults};
+        auto [it, fresh] = best_.try_emplace(name, Best{ms, faults, peak_mb});
+        if (!fresh && ms < it->second.ms) it->second = Best{ms, faults, peak_mb};
     }
     void print(const char* title) const {
         std::printf("%s\n", title);
@@ -57,6 +58,7 @@ public:
             const Best& best = best_.at(name);
             std::printf("  %-30s %8.1f ms", name.c_str(), best.ms);
             if (best.faults >= 0) std::printf("  page faults %6ld", best.faults);
+            if (best.peak_mb >= 0) std::printf("  peak %6.1f MB", best.peak_mb);
             std::printf("\n");
         }
     }
@@ -65,6 +67,7 @@ private:
     struct Best {
         double ms;
         long faults;
+        double peak_mb;
     };
     std::vector<std::string> order_;
     std::map<std::string, Best> best_;
@@ -100,15 +103,14 @@ int main(int argc, char** argv) {
         const auto whole = std::chrono::steady_clock::now();
         karvo::WorkdirStatus status;
         phases.time("status", [&] { status = *or_die(karvo::workdir_changes(repo), "status"); });
-        std::vector<std::filesystem::path> paths;
-        for (auto& path : karvo::collect_changed_files(status.status)) paths.emplace_back(std::move(path));
+        const std::vector<karvo::TreePath> paths = karvo::collect_changed_files(status.status);
         karvo::StatusMap().swap(status.status);
-        std::vector<karvo::Result<karvo::HashedObject>> hashed;
+        std::vector<karvo::Result<karvo::HashedFile>> hashed;
         phases.time("hash and store blobs", [&] { hashed = karvo::hash_files(paths, karvo::kBlob, true, objects); });
         karvo::TreeMap& scan = status.workdir;
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (!hashed[i]) continue;
-            auto& record = scan.blobs.at(paths[i].native());
+            auto& record = scan.blobs.at(paths[i]);
             record.hash = karvo::id_to_hex(hashed[i]->id);
             record.stamp = hashed[i]->stamp;
         }

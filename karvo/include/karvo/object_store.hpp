@@ -111,10 +111,19 @@ struct PathHash {
 };
 using HashedPaths = std::unordered_map<std::filesystem::path, ObjectId, PathHash>;
 
+// A file hashed (and stored) in a run of many: its id and its size and time as it was read. No
+// object file path: a run of a first commit holds one result for every file of the folder.
+struct HashedFile {
+    ObjectId id;
+    FileStamp stamp;
+};
+
 // Hashes (and stores) every path in parallel on the shared pool: one result per path, in the order
-// of `paths`. Each failure is logged, then the number of paths and the time taken.
-std::vector<Result<HashedObject>> hash_files(const std::vector<std::filesystem::path>& paths, std::string_view kind,
-                                             bool write, const std::filesystem::path& objects_dir);
+// of `paths`. Each failure is logged, then the number of paths and the time taken. The paths are
+// text, as a folder map keeps them: a path value for each file of a large run would weigh several
+// times as much, and is made only for the file being hashed.
+std::vector<Result<HashedFile>> hash_files(const std::vector<std::string>& paths, std::string_view kind, bool write,
+                                           const std::filesystem::path& objects_dir);
 
 // hash_files as a map. Never fails: a path that cannot be hashed is logged and left out of the result.
 HashedPaths hash_many(const std::vector<std::filesystem::path>& paths, std::string_view kind, bool write,

@@ -51,10 +51,10 @@ std::string new_leaf_name(const Repository& repo) {
 // (`InsufficientPermissions` with its path when it cannot be opened, else the store's error, a
 // full disk for one), unless it vanished since the scan: then it is simply not part of this commit. A file that kept
 // changing while it was read fails it as a folder that is still being changed.
-Status apply_hashes(TreeMap& scan, const std::vector<std::filesystem::path>& changed,
-                    const std::vector<Result<HashedObject>>& hashed) {
+Status apply_hashes(TreeMap& scan, const std::vector<TreePath>& changed,
+                    const std::vector<Result<HashedFile>>& hashed) {
     for (std::size_t i = 0; i < changed.size(); ++i) {
-        const TreePath& path = changed[i].native();
+        const TreePath& path = changed[i];
         if (hashed[i]) {
             if (auto record = scan.blobs.find(path); record != scan.blobs.end()) {
                 record->second.hash = id_to_hex(hashed[i]->id);
@@ -104,15 +104,10 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     const auto objects = paths::objects_dir(repo);
     TreeMap& scan = status->workdir;
     {
-        // Taken over as paths rather than copied: a first commit lists every file of the folder.
-        // The lists and the status die with this block, before the trees and the index are built:
-        // a long-lived process should not hold every path several times at its peak.
-        std::vector<std::filesystem::path> changed;
-        {
-            std::vector<TreePath> paths = collect_changed_files(status->status);
-            changed.reserve(paths.size());
-            for (TreePath& path : paths) changed.emplace_back(std::move(path));
-        }
+        // A first commit lists every file of the folder. The lists and the status die with this
+        // block, before the trees and the index are built: a long-lived process should not hold
+        // every path several times at its peak.
+        const std::vector<TreePath> changed = collect_changed_files(status->status);
         StatusMap().swap(status->status);
         KARVO_DEBUG(kTarget, "{} blobs to add", changed.size());
 

@@ -19,34 +19,35 @@ std::string elapsed_text(std::chrono::steady_clock::duration elapsed) {
 }
 }  // namespace
 
-std::vector<Result<HashedObject>> hash_files(const std::vector<std::filesystem::path>& paths, std::string_view kind,
-                                             bool write, const std::filesystem::path& objects_dir) {
+std::vector<Result<HashedFile>> hash_files(const std::vector<std::string>& paths, std::string_view kind, bool write,
+                                           const std::filesystem::path& objects_dir) {
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::optional<Result<HashedObject>>> slots(paths.size());
+    // Every slot is written by its task; the placeholder only makes the vector.
+    std::vector<Result<HashedFile>> results(paths.size(), fail(ErrorCase::Unknown));
     std::optional<detail::ObjectWriteBack> write_back;
     if (write) write_back.emplace(objects_dir);
     oneapi::tbb::parallel_for(std::size_t{0}, paths.size(), [&](std::size_t i) {
-        slots[i].emplace(detail::hash_object(paths[i], kind, write, objects_dir, write_back ? &*write_back : nullptr));
+        auto hashed = detail::hash_object(std::filesystem::path(paths[i]), kind, write, objects_dir,
+                                          write_back ? &*write_back : nullptr);
+        if (hashed)
+            results[i] = HashedFile{hashed->id, hashed->stamp};
+        else
+            results[i] = pass_error(hashed);
     });
     if (write_back) {
         // A lost write may have been any of the run's objects: none of them is vouched for.
         if (auto written = write_back->finish(); !written) {
-            for (auto& slot : slots) {
-                if (*slot) slot.emplace(std::unexpected(written.error()));
+            for (auto& result : results) {
+                if (result) result = std::unexpected(written.error());
             }
         }
     }
 
     // Logged here rather than on the workers: the log set-up belongs to the calling thread.
-    std::vector<Result<HashedObject>> results;
-    results.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        auto& result = *slots[i];
-        if (!result) {
-            KARVO_ERROR(kTarget, "[hash_object] {}, err {}", text::lossy_utf8(paths[i].native()),
-                        result.error().display());
+        if (!results[i]) {
+            KARVO_ERROR(kTarget, "[hash_object] {}, err {}", text::lossy_utf8(paths[i]), results[i].error().display());
         }
-        results.push_back(std::move(result));
     }
     KARVO_INFO(kTarget, "Hashed {} objects in {}", paths.size(),
                elapsed_text(std::chrono::steady_clock::now() - start));
@@ -55,7 +56,10 @@ std::vector<Result<HashedObject>> hash_files(const std::vector<std::filesystem::
 
 HashedPaths hash_many(const std::vector<std::filesystem::path>& paths, std::string_view kind, bool write,
                       const std::filesystem::path& objects_dir) {
-    const auto results = hash_files(paths, kind, write, objects_dir);
+    std::vector<std::string> texts;
+    texts.reserve(paths.size());
+    for (const auto& path : paths) texts.push_back(path.native());
+    const auto results = hash_files(texts, kind, write, objects_dir);
     HashedPaths hashed;
     hashed.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {

@@ -72,7 +72,9 @@ Outcome switch_and_look(const test::TestRepository& t, const std::string& target
             std::string& line = out.index[entry.path];
             line = entry_diagnostic(Entry{entry.path, entry.is_dir, entry.size, {}, entry.status, entry.hash});
             struct ::stat st {};
-            if (entry.is_dir || ::stat((t / entry.path).c_str(), &st) != 0) continue;
+            // Only a file's own time can match its entry's: a link's target may have been written in
+            // the same clock tick as the file the link replaced, or not.
+            if (entry.is_dir || ::lstat((t / entry.path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
             const auto on_disk = std::chrono::sys_seconds(std::chrono::seconds(st.st_mtim.tv_sec)) +
                                  std::chrono::nanoseconds(st.st_mtim.tv_nsec);
             if (entry.mtime != on_disk) line += " with a time not the file's";

@@ -2,7 +2,10 @@
 // Memory between operations. Within an operation the allocator keeps what was freed for a moment,
 // so that the next maps of paths reuse it: given back at once, every later use of it costs a page
 // fault, and every giving-back a flush of each core's address cache, a fifth of a status check's
-// time. A long-lived process gives it all back once its operation is over.
+// time. A long-lived process gives it all back once its operation is over. Every program that
+// links the library takes the heap's segments from a region backed by 2 MiB pages where the kernel
+// can (karvo/allocator/huge_page_heap.cpp), so that touching the maps' memory anew after a release
+// costs one fault for each 2 MiB rather than for each 4 KiB.
 
 namespace karvo {
 

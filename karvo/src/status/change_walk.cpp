@@ -167,6 +167,9 @@ public:
         tasks.wait();
         if (gave_up()) return std::nullopt;
         settle_racy_files();
+        // The index is all read: the map below should not be built beside its text and entries.
+        index_ = nullptr;
+        index.reset();
 
         WalkedChanges walked;
         for (WalkedFolder& folder : folders_) {
@@ -385,6 +388,11 @@ private:
     TreeMap make_map(const TreePath& root, std::string root_name) {
         absl::flat_hash_map<const WalkedFolder*, std::string> unchanged;
         for (auto& [folder, id] : unchanged_folders()) unchanged.emplace(folder, std::move(id));
+        // The stored trees are no longer asked (each folder's `stored` dangles from here on): the
+        // map below should not be built beside their records either.
+        committed_.clear();
+        commit_folders_.clear();
+        commit_folders_.shrink_to_fit();
         // The full paths and each folder's set of children are made on the pool; only the inserts
         // into the three maps run on this thread.
         struct FolderPaths {

@@ -193,6 +193,8 @@ Status switch_commit(const Repository& repo, const std::string& commit_hash) {
         if (expected[i]) target->blobs.at(plan.writes[i]).stamp = *expected[i];
     }
     keep_scan_stamps(*target, *scan);
+    // The work directory's map has told all it knows: the index is not staged beside it.
+    *scan = TreeMap();
     std::optional<TreeMap> copy;
     const TreeMap& described = as_written(*target, plan, copy);
     // The index leaves out what the rules of the switched work directory ignore. Where the switch

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,46 @@ TEST(PathText, PrefixesNamesAndJoins) {
     EXPECT_EQ(path_text::join("/w", "a b"), "/w/a b");
     EXPECT_EQ(path_text::join("/w/", "a"), "/w/a");
     EXPECT_EQ(path_text::join("", "a"), "a");
+}
+
+// The comparisons take shortcuts on the text (a shared beginning, a base that is a text prefix, the
+// name read from the end); on any path they must answer what a walk of the components answers.
+TEST(PathText, ShortcutsAnswerAsTheComponentWalk) {
+    const auto components = [](std::string_view path) {
+        std::vector<path_text::Component> out;
+        path_text::ComponentCursor cursor(path);
+        while (const auto c = cursor.next()) out.push_back(*c);
+        return out;
+    };
+    const auto walked_name = [&](std::string_view path) -> std::optional<std::string_view> {
+        const auto all = components(path);
+        if (all.empty() || all.back().kind != path_text::ComponentKind::Normal) return std::nullopt;
+        return all.back().text;
+    };
+    const auto walked_rest = [](std::string_view path, std::string_view base) -> std::optional<std::string_view> {
+        path_text::ComponentCursor cp(path);
+        path_text::ComponentCursor cb(base);
+        while (const auto b = cb.next()) {
+            const auto p = cp.next();
+            if (!p || *p != *b) return std::nullopt;
+        }
+        return cp.rest();
+    };
+    const std::vector<std::string> pieces = {"/", "//", ".", "..", "a", "a.", "b", "ab", "/."};
+    std::mt19937 random(20261217);
+    const auto make = [&] {
+        std::string path;
+        for (auto n = random() % 7; n > 0; --n) path += pieces[random() % pieces.size()];
+        return path;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string base = make();
+        // Often a path below the base's text, so that the shortcuts are taken.
+        const std::string path = random() % 2 == 0 ? base + make() : make();
+        EXPECT_EQ(path_text::equal(path, base), components(path) == components(base)) << path << " ~ " << base;
+        EXPECT_EQ(path_text::file_name(path), walked_name(path)) << path;
+        EXPECT_EQ(path_text::strip_prefix(path, base), walked_rest(path, base)) << path << " below " << base;
+    }
 }
 
 TEST(Lines, LineFeedsEndLinesAndOnlyACarriageReturnBeforeOneIsDropped) {

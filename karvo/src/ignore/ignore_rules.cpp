@@ -58,11 +58,14 @@ IgnoreRules load_ignore_rules(const Repository& repo, std::vector<std::filesyste
 }
 
 bool is_ignored(const Repository& repo, std::string_view path, const IgnoreRules& rules) {
-    // Joined as text, the way paths::metadata_dir joins it, without building a path value per call.
-    const std::string metadata = path_text::join(repo.workdir.native(), paths::kMetadataDir);
+    // Joined as text, the way paths::metadata_dir joins it, into a buffer reused from call to call
+    // like the decoding buffers below: this runs once per path of a whole tree.
+    thread_local std::string metadata;
+    metadata = repo.workdir.native();
+    if (!metadata.empty() && metadata.back() != '/') metadata += '/';
+    metadata += paths::kMetadataDir;
     if (path_text::equal(path, metadata)) return true;
 
-    // Decoding buffers reused from call to call: this runs once per path of a whole tree.
     thread_local std::u32string name;
     thread_local std::u32string rest;
     const auto file_name = path_text::file_name(path);

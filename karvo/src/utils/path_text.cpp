@@ -1,11 +1,12 @@
 #include "utils/path_text.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace karvo::path_text {
 namespace {
 constexpr char kSeparator = '/';
-}
+}  // namespace
 
 std::optional<Component> ComponentCursor::next() {
     if (!started_) {
@@ -41,17 +42,25 @@ std::string_view ComponentCursor::rest() const {
     return path_.substr(begin, end - begin);
 }
 
-bool order_less(std::string_view a, std::string_view b) {
-    // Identical text up to the last separator before the first difference gives identical
-    // components, so only the components from there on need comparing (usually the last one).
+namespace {
+
+// Cursors on `a` and `b` placed after the text they share up to its last separator: identical text
+// there gives identical components, so only what follows needs comparing.
+std::pair<ComponentCursor, ComponentCursor> after_common_folders(std::string_view a, std::string_view b) {
     const std::size_t common = static_cast<std::size_t>(
         std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin())
             .first -
         a.begin());
     const std::size_t separator = common == 0 ? std::string_view::npos : a.rfind(kSeparator, common - 1);
-    const bool from_start = separator == std::string_view::npos;
-    ComponentCursor ca = from_start ? ComponentCursor(a) : ComponentCursor(a, separator + 1);
-    ComponentCursor cb = from_start ? ComponentCursor(b) : ComponentCursor(b, separator + 1);
+    if (separator == std::string_view::npos) return {ComponentCursor(a), ComponentCursor(b)};
+    return {ComponentCursor(a, separator + 1), ComponentCursor(b, separator + 1)};
+}
+
+}  // namespace
+
+bool order_less(std::string_view a, std::string_view b) {
+    // Usually only the last component differs.
+    auto [ca, cb] = after_common_folders(a, b);
     while (true) {
         const auto x = ca.next();
         const auto y = cb.next();
@@ -63,8 +72,9 @@ bool order_less(std::string_view a, std::string_view b) {
 
 bool equal(std::string_view a, std::string_view b) {
     if (a == b) return true;
-    ComponentCursor ca(a);
-    ComponentCursor cb(b);
+    // Asked of every path of a tree against the metadata folder: most differ right after the work
+    // directory's text.
+    auto [ca, cb] = after_common_folders(a, b);
     while (true) {
         const auto x = ca.next();
         const auto y = cb.next();
@@ -74,6 +84,16 @@ bool equal(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string_view> strip_prefix(std::string_view path, std::string_view base) {
+    // A path that begins with the very text of a base that ends in a name, right before a separator
+    // of the path, has the base's components first: the rest is the text after it. Asked for every
+    // path of a tree against the work directory.
+    if (!base.empty() && base.back() != kSeparator && base.back() != '.' && path.starts_with(base) &&
+        (path.size() == base.size() || path[base.size()] == kSeparator)) {
+        std::string_view rest = path.substr(base.size());
+        while (!rest.empty() && rest.front() == kSeparator) rest.remove_prefix(1);
+        while (!rest.empty() && rest.back() == kSeparator) rest.remove_suffix(1);
+        return rest;
+    }
     ComponentCursor cp(path);
     ComponentCursor cb(base);
     while (const auto b = cb.next()) {
@@ -84,11 +104,19 @@ std::optional<std::string_view> strip_prefix(std::string_view path, std::string_
 }
 
 std::optional<std::string_view> file_name(std::string_view path) {
-    ComponentCursor cursor(path);
-    std::optional<Component> last;
-    while (const auto c = cursor.next()) last = c;
-    if (!last || last->kind != ComponentKind::Normal) return std::nullopt;
-    return last->text;
+    // Read from the end, passing over "." as the cursor does (one that begins a relative path is
+    // its first component, and not a name either).
+    std::size_t end = path.size();
+    for (;;) {
+        while (end > 0 && path[end - 1] == kSeparator) --end;
+        if (end == 0) return std::nullopt;
+        const std::size_t slash = path.rfind(kSeparator, end - 1);
+        const std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
+        const std::string_view name = path.substr(begin, end - begin);
+        if (name == "..") return std::nullopt;
+        if (name != ".") return name;
+        end = begin;
+    }
 }
 
 std::string join(std::string_view folder, std::string_view name) {

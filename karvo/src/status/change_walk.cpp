@@ -307,7 +307,8 @@ private:
             if (racy) {
                 if (stored_file != nullptr || with_map_)
                     out.racy.push_back(RacyFile{child_key(), stored_file, out.files.size()});
-            } else if (stored_file != nullptr && !(stamp && same_id(stored_file->hash.value_or(""), entry->hash))) {
+            } else if (stored_file != nullptr &&
+                       !(stamp && stored_file->hash && same_id(*stored_file->hash, entry->hash))) {
                 out.same = false;
                 out.changes.emplace_back(child_key(), DiffStatus::Modified);
             }

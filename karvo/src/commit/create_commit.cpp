@@ -15,6 +15,7 @@
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
 #include "karvo/status.hpp"
+#include "object/object_write_back.hpp"
 #include "object/read_buffer.hpp"
 #include "status/status_format.hpp"
 
@@ -118,6 +119,10 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
         if (auto s = apply_hashes(scan, changed, hashed); !s) return pass_error(s);
         KARVO_TRACE(kTarget, "blobs hash updated");
     }
+    // The disk takes the blobs while the trees and the index are made, so that the flush before the
+    // references finds little left to wait for (a commit of 2,000 small files waited 60 ms there).
+    // Left on any early return, it is waited for there.
+    auto blobs_written = detail::write_back_in_background(objects);
 
     KARVO_TRACE(kTarget, "recalculating all trees hash");
     if (auto s = write_changed_trees(scan, objects); !s) return pass_error(s);
@@ -175,6 +180,7 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
     const IgnoreRules rules =
         status->rule_files ? load_ignore_rules(repo, *status->rule_files) : load_ignore_rules(repo);
     auto index = stage_index(repo, scan, rules);
+    if (auto s = blobs_written.get(); !s) return pass_error(s);
     if (auto s = flush_objects(objects); !s) return pass_error(s);
     const Status index_placed = index ? index->put_in_place() : Status(pass_error(index));
     if (auto s = update_reference(repo, RefType::LocalHead, head_name, written->hash); !s) {

@@ -53,4 +53,12 @@ void ObjectWriteBack::run() {
     }
 }
 
+std::future<Status> write_back_in_background(std::filesystem::path objects_dir) {
+    return std::async(std::launch::async, [folder_path = std::move(objects_dir)]() -> Status {
+        auto folder = file_io::open_file(folder_path, O_RDONLY | O_DIRECTORY);
+        if (!folder) return pass_error(folder);
+        return file_io::write_back_file_system(folder->get());
+    });
+}
+
 }  // namespace karvo::detail

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -53,5 +54,11 @@ private:
     Status failure_;           // guarded by mutex_
     bool finished_ = false;
 };
+
+// Asks the file system, on a thread of its own, to write back everything stored so far, and answers
+// through the future: `Io` when it reports lost writes. For a run that still has work to do before
+// its flush: the disk gets going meanwhile. A lost write is reported once, to whichever flush asks
+// first, so a caller that flushes again afterwards must still fail on this answer.
+std::future<Status> write_back_in_background(std::filesystem::path objects_dir);
 
 }  // namespace karvo::detail

@@ -393,39 +393,42 @@ TEST_P(WriteFaultTest, EveryWriteFailsCleanly) {
     }
 }
 
-// The early write-back of a large commit learns of a lost write before the final flush does, and the
-// file system reports it only once: the commit must fail on it before any reference names a commit.
+// A commit's early write-backs (during a large run of blobs, and of the blobs before the trees are
+// made) learn of a lost write before the final flush does, and the file system reports it only once:
+// the commit must fail on it before any reference names a commit.
 TEST(WriteBackFault, ALostWriteFailsTheCommitBeforeAnyReferenceMoves) {
-    const Operation& operation = large_commit();
-    test::TestRepository t;
-    operation.arrange(t);
-    if (HasFatalFailure()) return;
-    test::TempDir scratch;
-    const fs::path project = scratch / "project";
-    copy_project(t.workdir(), project);
-    const ProjectState before = state_of(project);
-    const fs::path reference = scratch / "reference";
-    copy_project(project, reference);
-    ASSERT_TRUE(without_flushes(operation, reference));
-    const ProjectState after = state_of(reference);
+    for (const Operation* operation : {&operations().front(), &large_commit()}) {
+        SCOPED_TRACE(operation->name);
+        test::TestRepository t;
+        operation->arrange(t);
+        if (HasFatalFailure()) return;
+        test::TempDir scratch;
+        const fs::path project = scratch / "project";
+        copy_project(t.workdir(), project);
+        const ProjectState before = state_of(project);
+        const fs::path reference = scratch / "reference";
+        copy_project(project, reference);
+        ASSERT_TRUE(without_flushes(*operation, reference));
+        const ProjectState after = state_of(reference);
 
-    test::FreshProcess child("WriteFaultChild.DISABLED_RunWithFault",
-                             {{kOperationVariable, operation.name},
-                              {kProjectVariable, project.string()},
-                              {kFaultVariable, std::to_string(static_cast<int>(Fault::WriteBackError))},
-                              {kNthVariable, "1"}},
-                             60);
-    const auto outcome = child.wait();
-    ASSERT_TRUE(outcome.passed()) << outcome.description() << ": " << outcome.output;
-    EXPECT_THAT(outcome.output, ::testing::StartsWith("fired\nio error\n")) << "the write-back never ran";
-    EXPECT_THAT(outcome.output, ::testing::HasSubstr("Input/output error"));
+        test::FreshProcess child("WriteFaultChild.DISABLED_RunWithFault",
+                                 {{kOperationVariable, operation->name},
+                                  {kProjectVariable, project.string()},
+                                  {kFaultVariable, std::to_string(static_cast<int>(Fault::WriteBackError))},
+                                  {kNthVariable, "1"}},
+                                 60);
+        const auto outcome = child.wait();
+        ASSERT_TRUE(outcome.passed()) << outcome.description() << ": " << outcome.output;
+        EXPECT_THAT(outcome.output, ::testing::StartsWith("fired\nio error\n")) << "the write-back never ran";
+        EXPECT_THAT(outcome.output, ::testing::HasSubstr("Input/output error"));
 
-    auto repo = open_existing(project);
-    ASSERT_TRUE(repo);
-    EXPECT_FALSE(is_locked(*repo));
-    EXPECT_EQ(state_of(project), before);
-    ASSERT_TRUE(without_flushes(operation, project)) << "once the disk is sound";
-    EXPECT_EQ(state_of(project), after);
+        auto repo = open_existing(project);
+        ASSERT_TRUE(repo);
+        EXPECT_FALSE(is_locked(*repo));
+        EXPECT_EQ(state_of(project), before);
+        ASSERT_TRUE(without_flushes(*operation, project)) << "once the disk is sound";
+        EXPECT_EQ(state_of(project), after);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, WriteFaultTest, ::testing::Range(std::size_t{0}, operations().size()),

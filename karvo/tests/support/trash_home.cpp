@@ -22,14 +22,21 @@ fs::path& data_home() {
     return path;
 }
 
+// Set for the child processes the tests start: their folders go inside the starting program's, so
+// that a child killed on purpose (as the crash tests do) leaves nothing behind once that one ends.
+constexpr const char* kParentVariable = "KARVO_TEST_TRASH_PARENT";
+
 // Points GLib's home and data folders at a temporary folder for the whole program, then puts the
 // environment back: GLib keeps what it read first.
 class TrashHomeEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "karvo-trash-home-XXXXXX").string();
+        const auto parent = env::get(kParentVariable);
+        const fs::path base = parent ? fs::path(*parent) : fs::temp_directory_path();
+        std::string pattern = (base / "karvo-trash-home-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         root_ = pattern;
+        if (!parent) env::set(kParentVariable, root_.string());
         data_home() = root_ / "data";
         fs::create_directories(data_home());
         const auto home = env::get("HOME");

@@ -28,6 +28,7 @@
 #include "karvo/status.hpp"
 #include "karvo/switch.hpp"
 #include "karvo/tree.hpp"
+#include "object/object_write_back.hpp"
 #include "status/change_walk.hpp"
 #include "support/bench_support.hpp"
 #include "switch/index_withdrawal.hpp"
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
             record.hash = karvo::id_to_hex(hashed[i]->id);
             record.stamp = hashed[i]->stamp;
         }
+        // As the commit does: the disk takes the blobs while the trees and the index are made.
+        auto blobs_written = karvo::detail::write_back_in_background(objects);
         phases.time("write trees", [&] { or_die(karvo::write_changed_trees(scan, objects), "trees"); });
         const std::string root = *scan.trees.at(repo.workdir.string()).hash;
         std::string id;
@@ -133,7 +136,10 @@ int main(int argc, char** argv) {
             staged.emplace(*or_die(karvo::stage_index(repo, scan, rules), "index"));
         });
         phases.time("  of which the index text", [&] { (void)karvo::index_to_json(staged->index().entries); });
-        phases.time("flush objects", [&] { or_die(karvo::flush_objects(objects), "flush"); });
+        phases.time("flush objects", [&] {
+            or_die(blobs_written.get(), "write-back");
+            or_die(karvo::flush_objects(objects), "flush");
+        });
         phases.time("put index in place", [&] { or_die(staged->put_in_place(), "index in place"); });
         phases.time("references", [&] {
             or_die(karvo::update_reference(repo, karvo::RefType::LocalHead, "phases", id), "ref");

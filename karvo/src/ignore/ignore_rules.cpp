@@ -61,9 +61,7 @@ bool is_ignored(const Repository& repo, std::string_view path, const IgnoreRules
     // Joined as text, the way paths::metadata_dir joins it, into a buffer reused from call to call
     // like the decoding buffers below: this runs once per path of a whole tree.
     thread_local std::string metadata;
-    metadata = repo.workdir.native();
-    if (!metadata.empty() && metadata.back() != '/') metadata += '/';
-    metadata += paths::kMetadataDir;
+    path_text::join_into(metadata, repo.workdir.native(), paths::kMetadataDir);
     if (path_text::equal(path, metadata)) return true;
 
     thread_local std::u32string name;

@@ -122,10 +122,14 @@ std::optional<std::string_view> file_name(std::string_view path) {
 std::string join(std::string_view folder, std::string_view name) {
     std::string out;
     out.reserve(folder.size() + 1 + name.size());
-    out.append(folder);
+    join_into(out, folder, name);
+    return out;
+}
+
+void join_into(std::string& out, std::string_view folder, std::string_view name) {
+    out.assign(folder);
     if (!folder.empty() && folder.back() != kSeparator) out += kSeparator;
     out.append(name);
-    return out;
 }
 
 }  // namespace karvo::path_text

@@ -51,5 +51,7 @@ std::optional<std::string_view> file_name(std::string_view path);
 // `folder` joined with a relative `name`, as a path value would join them: a separator is added
 // unless `folder` is empty or already ends with one.
 std::string join(std::string_view folder, std::string_view name);
+// The same into `out`, which keeps its buffer: for a caller that joins once per path of a tree.
+void join_into(std::string& out, std::string_view folder, std::string_view name);
 
 }  // namespace karvo::path_text

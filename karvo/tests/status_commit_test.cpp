@@ -114,6 +114,9 @@ TEST_F(StatusCommitTest, WhatCountsAsAChangeAndWhatIsShown) {
         c.change();
         const Changes changes = need();
         EXPECT_EQ(changes.changed, c.changed);
+        const auto status = workdir_changes(repo());  // what a commit asks
+        ASSERT_TRUE(status);
+        EXPECT_EQ(any_change(status->status), c.changed);
         StatusMap expected;
         for (const auto& [relative, state] : c.shown) expected.emplace(t.key(relative), state);
         EXPECT_EQ(changes.shown, expected);
@@ -264,6 +267,27 @@ TEST_F(StatusCommitTest, AFileThatVanishesBeforeItIsStoredIsLeftOutOfTheCommit) 
     const auto changed = collect_changed_files(status->status);
     EXPECT_TRUE(changed.empty());
     EXPECT_FALSE(need().changed);
+}
+
+// Asked on the pool, the files still come back in the map's order, and only the files.
+TEST_F(StatusCommitTest, ChangedFilesComeInTheMapsOrderWhateverThePoolDoes) {
+    StatusMap status;
+    const DiffStatus states[] = {DiffStatus::Added, DiffStatus::Modified, DiffStatus::Deleted, DiffStatus::Unchanged};
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        if (i % 3 != 0) t.write(name, "x");  // every third one is missing now
+        if (i % 5 == 0) std::filesystem::create_directories(t / (name + ".d"));
+        status.emplace(t.key(name), states[i % 4]);
+        status.emplace(t.key(name + ".d"), DiffStatus::Added);
+    }
+    std::vector<TreePath> expected;
+    for (const auto& [path, state] : status) {
+        if ((state == DiffStatus::Added || state == DiffStatus::Modified) && std::filesystem::is_regular_file(path)) {
+            expected.push_back(path);
+        }
+    }
+    ASSERT_EQ(expected.size(), 1000u);
+    EXPECT_EQ(collect_changed_files(status), expected);
 }
 
 TEST_F(StatusCommitTest, TwoThreadsCommittingAtOnceGiveOneCommitAndOneLockRefusal) {

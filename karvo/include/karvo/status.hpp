@@ -43,6 +43,9 @@ struct Changes {
 // Whether anything would be committed, and the entries to show.
 Changes has_changes(const StatusMap& status);
 
+// has_changes' flag alone: stops at the first change and copies no entry.
+bool any_change(const StatusMap& status);
+
 // (changed, shown entries); (false, empty) while a switch holds its lock.
 Result<Changes> need_commit(const Repository& repo);
 

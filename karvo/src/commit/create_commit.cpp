@@ -98,7 +98,7 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
 
     auto status = workdir_changes(repo);
     if (!status) return pass_error(status);
-    if (!has_changes(status->status).changed) {
+    if (!any_change(status->status)) {
         KARVO_INFO(kTarget, "workdir is clean, no need to commit");
         return fail(ErrorCase::WorkdirIsClean);
     }

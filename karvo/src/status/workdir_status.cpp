@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <absl/container/flat_hash_map.h>
+#include <oneapi/tbb/parallel_for.h>
 
 #include "base/logging.hpp"
 #include "base/text.hpp"
@@ -133,15 +134,20 @@ bool changed_file_filter(const TreePath& path, DiffStatus status) {
     return status == DiffStatus::Deleted && last_name(path).find('.') != std::string_view::npos;
 }
 
+namespace {
+// Whether an entry that is not Unchanged makes the folder worth a commit, given what it is now.
+bool counts_as_change(DiffStatus state, KindNow now) {
+    return now == KindNow::RegularFile || state == DiffStatus::Deleted ||
+           (state == DiffStatus::Added && now == KindNow::Folder);
+}
+}  // namespace
+
 Changes has_changes(const StatusMap& status) {
     Changes changes;
     for (const auto& [path, state] : status) {
         if (state == DiffStatus::Unchanged) continue;  // neither changes the flag nor is shown
         const KindNow now = kind_now(path);
-        if (now == KindNow::RegularFile || state == DiffStatus::Deleted ||
-            (state == DiffStatus::Added && now == KindNow::Folder)) {
-            changes.changed = true;
-        }
+        if (counts_as_change(state, now)) changes.changed = true;
         const bool shown = now == KindNow::RegularFile ||
                            (state == DiffStatus::Deleted && last_name(path).find('.') != std::string_view::npos);
         if (shown) changes.shown.emplace(path, state);
@@ -168,12 +174,28 @@ Result<Changes> need_commit(const Repository& repo) {
     return changes;
 }
 
-std::vector<TreePath> collect_changed_files(const StatusMap& status) {
-    std::vector<TreePath> paths;
+bool any_change(const StatusMap& status) {
     for (const auto& [path, state] : status) {
-        if ((state == DiffStatus::Added || state == DiffStatus::Modified) && kind_now(path) == KindNow::RegularFile) {
-            paths.push_back(path);
-        }
+        if (state == DiffStatus::Unchanged) continue;
+        // A deletion needs no look at the disk.
+        if (counts_as_change(state, state == DiffStatus::Deleted ? KindNow::Missing : kind_now(path))) return true;
+    }
+    return false;
+}
+
+std::vector<TreePath> collect_changed_files(const StatusMap& status) {
+    std::vector<const TreePath*> candidates;
+    for (const auto& [path, state] : status) {
+        if (state == DiffStatus::Added || state == DiffStatus::Modified) candidates.push_back(&path);
+    }
+    // A first commit asks this of every file of the folder, each a walk of its whole path: on the
+    // pool, so that 50,000 of them do not run on one core while the others wait.
+    std::vector<char> is_file(candidates.size(), 0);
+    oneapi::tbb::parallel_for(std::size_t{0}, candidates.size(),
+                              [&](std::size_t i) { is_file[i] = kind_now(*candidates[i]) == KindNow::RegularFile; });
+    std::vector<TreePath> paths;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (is_file[i]) paths.push_back(*candidates[i]);
     }
     return paths;
 }

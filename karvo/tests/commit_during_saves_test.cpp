@@ -14,6 +14,7 @@
 
 #include "karvo/commit_graph.hpp"
 #include "karvo/commit_tree.hpp"
+#include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/status.hpp"
 #include "logging/clock.hpp"
@@ -129,6 +130,59 @@ TEST(CommitDuringSaves, AFileThatKeepsChangingWhileReadFailsTheCommitAsADirtyFol
         return;
     }
     FAIL() << "a file rewritten during every read was committed in each of 5 attempts";
+}
+
+// A small file saved again and again while a run hashes it: whenever the run records the time the
+// writer gave one version, the stored object holds that version's bytes. The versions share sizes
+// in runs of four, so that only the metadata read again after the bytes can tell them apart.
+TEST(CommitDuringSaves, ASmallFileReadDuringSavesIsStoredWithTheTimeOfItsOwnBytes) {
+    test::TestRepository t;
+    const auto objects = paths::objects_dir(t.repo());
+    const std::string path = (t / "small.txt").string();
+    constexpr long kFirstSecond = 1'000'000'000;
+    auto version = [](long n) {
+        const std::string number = std::to_string(n);
+        return std::string(120 + (n / 4) % 3 * 7 - number.size(), static_cast<char>('a' + n % 26)) + number;
+    };
+    t.write("small.txt", version(0));
+    std::atomic<bool> stop{false};
+    std::atomic<long> writes{0};
+    std::thread writer([&] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        for (long n = 1; !stop; ++n) {
+            const std::string bytes = version(n);
+            (void)::pwrite(fd, bytes.data(), bytes.size(), 0);
+            (void)::ftruncate(fd, static_cast<off_t>(bytes.size()));
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {kFirstSecond + n, 0}};
+            ::futimens(fd, times);
+            writes = n;
+            // Pauses now and then leave reads that see one version whole, besides those that overlap.
+            if (n % 16 == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ::close(fd);
+    });
+    while (writes < 100) std::this_thread::yield();
+    int checked = 0;
+    for (int round = 0; round < 2000 && checked < 500 && !testing::Test::HasFailure(); ++round) {
+        const auto hashed = hash_files({path, path, path, path}, kBlob, true, objects);
+        const long written = writes;
+        for (const auto& result : hashed) {
+            if (!result) continue;  // kept changing through every read: refused, which is sound
+            const long n = result->stamp.mtime.tv_sec - kFirstSecond;
+            // A time between a version's bytes and its own time belongs to no version.
+            if (result->stamp.mtime.tv_nsec != 0 || n < 1 || n > written) continue;
+            const std::string id = id_to_hex(result->id);
+            auto stored = read_object(*object_path(objects, id), id, kBlob);
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(*stored, version(n)) << "recorded with the time of version " << n;
+            EXPECT_EQ(result->stamp.size, stored->size());
+            ++checked;
+        }
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(checked, 0);
 }
 
 TEST(CommitDuringSaves, AnAuthorWithALineFeedIsRefusedBeforeAnythingIsStored) {

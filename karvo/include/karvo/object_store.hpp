@@ -7,6 +7,7 @@
 // object stored since the last flush calls flush_objects first, so that after a crash nothing names
 // an object (or a folder entry of one) that the disk never received.
 
+#include <sys/stat.h>
 #include <time.h>
 
 #include <array>
@@ -45,8 +46,12 @@ struct HashedObject {
     FileStamp stamp;
 };
 
+class HashInput;
+
 namespace detail {
 class ObjectWriteBack;
+// open_input (below), also giving the metadata it read when it opened the file.
+Result<HashInput> open_input(const std::filesystem::path& path, struct ::stat& st);
 // hash_object (below) counting what it stores in `write_back`, when not null, instead of starting the
 // disk on each object from the storing thread: the library's own, for runs of many stores.
 Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_view kind, bool write,
@@ -69,7 +74,7 @@ public:
     Kind kind() const { return kind_; }
 
 private:
-    friend Result<HashInput> open_input(const std::filesystem::path& path);
+    friend Result<HashInput> detail::open_input(const std::filesystem::path& path, struct ::stat& st);
     friend Result<ObjectId> hash_input(HashInput& input, std::string_view kind);
     friend Status write_object(HashInput& input, const std::filesystem::path& object_file);
     friend Result<HashedObject> hash_object(const std::filesystem::path& path, std::string_view kind, bool write,

@@ -47,12 +47,11 @@ void HashInput::release() noexcept {
     fd_ = -1;
 }
 
-Result<HashInput> open_input(const std::filesystem::path& path) {
+Result<HashInput> detail::open_input(const std::filesystem::path& path, struct ::stat& st) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail_io(errno);
     HashInput input;
     input.fd_ = fd;
-    struct stat st {};
     if (::fstat(fd, &st) != 0) return fail_io(errno);
     if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) >= kLargeFileThreshold) {
         input.kind_ = HashInput::Kind::LargeFile;
@@ -62,6 +61,11 @@ Result<HashInput> open_input(const std::filesystem::path& path) {
         input.kind_ = HashInput::Kind::OpenFile;
     }
     return input;
+}
+
+Result<HashInput> open_input(const std::filesystem::path& path) {
+    struct stat st {};
+    return detail::open_input(path, st);
 }
 
 Result<ObjectId> hash_input(HashInput& input, std::string_view kind) {

@@ -172,11 +172,16 @@ Result<HashedObject> store_regular_file(int fd, const struct stat& st, bool larg
             result = HashedObject{id, std::move(*file), stamp};
             return {};
         };
-        auto status = detail::read_all(fd, 0, detail::kBlockSize, [&](const char* data, std::size_t n) -> Status {
-            total += n;
-            if (total != length) return std::unexpected(detail::changed_while_read());
-            return store(data, n);
-        });
+        // Read to the size the metadata gave: store() compares the metadata again before it names
+        // anything, so a file that grew is read again without a read here to look for its end.
+        auto status = detail::read_all(
+            fd, 0, detail::kBlockSize,
+            [&](const char* data, std::size_t n) -> Status {
+                total += n;
+                if (total != length) return std::unexpected(detail::changed_while_read());
+                return store(data, n);
+            },
+            length);
         if (!status) return pass_error(status);
         if (total != length) return std::unexpected(detail::changed_while_read());
         if (length == 0) {
@@ -223,10 +228,9 @@ constexpr int kReadAttempts = 3;
 
 Result<HashedObject> detail::hash_object(const std::filesystem::path& path, std::string_view kind, bool write,
                                          const std::filesystem::path& objects_dir, ObjectWriteBack* write_back) {
-    auto input = open_input(path);
-    if (!input) return pass_error(input);
     struct stat st {};
-    if (::fstat(input->fd_, &st) != 0) return fail_io(errno);
+    auto input = detail::open_input(path, st);
+    if (!input) return pass_error(input);
     if (!write || !S_ISREG(st.st_mode)) {
         auto id = hash_input(*input, kind);
         if (!id) return pass_error(id);

@@ -36,7 +36,7 @@ private:
 }  // namespace
 
 Status read_all(int fd, std::size_t first_offset, std::size_t piece_size,
-                const std::function<Status(const char*, std::size_t)>& sink) {
+                const std::function<Status(const char*, std::size_t)>& sink, std::optional<std::uint64_t> known_size) {
     const BufferLease lease;
     char* buffer = lease.get();
     off_t offset = 0;
@@ -51,11 +51,12 @@ Status read_all(int fd, std::size_t first_offset, std::size_t piece_size,
             }
             if (n == 0) break;
             filled += static_cast<std::size_t>(n);
+            if (known_size && static_cast<std::uint64_t>(offset) + filled == *known_size) break;
         }
         if (filled > 0) {
             if (auto s = sink(buffer, filled); !s) return s;
         }
-        if (filled < want) return {};
+        if (filled < want || (known_size && static_cast<std::uint64_t>(offset) + filled == *known_size)) return {};
         offset += static_cast<off_t>(filled);
         want = piece_size;
     }

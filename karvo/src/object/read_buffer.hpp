@@ -3,7 +3,9 @@
 // whole.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "karvo/error.hpp"
 
@@ -18,8 +20,12 @@ inline constexpr std::size_t kBlockSize = 1 << 20;
 // is shortened by `first_offset` bytes (the object header already fed), so that later pieces start
 // on whole blocks of the object's byte stream, which keeps the parallel hash's subtrees aligned.
 // An interrupted read is repeated; any other failure is `Io`; a failure of `sink` stops the read.
+// With `known_size` (the size the file's metadata gave just before), the read ends once that many
+// bytes are in, without the read that would find the end: only for a caller that compares the
+// file's metadata again after the last piece, which is what then finds a file that grew.
 Status read_all(int fd, std::size_t first_offset, std::size_t piece_size,
-                const std::function<Status(const char*, std::size_t)>& sink);
+                const std::function<Status(const char*, std::size_t)>& sink,
+                std::optional<std::uint64_t> known_size = std::nullopt);
 
 // The error for a file whose length or metadata changed while it was read.
 KarvoError changed_while_read();

@@ -40,9 +40,11 @@ Status read_all(int fd, std::size_t first_offset, std::size_t piece_size,
     const BufferLease lease;
     char* buffer = lease.get();
     off_t offset = 0;
+    std::size_t filled = 0;
+    const auto at_known_size = [&] { return known_size && static_cast<std::uint64_t>(offset) + filled == *known_size; };
     std::size_t want = piece_size > first_offset ? piece_size - first_offset : piece_size;
     for (;;) {
-        std::size_t filled = 0;
+        filled = 0;
         while (filled < want) {
             const ssize_t n = ::pread(fd, buffer + filled, want - filled, offset + static_cast<off_t>(filled));
             if (n < 0) {
@@ -51,12 +53,12 @@ Status read_all(int fd, std::size_t first_offset, std::size_t piece_size,
             }
             if (n == 0) break;
             filled += static_cast<std::size_t>(n);
-            if (known_size && static_cast<std::uint64_t>(offset) + filled == *known_size) break;
+            if (at_known_size()) break;
         }
         if (filled > 0) {
             if (auto s = sink(buffer, filled); !s) return s;
         }
-        if (filled < want || (known_size && static_cast<std::uint64_t>(offset) + filled == *known_size)) return {};
+        if (filled < want || at_known_size()) return {};
         offset += static_cast<off_t>(filled);
         want = piece_size;
     }

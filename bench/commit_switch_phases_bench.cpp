@@ -98,13 +98,20 @@ int main(int argc, char** argv) {
     if (!karvo::migrate_index(repo)) return 1;
     const auto objects = karvo::paths::objects_dir(repo);
 
-    // The commit's steps as it runs them: status, blobs, trees, commit object, the index staged,
-    // flush, the index put in place, references. Returns the new commit's id.
+    // The commit's steps as it runs them: status, the files to hash, blobs, trees, commit object,
+    // the index staged, flush, the index put in place, references. Returns the new commit's id.
     const auto commit_by_steps = [&](Phases& phases, const std::string& parent) {
         const auto whole = std::chrono::steady_clock::now();
         karvo::WorkdirStatus status;
         phases.time("status", [&] { status = *or_die(karvo::workdir_changes(repo), "status"); });
-        const std::vector<karvo::TreePath> paths = karvo::collect_changed_files(status.status);
+        std::vector<karvo::TreePath> paths;
+        phases.time("files to hash listed", [&] {
+            if (!karvo::any_change(status.status)) {
+                std::fprintf(stderr, "nothing to commit\n");
+                std::exit(1);
+            }
+            paths = karvo::collect_changed_files(status.status);
+        });
         karvo::StatusMap().swap(status.status);
         std::vector<karvo::Result<karvo::HashedFile>> hashed;
         phases.time("hash and store blobs", [&] { hashed = karvo::hash_files(paths, karvo::kBlob, true, objects); });

@@ -129,18 +129,21 @@ Result<WorkdirStatus> workdir_status(const Repository& repo) { return scan_and_c
 
 Result<WorkdirStatus> workdir_changes(const Repository& repo) { return changes_by_walk(repo, true); }
 
-bool changed_file_filter(const TreePath& path, DiffStatus status) {
-    if (kind_now(path) == KindNow::RegularFile) return status != DiffStatus::Unchanged;
-    return status == DiffStatus::Deleted && last_name(path).find('.') != std::string_view::npos;
-}
-
 namespace {
-// Whether an entry that is not Unchanged makes the folder worth a commit, given what it is now.
+// The two rules for one entry, given what its path is now, asked once by whoever applies both.
+// Whether an entry that is not Unchanged makes the folder worth a commit:
 bool counts_as_change(DiffStatus state, KindNow now) {
     return now == KindNow::RegularFile || state == DiffStatus::Deleted ||
            (state == DiffStatus::Added && now == KindNow::Folder);
 }
+// Whether the entry is shown to the user:
+bool is_shown(const TreePath& path, DiffStatus state, KindNow now) {
+    if (now == KindNow::RegularFile) return state != DiffStatus::Unchanged;
+    return state == DiffStatus::Deleted && last_name(path).find('.') != std::string_view::npos;
+}
 }  // namespace
+
+bool changed_file_filter(const TreePath& path, DiffStatus status) { return is_shown(path, status, kind_now(path)); }
 
 Changes has_changes(const StatusMap& status) {
     Changes changes;
@@ -148,9 +151,7 @@ Changes has_changes(const StatusMap& status) {
         if (state == DiffStatus::Unchanged) continue;  // neither changes the flag nor is shown
         const KindNow now = kind_now(path);
         if (counts_as_change(state, now)) changes.changed = true;
-        const bool shown = now == KindNow::RegularFile ||
-                           (state == DiffStatus::Deleted && last_name(path).find('.') != std::string_view::npos);
-        if (shown) changes.shown.emplace(path, state);
+        if (is_shown(path, state, now)) changes.shown.emplace(path, state);
     }
     return changes;
 }

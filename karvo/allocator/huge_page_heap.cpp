@@ -8,12 +8,18 @@
 //
 // Not the allocator's own large-page option: memory it asked 2 MiB pages for it also treats as
 // pinned and never gives back.
+//
+// The segment the allocator gave the starting thread before the region existed (the runtime and
+// the libraries allocate as they start) stays outside it, in 4 KiB pages. The application runs its
+// operations on worker threads, whose segments are the region's. Advising that segment too spared
+// a commit run on the starting thread after a release some 5,000 faults, but raised the main road
+// benchmark's peak by about 5 MB without a clear gain there, and the application would only have
+// held more for its window's thread.
 #include <mimalloc.h>
 #include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -23,30 +29,6 @@ constexpr std::size_t kRegionSize = std::size_t{4} << 30;
 // The allocator finds a block's segment by masking its address, so the region must start on a
 // segment boundary; this covers every segment size the allocator has used.
 constexpr std::size_t kRegionAlign = std::size_t{256} << 20;
-
-// The segment the allocator gave the starting thread before the region was made: the C++ runtime
-// and the libraries loaded with the program allocate as they start. That thread takes memory from
-// it before any of the region's, so a status or commit run on it touched its part of that segment
-// anew 4 KiB at a time after every release (for a commit of 2,000 files in 50,000, some 5,000
-// faults and a tenth of its time). Advised like the region: the mapping that holds a block the
-// thread gets now, as the process's map of its memory lists it.
-void advise_first_segment() {
-    void* probe = mi_malloc(1);
-    if (probe == nullptr) return;
-    const auto address = reinterpret_cast<std::uintptr_t>(probe);
-    mi_free(probe);
-    std::FILE* maps = std::fopen("/proc/self/maps", "re");
-    if (maps == nullptr) return;
-    unsigned long start = 0;
-    unsigned long end = 0;
-    while (std::fscanf(maps, "%lx-%lx%*[^\n]", &start, &end) == 2) {
-        if (start <= address && address < end) {
-            ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-            break;
-        }
-    }
-    std::fclose(maps);
-}
 
 [[gnu::constructor]] void reserve_huge_page_heap() {
     void* reserved = ::mmap(nullptr, kRegionSize + kRegionAlign, PROT_READ | PROT_WRITE,
@@ -64,9 +46,7 @@ void advise_first_segment() {
         !mi_manage_os_memory(region, kRegionSize, /*is_committed=*/false, /*is_large=*/false, /*is_zero=*/true,
                              /*numa_node=*/-1)) {
         ::munmap(region, kRegionSize);
-        return;
     }
-    advise_first_segment();
 }
 
 }  // namespace

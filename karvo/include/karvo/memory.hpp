@@ -7,8 +7,9 @@
 // can (karvo/allocator/huge_page_heap.cpp), so that touching the maps' memory anew after a release
 // costs one fault for each 2 MiB rather than for each 4 KiB. Not where a release split a 2 MiB page
 // that stays partly in use: its freed part comes back 4 KiB at a time. A commit of 2,000 changed
-// files in 50,000 still takes some 3,000 such faults after a release, against under 100 when nothing
-// was given back, less than a tenth of its time: the price of a small process between operations.
+// files in 50,000 whose heap is all in the region still takes some 3,000 such faults after a
+// release, against under 100 when nothing was given back, less than a tenth of its time: the price
+// of a small process between operations.
 
 namespace karvo {
 

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "nothing to commit\n");
                 std::exit(1);
             }
-            paths = karvo::collect_changed_files(status.status);
+            paths = karvo::collect_changed_files(status.status, status.workdir);
         });
         karvo::StatusMap().swap(status.status);
         std::vector<karvo::Result<karvo::HashedFile>> hashed;

@@ -17,6 +17,7 @@
 #include "karvo/reference.hpp"
 #include "karvo/status.hpp"
 #include "karvo/switch.hpp"
+#include "logging/clock.hpp"
 #include "status/status_format.hpp"
 #include "support/fresh_process.hpp"
 #include "support/log_capture.hpp"
@@ -256,38 +257,60 @@ TEST_F(StatusCommitTest, AnUnreadableChangedFileFailsTheCommitWithItsPathAndWrit
     EXPECT_EQ(read_meta(paths::active_commit_path(repo())), first);
 }
 
-TEST_F(StatusCommitTest, AFileThatVanishesBeforeItIsStoredIsLeftOutOfTheCommit) {
+// The commit hashes the files its own scan saw; one removed after that scan and before its read is
+// simply not part of the commit, and the rest is.
+TEST_F(StatusCommitTest, AFileThatVanishesAfterTheScanIsLeftOutOfTheCommit) {
     t.write("a.txt", "a");
-    const std::string first = commit_ok();
-    t.write("gone.txt", "g");
-    auto status = workdir_status(repo());
-    ASSERT_TRUE(status);
-    t.remove("gone.txt");
-    // The scan saw it; the commit scans again, so check the rule directly on the changed list.
-    const auto changed = collect_changed_files(status->status);
-    EXPECT_TRUE(changed.empty());
+    commit_ok("first");
+    t.write("kept.txt", "k");
+    t.write("sub/gone.txt", "g");
+    bool removed = false;
+    std::string id;
+    std::string lines;
+    {
+        test::LogCapture log("trace");
+        auto guard = log.guard();
+        // The calling thread's records are timed through this clock; the first one after the scan's
+        // end is made before any file is read.
+        log::ScopedClockForTesting clock([&] {
+            if (!removed && log.text().find("end workdir_status") != std::string::npos) {
+                t.remove("sub/gone.txt");
+                removed = true;
+            }
+            return std::chrono::system_clock::now();
+        });
+        id = commit_ok("second");
+        lines = log.text();
+    }
+    ASSERT_TRUE(removed);
+    EXPECT_NE(lines.find("2 blobs to add"), std::string::npos) << "the scan did not see both files";
+    auto tree = read_commit_tree(repo(), id);
+    ASSERT_TRUE(tree);
+    EXPECT_TRUE(tree->blobs.contains(t.key("kept.txt")));
+    EXPECT_FALSE(tree->blobs.contains(t.key("sub/gone.txt")));
     EXPECT_FALSE(need().changed);
 }
 
-// Asked on the pool, the files still come back in the map's order, and only the files.
-TEST_F(StatusCommitTest, ChangedFilesComeInTheMapsOrderWhateverThePoolDoes) {
+// Only what the scan holds as a file is hashed: never a folder, a deletion or an unchanged file.
+TEST_F(StatusCommitTest, TheFilesToHashAreTheScansAddedAndModifiedFilesInTheMapsOrder) {
     StatusMap status;
+    TreeMap scan;
     const DiffStatus states[] = {DiffStatus::Added, DiffStatus::Modified, DiffStatus::Deleted, DiffStatus::Unchanged};
-    for (int i = 0; i < 3000; ++i) {
-        const std::string name = "f" + std::to_string(i);
-        if (i % 3 != 0) t.write(name, "x");  // every third one is missing now
-        if (i % 5 == 0) std::filesystem::create_directories(t / (name + ".d"));
-        status.emplace(t.key(name), states[i % 4]);
-        status.emplace(t.key(name + ".d"), DiffStatus::Added);
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = t.key("f" + std::to_string(i));
+        status.emplace(name, states[i % 4]);
+        if (states[i % 4] != DiffStatus::Deleted) scan.blobs.emplace(name, ObjectRecord{});
+        status.emplace(name + ".d", states[i % 2]);  // a folder, added or with a changed kind
+        scan.trees.emplace(name + ".d", ObjectRecord{});
     }
     std::vector<TreePath> expected;
     for (const auto& [path, state] : status) {
-        if ((state == DiffStatus::Added || state == DiffStatus::Modified) && std::filesystem::is_regular_file(path)) {
+        if ((state == DiffStatus::Added || state == DiffStatus::Modified) && !path.ends_with(".d")) {
             expected.push_back(path);
         }
     }
-    ASSERT_EQ(expected.size(), 1000u);
-    EXPECT_EQ(collect_changed_files(status), expected);
+    ASSERT_EQ(expected.size(), 200u);
+    EXPECT_EQ(collect_changed_files(status, scan), expected);
 }
 
 TEST_F(StatusCommitTest, TwoThreadsCommittingAtOnceGiveOneCommitAndOneLockRefusal) {

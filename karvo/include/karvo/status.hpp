@@ -49,8 +49,10 @@ bool any_change(const StatusMap& status);
 // (changed, shown entries); (false, empty) while a switch holds its lock.
 Result<Changes> need_commit(const Repository& repo);
 
-// The paths to hash: added or modified, and regular files now.
-std::vector<TreePath> collect_changed_files(const StatusMap& status);
+// The paths to hash: added or modified, and files in the scan `workdir` that the status was made
+// from (whose look at each path followed links, as reading the file does). One that is gone or
+// changed kind since then fails its read, which the commit answers for each path.
+std::vector<TreePath> collect_changed_files(const StatusMap& status, const TreeMap& workdir);
 
 // Records the work directory as a new commit under the "COMMIT" lock; returns its id as 64 hex digits.
 // Written in this order: the blobs of changed files, the trees, the commit object, one flush of the

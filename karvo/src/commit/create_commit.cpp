@@ -108,7 +108,7 @@ Result<std::string> commit(const Repository& repo, const std::string& message, c
         // A first commit lists every file of the folder. The lists and the status die with this
         // block, before the trees and the index are built: a long-lived process should not hold
         // every path several times at its peak.
-        const std::vector<TreePath> changed = collect_changed_files(status->status);
+        const std::vector<TreePath> changed = collect_changed_files(status->status, scan);
         StatusMap().swap(status->status);
         KARVO_DEBUG(kTarget, "{} blobs to add", changed.size());
 

@@ -1,7 +1,6 @@
 #include <sys/stat.h>
 
 #include <absl/container/flat_hash_map.h>
-#include <oneapi/tbb/parallel_for.h>
 
 #include "base/logging.hpp"
 #include "base/text.hpp"
@@ -184,19 +183,12 @@ bool any_change(const StatusMap& status) {
     return false;
 }
 
-std::vector<TreePath> collect_changed_files(const StatusMap& status) {
-    std::vector<const TreePath*> candidates;
-    for (const auto& [path, state] : status) {
-        if (state == DiffStatus::Added || state == DiffStatus::Modified) candidates.push_back(&path);
-    }
-    // A first commit asks this of every file of the folder, each a walk of its whole path: on the
-    // pool, so that 50,000 of them do not run on one core while the others wait.
-    std::vector<char> is_file(candidates.size(), 0);
-    oneapi::tbb::parallel_for(std::size_t{0}, candidates.size(),
-                              [&](std::size_t i) { is_file[i] = kind_now(*candidates[i]) == KindNow::RegularFile; });
+std::vector<TreePath> collect_changed_files(const StatusMap& status, const TreeMap& workdir) {
     std::vector<TreePath> paths;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (is_file[i]) paths.push_back(*candidates[i]);
+    for (const auto& [path, state] : status) {
+        if ((state == DiffStatus::Added || state == DiffStatus::Modified) && workdir.blobs.contains(path)) {
+            paths.push_back(path);
+        }
     }
     return paths;
 }

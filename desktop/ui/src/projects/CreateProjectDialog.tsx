@@ -6,12 +6,12 @@ import { captureUsageEvent } from "../analytics/usageEvents";
 import { reportFailure, showMessage } from "../notify/notifications";
 import { callNative } from "../shell/bridge";
 import { SessionKey } from "../storage/webStorage";
-import { isComposing } from "../ui/keyboard";
 import { pathCheckText } from "./pathCheckText";
 import { linkProject } from "./projectActions";
 import { renameFailureText, renameProjectDir } from "./projectFolder";
 import { checkProjectPath, folderNameProblem } from "./projectPathCheck";
 import { systemPaths } from "./projectPaths";
+import { ProjectNameField } from "./ProjectNameField";
 import { ReadOnlyPath } from "./ReadOnlyPath";
 import { SyncFolderNameBox } from "./SyncFolderNameBox";
 import { useSyncFolderName } from "./syncFolderName";
@@ -125,20 +125,7 @@ function CreateProjectForm({ linked, presetName, afterCreate, onCreated, close }
           </button>
         </span>
       </div>
-      {folder && (
-        <label className="form-row">
-          <span className="form-label">{t("Project Name")}</span>
-          <input
-            className="text-field"
-            autoFocus
-            value={name}
-            onChange={(event) => setName(event.target.value)}
-            onKeyDown={(event) => {
-              if (event.key === "Enter" && isComposing(event)) event.preventDefault();
-            }}
-          />
-        </label>
-      )}
+      {folder && <ProjectNameField value={name} onChange={setName} />}
       {check && check.code !== "OK" && <p className="form-error">{pathCheckText(check, t)}</p>}
       {offerSync && <SyncFolderNameBox checked={sync} onChange={setSync} />}
       <div className="dialog-footer end">

@@ -7,11 +7,11 @@ import type { Project } from "../records/records";
 import { selectSortInfo, updateProjects } from "../state/projectListSlice";
 import { resetData, setCurrentProject } from "../state/projectSlice";
 import { useAppDispatch, useAppSelector } from "../state/store";
-import { isComposing } from "../ui/keyboard";
 import { renameProject } from "./projectActions";
 import { renameFailureText } from "./projectFolder";
 import { folderNameProblem, projectNameProblem } from "./projectPathCheck";
 import { systemPaths } from "./projectPaths";
+import { ProjectNameField } from "./ProjectNameField";
 import { ReadOnlyPath } from "./ReadOnlyPath";
 import { SyncFolderNameBox } from "./SyncFolderNameBox";
 import { useSyncFolderName } from "./syncFolderName";
@@ -68,18 +68,7 @@ function RenameProjectForm({ project, close }: { project: Project; close: () => 
         void confirm();
       }}
     >
-      <label className="form-row">
-        <span className="form-label">{t("Project Name")}</span>
-        <input
-          className="text-field"
-          autoFocus
-          value={name}
-          onChange={(event) => setName(event.target.value)}
-          onKeyDown={(event) => {
-            if (event.key === "Enter" && isComposing(event)) event.preventDefault();
-          }}
-        />
-      </label>
+      <ProjectNameField value={name} onChange={setName} />
       <div className="form-row">
         <span className="form-label">{t("Project Path")}</span>
         <span className="form-field">

@@ -99,11 +99,14 @@ public:
     // Gives `relative` and the index file one past second, so that the index no longer vouches
     // for the file's id: only its content can tell.
     void make_racily_clean(std::string_view relative) const {
+        // One reading of the clock for all three: a second that ends between two readings would
+        // give the entry another second than the file, which is a plain modification.
+        const std::time_t at = ::time(nullptr) - 60;
         edit_index_entry(relative, [&](Entry& e) {
             e.size = fs::file_size(t / relative);
-            e.mtime = IndexTime(std::chrono::seconds(::time(nullptr) - 60));
+            e.mtime = IndexTime(std::chrono::seconds(at));
         });
-        const timespec second{::time(nullptr) - 60, 0};
+        const timespec second{at, 0};
         const timespec times[2] = {second, second};
         ASSERT_EQ(::utimensat(AT_FDCWD, (t / relative).c_str(), times, 0), 0);
         ASSERT_EQ(::utimensat(AT_FDCWD, paths::index_path(repo()).c_str(), times, 0), 0);

@@ -20,6 +20,7 @@
 #include "logging/clock.hpp"
 #include "status/status_format.hpp"
 #include "support/fresh_process.hpp"
+#include "support/history.hpp"
 #include "support/log_capture.hpp"
 #include "support/test_repository.hpp"
 #include "support/without_root.hpp"
@@ -289,6 +290,48 @@ TEST_F(StatusCommitTest, AFileThatVanishesAfterTheScanIsLeftOutOfTheCommit) {
     EXPECT_TRUE(tree->blobs.contains(t.key("kept.txt")));
     EXPECT_FALSE(tree->blobs.contains(t.key("sub/gone.txt")));
     EXPECT_FALSE(need().changed);
+}
+
+// A file missing when the commit opens it and back when the commit checks why (saved by removing
+// and writing anew) has no one set of bytes to record: the commit fails as for a folder still being
+// changed, names the file in the log, and records nothing; the next one takes the new bytes.
+TEST_F(StatusCommitTest, AFileReplacedWhileTheCommitReadsItFailsAsAFolderStillBeingChanged) {
+    t.write("a.txt", "a");
+    const std::string first = commit_ok("first");
+    t.write("saved.txt", "old");
+    bool removed = false;
+    bool back = false;
+    Result<std::string> made = fail(ErrorCase::Unknown);
+    std::string lines;
+    {
+        test::LogCapture log("trace");
+        auto guard = log.guard();
+        log::ScopedClockForTesting clock([&] {
+            const std::string text = log.text();
+            if (!removed && text.find("end workdir_status") != std::string::npos) {
+                t.remove("saved.txt");
+                removed = true;
+            } else if (removed && !back && text.find("blobs hashed") != std::string::npos) {
+                t.write("saved.txt", "new");
+                back = true;
+            }
+            return std::chrono::system_clock::now();
+        });
+        made = create_commit(repo(), "second", "tester");
+        lines = log.text();
+    }
+    ASSERT_TRUE(back);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().error_case(), ErrorCase::WorkdirIsDirty) << made.error().diagnostic();
+    EXPECT_NE(lines.find("saved.txt\" was replaced while it was read"), std::string::npos);
+    EXPECT_EQ(get_commits(repo())->size(), 1u);
+    EXPECT_EQ(read_meta(paths::active_commit_path(repo())), first);
+
+    const std::string second = commit_ok("second");
+    const auto tree = read_commit_tree(repo(), second);
+    ASSERT_TRUE(tree);
+    const auto& record = tree->blobs.at(t.key("saved.txt"));
+    EXPECT_EQ(record.hash, test::blob_id("new"));
 }
 
 // Only what the scan holds as a file is hashed: never a folder, a deletion or an unchanged file.

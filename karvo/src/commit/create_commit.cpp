@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 
 #include "base/logging.hpp"
@@ -35,6 +36,11 @@ bool opens_for_reading(const std::filesystem::path& path) {
     return true;
 }
 
+bool was_missing(const KarvoError& error) {
+    const IoError* io = error.io_source();
+    return io != nullptr && (io->code == ENOENT || io->code == ENOTDIR);
+}
+
 // "leaf-" and the current Unix second. A name that is taken already gets "-2", "-3"... so that a
 // new line of history never overwrites the reference of another one made in the same second.
 std::string new_leaf_name(const Repository& repo) {
@@ -51,7 +57,8 @@ std::string new_leaf_name(const Repository& repo) {
 // file that could not be stored fails the commit before anything but object files is written
 // (`InsufficientPermissions` with its path when it cannot be opened, else the store's error, a
 // full disk for one), unless it vanished since the scan: then it is simply not part of this commit. A file that kept
-// changing while it was read fails it as a folder that is still being changed.
+// changing while it was read, or was missing when opened and is back, fails it as a folder that is
+// still being changed.
 Status apply_hashes(TreeMap& scan, const std::vector<TreePath>& changed,
                     const std::vector<Result<HashedFile>>& hashed) {
     for (std::size_t i = 0; i < changed.size(); ++i) {
@@ -68,6 +75,12 @@ Status apply_hashes(TreeMap& scan, const std::vector<TreePath>& changed,
             return fail(ErrorCase::WorkdirIsDirty);
         }
         if (exists_no_follow(path)) {
+            // Missing when it was opened and there again now: saved by removing and writing anew,
+            // or put back by a switch, while the commit ran. Its bytes belong to no one moment.
+            if (was_missing(hashed[i].error())) {
+                KARVO_ERROR(kTarget, "{} was replaced while it was read", text::quoted(path));
+                return fail(ErrorCase::WorkdirIsDirty);
+            }
             // A file that opens was read; what failed was storing it, and that is what to say.
             if (opens_for_reading(path)) return fail(hashed[i].error());
             return fail(ErrorCase::InsufficientPermissions, path);

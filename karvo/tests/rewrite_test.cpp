@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -17,6 +18,7 @@
 #include "karvo/paths.hpp"
 #include "karvo/reference.hpp"
 #include "karvo/rewrite.hpp"
+#include "logging/clock.hpp"
 #include "support/folder_state.hpp"
 #include "support/history.hpp"
 #include "support/log_capture.hpp"
@@ -210,6 +212,31 @@ TEST_F(Rewrite, RewordingRewritesTheCommitAndEveryDescendant) {
     // No collection follows a reword; the files are the new commits' anyway.
     EXPECT_TRUE(fs::exists(object_file(repo, blob_id("only c"))));
     EXPECT_FALSE(lock_exists(lock_path(repo, kCommitLock)));
+}
+
+// Reading history takes no lock: a listing whose references were read before a reword moved them
+// finds the commits they named removed, and reads history again from where the references are now.
+TEST_F(Rewrite, AListingThatMeetsARewordMidwayGivesTheHistoryAfterIt) {
+    test::LogCapture log("trace");
+    const auto guard = log.guard();
+    bool reworded = false;
+    // The calling thread's records are timed through this clock; the first one after the line that
+    // starts reading the references comes once they are read. The reword runs on a thread of its
+    // own, which has no log and so never calls back here.
+    log::ScopedClockForTesting clock([&] {
+        if (!reworded && log.text().find("read_references on") != std::string::npos) {
+            reworded = true;
+            std::thread([&] { ASSERT_TRUE(edit_commit(repo, b, "b, said better")); }).join();
+        }
+        return std::chrono::system_clock::now();
+    });
+    const auto commits = get_commits(repo);
+    ASSERT_TRUE(reworded);
+    ASSERT_TRUE(commits) << commits.error().diagnostic();
+    std::vector<std::string> messages;
+    for (const auto& commit : *commits) messages.push_back(commit.message);
+    EXPECT_EQ(messages, (std::vector<std::string>{"d\n", "c\n", "b, said better\n", "a\n"}));
+    EXPECT_NE(log.text().find("references moved during the walk"), std::string::npos);
 }
 
 TEST_F(Rewrite, RewordingToTheSameCommitTextChangesNothing) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <tuple>
 #include <unordered_set>
 
 #include "base/logging.hpp"
@@ -45,6 +47,37 @@ Status visit_commit(CommitMap& map, const std::filesystem::path& objects_dir, co
     return {};
 }
 
+bool same_references(std::vector<Reference> a, std::vector<Reference> b) {
+    const auto order = [](const Reference& x, const Reference& y) {
+        return std::tie(x.ref_type, x.name, x.target) < std::tie(y.ref_type, y.name, y.target);
+    };
+    std::ranges::sort(a, order);
+    std::ranges::sort(b, order);
+    return a == b;
+}
+
+// A rewrite moves the references to the new commits and only then removes the ones they replaced,
+// and reading history takes no lock. A walk that started from references read before the move can
+// reach a commit already removed: when the references have moved since, the walk starts again from
+// the new ones; when they have not, the commit is missing. A bounded number of times, so that
+// rewrites following each other without pause cannot keep a reader walking.
+constexpr int kWalkAttempts = 8;
+
+template <typename ReadReferences>
+Result<CommitMap> walk_from_settled_references(const std::filesystem::path& objects_dir, ReadReferences read) {
+    Result<std::vector<Reference>> references = read();
+    for (int attempt = 1;; ++attempt) {
+        if (!references) return pass_error(references);
+        KARVO_TRACE(kReferenceTarget, "walk history from {} references", references->size());
+        auto map = CommitMap::create(objects_dir, *references);
+        if (map || map.error().error_case() != ErrorCase::CommitNotFound || attempt == kWalkAttempts) return map;
+        Result<std::vector<Reference>> now = read();
+        if (now && same_references(*now, *references)) return map;
+        KARVO_DEBUG(kReferenceTarget, "references moved during the walk, read history again");
+        references = std::move(now);
+    }
+}
+
 }  // namespace
 
 Result<CommitMap> CommitMap::create(const std::filesystem::path& objects_dir, std::vector<Reference> references) {
@@ -64,20 +97,20 @@ Result<CommitMap> CommitMap::create(const std::filesystem::path& objects_dir, st
 }
 
 Result<CommitMap> load_commit_map(const Repository& repo) {
-    auto references = read_references(repo);
-    if (!references) return pass_error(references);
-    return CommitMap::create(paths::objects_dir(repo), std::move(*references));
+    return walk_from_settled_references(paths::objects_dir(repo), [&] { return read_references(repo); });
 }
 
 Result<CommitMap> load_readable_commit_map(const Repository& repo) {
-    std::vector<Reference> references = list_references(repo);
-    // A damaged reference whose text is no commit id names nothing to read; the others still do.
-    std::erase_if(references, [](const Reference& reference) {
-        if (hash_bytes(reference.target)) return false;
-        KARVO_WARN(kReferenceTarget, "reference names no commit, left out: {}", diagnostic(reference));
-        return true;
+    return walk_from_settled_references(paths::objects_dir(repo), [&]() -> Result<std::vector<Reference>> {
+        std::vector<Reference> references = list_references(repo);
+        // A damaged reference whose text is no commit id names nothing to read; the others still do.
+        std::erase_if(references, [](const Reference& reference) {
+            if (hash_bytes(reference.target)) return false;
+            KARVO_WARN(kReferenceTarget, "reference names no commit, left out: {}", diagnostic(reference));
+            return true;
+        });
+        return references;
     });
-    return CommitMap::create(paths::objects_dir(repo), std::move(references));
 }
 
 Result<Commit> find_commit(const CommitMap& map, std::string_view hash) {

@@ -145,11 +145,11 @@ TEST(DriverLoad, AThousandMixedCallsOnFourProjectsFromEightCallers) {
                 if (ok) ledger.add_commit(p, answer["ok"]);
                 // Another caller's commit may have taken this file already, or may still hold the lock.
                 // A switch takes another lock file than a commit, so it can remove this caller's
-                // file while the commit runs: the commit then fails on the vanished file ("io
-                // error" when the index is rebuilt, "object hash is none" when it was never
-                // hashed), after its commit object and reference are already written.
+                // file while the commit runs: the commit then leaves it out, or, when the file is
+                // back before the commit looks why its read failed, refuses as for a folder that
+                // is still being changed.
                 acceptable = ok || starts_with(answer, "lock file already exists ") ||
-                             std::ranges::any_of(std::array{"workdir is clean", "io error", "object hash is none"},
+                             std::ranges::any_of(std::array{"workdir is clean", "work directory is dirty"},
                                                  [&](const char* text) { return answer.value("err", "") == text; });
             } else if (command == "switch_commit") {
                 acceptable = ok || starts_with(answer, "lock file already exists ");
@@ -309,8 +309,7 @@ TEST(DriverLoad, TwoDriversRewritingOneRepositoryFromSeveralThreadsLoseNoCommitA
             if (command == "commit") {
                 if (ok) ledger.committed(token);
                 // A concurrent switch can remove the caller's file mid-commit (see the test above).
-                acceptable =
-                    acceptable || err == "workdir is clean" || err == "io error" || err == "object hash is none";
+                acceptable = acceptable || err == "workdir is clean" || err == "work directory is dirty";
             } else if (command == "switch_commit" || command == "diff_commits") {
                 // A commit deleted while it is read loses its objects to the deletion's collection;
                 // the read then fails on a missing object. The listed commits are all read in the end.

@@ -3,6 +3,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 #include "base/logging.hpp"
 #include "karvo/ignore.hpp"
@@ -39,11 +40,12 @@ struct Outcome {
     bool has_id = false;
     bool below_workdir = false;
     bool vanished = false;  // no longer in the work directory: nothing to describe
-    Result<Entry> entry = fail(ErrorCase::Unknown);
+    Result<std::optional<Entry>> entry = fail(ErrorCase::Unknown);
 };
 
-Result<Entry> make_entry(const Repository& repo, std::string_view full_path, std::string relative,
-                         const std::string& id, bool is_dir, const FileStamp* stamp) {
+// The entry, or none when the path is gone from the work directory by the time it is looked at.
+Result<std::optional<Entry>> make_entry(const Repository& repo, std::string_view full_path, std::string relative,
+                                        const std::string& id, bool is_dir, const FileStamp* stamp) {
     Entry entry;
     entry.path = std::move(relative);
     entry.is_dir = is_dir;
@@ -65,7 +67,13 @@ Result<Entry> make_entry(const Repository& repo, std::string_view full_path, std
         entry.size = static_cast<std::uint64_t>(object->st_size);
     }
     auto work = metadata(std::filesystem::path(full_path));
-    if (!work) return fail(work.error());
+    if (!work) {
+        // Removed since the map was made, even if something stands there again by now: an entry
+        // is only a shortcut for the next scan, which then reads the path itself.
+        const IoError* io = work.error().io_source();
+        if (io != nullptr && (io->code == ENOENT || io->code == ENOTDIR)) return std::nullopt;
+        return fail(work.error());
+    }
     entry.mtime = index_time(work->st_mtim);
     auto bytes = hash_bytes(id);
     if (!bytes) return fail(bytes.error());
@@ -101,7 +109,9 @@ std::vector<Outcome> work_out(const Repository& repo, const std::vector<const Re
                 stamp = &*record.stamp;
         }
         out.entry = make_entry(repo, path, std::string(*below), *record.hash, is_dir, stamp);
-        if (!out.entry) {
+        if (out.entry && !*out.entry) {
+            out.vanished = true;
+        } else if (!out.entry) {
             // A file or folder removed since the map was made (by a switch running beside a commit,
             // or by the user) is simply left out: the commit it belongs to is already recorded, and
             // an index entry is only a shortcut for the next scan.
@@ -138,7 +148,7 @@ Result<StagedIndex> stage_index(const Repository& repo, const TreeMap& tree_map,
         }
         if (out.vanished) continue;
         if (!out.entry) return fail(out.entry.error());
-        index.entries.push_back(std::move(*out.entry));
+        index.entries.push_back(std::move(**out.entry));
     }
     std::vector<Outcome>().swap(outcomes);
     return StagedIndex::write(std::move(index), paths::index_path(repo), paths::metadata_temp_dir(repo));

@@ -28,9 +28,10 @@ exits_mid_call='DispatcherTest.QuitAppEndsTheProcessWithZeroAndIsNeverAnswered'
 # stage above. The drivers inherit TSAN_OPTIONS (tests/support/driver_client.cpp), so a report in a
 # driver halts it and fails its test.
 # Each suite with the file that holds it: the tree compiles only those files into its test programs.
-concurrent_karvo='Blake3Hex.*:CreateFileAtomically.*:LockTest.*:Logging.*:StatusCommitTest.*:CrashSafetyTest.*:IndexFileTest.AKill*:SwitchKillTest.*:RewriteKillTest.*'
+concurrent_karvo='Blake3Hex.*:CreateFileAtomically.*:LockTest.*:Logging.*:StatusCommitTest.*:CrashSafetyTest.*:IndexFileTest.AKill*:SwitchKillTest.*:RewriteKillTest.*:ConcurrentOperations.*'
 concurrent_karvo_files=(digest_test.cpp exclusive_create_test.cpp lock_test.cpp logging_test.cpp
-  status_commit_test.cpp crash_safety_test.cpp index_test.cpp switch_kill_test.cpp rewrite_kill_test.cpp)
+  status_commit_test.cpp crash_safety_test.cpp index_test.cpp switch_kill_test.cpp rewrite_kill_test.cpp
+  concurrent_operations_test.cpp)
 # ProcessExit's death test reads a file its forked child writes, which a child started anew (below)
 # never names; it has no second thread that touches anything.
 concurrent_commands='DriverLoad.*:DriverEndToEnd.*:WorkerPool.*:DispatcherTest.*:ProjectRegistry.*:ProjectTreeWatcher.*'

@@ -142,7 +142,9 @@ public:
 };
 
 TEST_F(UpdaterTest, AGoodUpdateIsAskedForInstalledInPlaceAndOffersARestart) {
-    EXPECT_EQ(good_key().size(), 152u) << "the key setting is the key file in base64 on one line";
+    // The key setting is the whole public key file, comment line and all, in base64 on one line. The
+    // comment names the key id without leading zeros, so the file's length varies from key to key.
+    EXPECT_TRUE(karvo::test::read_file(keys_ / "good.pub").starts_with("untrusted comment: "));
     publish("1.0.68", "the new program");
     prompt_.restart = true;
     const auto outcome = check(good_key());

@@ -1,11 +1,13 @@
-// Commits, switches, rewords, deletions and status checks run at once from several threads, as the
-// application's workers run them, must never lose a recorded commit or damage the store: every
-// operation either does its work or refuses with a clear error, and once all are done every listed
-// commit is whole and switches to exactly the bytes of its tree.
+// Commits, switches, rewords, deletions, comparisons, colour marks and status checks run at once
+// from several threads, as the application's workers run them, must never lose a recorded commit or
+// damage the store: every operation either does its work or refuses with a clear error, and once
+// all are done every listed commit is whole and switches to exactly the bytes of its tree.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -22,8 +24,10 @@
 
 #include "karvo/commit_graph.hpp"
 #include "karvo/commit_tree.hpp"
+#include "karvo/compare.hpp"
 #include "karvo/head.hpp"
 #include "karvo/lock.hpp"
+#include "karvo/marks.hpp"
 #include "karvo/object_store.hpp"
 #include "karvo/paths.hpp"
 #include "karvo/rewrite.hpp"
@@ -119,7 +123,7 @@ protected:
             const auto commits = listed();
             if (commits.empty()) continue;
             const Commit& chosen = commits[rng() % commits.size()];
-            switch (rng() % 10) {
+            switch (rng() % 12) {
                 case 0:
                 case 1:
                 case 2: {
@@ -160,6 +164,13 @@ protected:
                     }
                     break;
                 }
+                case 9:
+                    // A commit deleted while it is read loses its objects to the deletion's
+                    // collection: the read then fails on a missing object.
+                    judge("compare", diff_commits(t.repo(), chosen.hash, commits[rng() % commits.size()].hash),
+                          {ErrorCase::CommitNotFound, ErrorCase::Io});
+                    break;
+                case 10: judge("mark", set_commit_mark(t.repo(), "red", chosen.hash), {}); break;
                 default: judge("status", need_commit(t.repo()), {});
             }
         }
@@ -192,15 +203,19 @@ TEST_F(ConcurrentOperations, NeverLoseARecordedCommitOrDamageTheStore) {
     ASSERT_TRUE(commit(t.repo(), "c-first", "tester"));
     journal.made.insert("c-first");
 
-    std::vector<std::thread> workers;
-    for (unsigned k = 0; k < 4; ++k) workers.emplace_back([this, k] { run_worker(20261218 + k, 150); });
-    for (auto& worker : workers) worker.join();
-
-    EXPECT_THAT(journal.unexpected, ::testing::IsEmpty());
-    // The mix ran: every kind of change happened beside the others.
-    for (const char* op : {"commit", "switch", "reword", "delete", "status"}) {
-        EXPECT_GT(journal.done[op], 0) << op;
+    // Rounds of four threads, at least three, until every kind of operation has been done beside the
+    // others a few times: which ones get their locks is up to the timing.
+    const auto mixed = [&] {
+        return std::ranges::all_of(std::array{"commit", "switch", "reword", "delete", "compare", "mark", "status"},
+                                   [&](const char* op) { return journal.done[op] >= 3; });
+    };
+    for (unsigned round = 0; round < 3 || (round < 10 && !mixed()); ++round) {
+        std::vector<std::thread> workers;
+        for (unsigned k = 0; k < 4; ++k) workers.emplace_back([=, this] { run_worker(20261218 + round * 4 + k, 60); });
+        for (auto& worker : workers) worker.join();
     }
+    EXPECT_THAT(journal.unexpected, ::testing::IsEmpty());
+    EXPECT_TRUE(mixed());
     EXPECT_FALSE(is_locked(t.repo()));
 
     // Every commit made and not deleted is listed once, and nothing else is.

@@ -129,6 +129,10 @@ inline std::unexpected<KarvoError> fail(KarvoError e) { return std::unexpected(s
 inline std::unexpected<KarvoError> fail_io(int code) { return std::unexpected(KarvoError::io_errno(code)); }
 inline std::unexpected<KarvoError> fail_io(const std::error_code& ec) { return std::unexpected(KarvoError::io(ec)); }
 
+// Whether the failure is the system's "no such file" for the path or for one of its folders: the
+// path was not there, which is not the same as a path that is there and cannot be read.
+bool is_missing_path(const KarvoError& error);
+
 // Passing a failure up to the caller, whatever value either side carries: `return pass_error(x);`
 // for a failed result `x` that is not used again, and KARVO_TRY(expression) to return the error of
 // an expression whose value is not needed.

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 
 #include "base/logging.hpp"
@@ -34,11 +33,6 @@ bool opens_for_reading(const std::filesystem::path& path) {
     if (fd < 0) return false;
     ::close(fd);
     return true;
-}
-
-bool was_missing(const KarvoError& error) {
-    const IoError* io = error.io_source();
-    return io != nullptr && (io->code == ENOENT || io->code == ENOTDIR);
 }
 
 // "leaf-" and the current Unix second. A name that is taken already gets "-2", "-3"... so that a
@@ -77,7 +71,7 @@ Status apply_hashes(TreeMap& scan, const std::vector<TreePath>& changed,
         if (exists_no_follow(path)) {
             // Missing when it was opened and there again now: saved by removing and writing anew,
             // or put back by a switch, while the commit ran. Its bytes belong to no one moment.
-            if (was_missing(hashed[i].error())) {
+            if (is_missing_path(hashed[i].error())) {
                 KARVO_ERROR(kTarget, "{} was replaced while it was read", text::quoted(path));
                 return fail(ErrorCase::WorkdirIsDirty);
             }

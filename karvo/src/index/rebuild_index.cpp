@@ -70,8 +70,7 @@ Result<std::optional<Entry>> make_entry(const Repository& repo, std::string_view
     if (!work) {
         // Removed since the map was made, even if something stands there again by now: an entry
         // is only a shortcut for the next scan, which then reads the path itself.
-        const IoError* io = work.error().io_source();
-        if (io != nullptr && (io->code == ENOENT || io->code == ENOTDIR)) return std::nullopt;
+        if (is_missing_path(work.error())) return std::nullopt;
         return fail(work.error());
     }
     entry.mtime = index_time(work->st_mtim);

@@ -169,4 +169,9 @@ std::optional<std::string> KarvoError::source() const {
     }
 }
 
+bool is_missing_path(const KarvoError& error) {
+    const IoError* io = error.io_source();
+    return io != nullptr && (io->code == ENOENT || io->code == ENOTDIR);
+}
+
 }  // namespace karvo

@@ -133,6 +133,20 @@ const Texts kChinese{"zh-CN", "未关联", "未检测到文件夹", "创建项�
 constexpr const char* kPageHelpers = R"(
     const headerName = () => document.querySelector('.mini-header-name')?.textContent ?? null;
     const messages = () => [...document.querySelectorAll('.message')].map((m) => m.textContent);
+    // A success message stays a second, which a check polled on a loaded machine can miss: from
+    // this call on, seenMessages() keeps every message shown.
+    const watchMessages = () => {
+        const seen = (window.seenMessageTexts = []);
+        const counted = new WeakSet();
+        new MutationObserver(() => {
+            for (const m of document.querySelectorAll('.message')) {
+                if (counted.has(m) || !m.textContent) continue;
+                counted.add(m);
+                seen.push(m.textContent);
+            }
+        }).observe(document.body, {childList: true, subtree: true, characterData: true});
+    };
+    const seenMessages = () => window.seenMessageTexts ?? null;
     const cards = () => [...document.querySelectorAll('.mini-commit-card')];
     const typeText = (area, text) => {
         area.focus();
@@ -372,6 +386,11 @@ TEST_F(MiniWindowGuiTest, CommitSwitchAndRewordFromTheMiniWindowAnswerWithMessag
         const auto commits = app_bodies.get_commits(alpha.string());
         return commits && commits->is_array() ? commits->size() : 0;
     };
+    // Until the window has seen the folder clean after a commit it refuses switches and rewords, as
+    // it would refuse a person's click then.
+    const auto shown_clean = [&] {
+        return eventually("return button(document.querySelector('.mini-top-strip'), 'Commit') === undefined;", true);
+    };
 
     // The first commit of the plan; then a second with another file.
     EXPECT_EQ(page(commit, {{"message", "first plan"}}), json());
@@ -385,6 +404,7 @@ TEST_F(MiniWindowGuiTest, CommitSwitchAndRewordFromTheMiniWindowAnswerWithMessag
     page_window = "mini";
     EXPECT_EQ(page(commit, {{"message", "with a section"}}), json());
     ASSERT_TRUE(wait_until([&] { return commit_count() == 2; }));
+    ASSERT_EQ(shown_clean(), json(true));
     EXPECT_EQ(
         eventually(
             "return cards().map((c) => [c.textContent.includes('with a section'), c.classList.contains('active')]);",
@@ -392,9 +412,10 @@ TEST_F(MiniWindowGuiTest, CommitSwitchAndRewordFromTheMiniWindowAnswerWithMessag
         json::array({json::array({true, true}), json::array({false, false})}));
 
     // Back to the first commit: the section goes, and a message (no toast) says so.
-    EXPECT_EQ(page("cards()[1].querySelector('button[aria-label=\"Switch to this commit\"]').click(); return null;"),
+    EXPECT_EQ(page("watchMessages(); "
+                   "cards()[1].querySelector('button[aria-label=\"Switch to this commit\"]').click(); return null;"),
               json());
-    EXPECT_EQ(eventually("return messages();", json::array({"Switch commit successful"})),
+    EXPECT_EQ(eventually("return seenMessages();", json::array({"Switch commit successful"})),
               json::array({"Switch commit successful"}));
     EXPECT_TRUE(wait_until([&] { return !fs::exists(alpha / "section.txt"); }));
     EXPECT_EQ(eventually("return cards()[1].classList.contains('active');", true), true);
@@ -404,14 +425,17 @@ TEST_F(MiniWindowGuiTest, CommitSwitchAndRewordFromTheMiniWindowAnswerWithMessag
     karvo::test::write_file(alpha / "plan.txt", "plan changed");
     ASSERT_EQ(eventually("return button(document.querySelector('.mini-top-strip'), 'Commit') !== undefined;", true),
               true);
-    EXPECT_EQ(page("cards()[0].querySelector('button[aria-label=\"Switch to this commit\"]').click(); return null;"),
+    EXPECT_EQ(page("watchMessages(); "
+                   "cards()[0].querySelector('button[aria-label=\"Switch to this commit\"]').click(); return null;"),
               json());
-    EXPECT_EQ(eventually("return messages().includes('Folder changed, create commit first');", true), true);
+    EXPECT_EQ(eventually("return seenMessages();", json::array({"Folder changed, create commit first"})),
+              json::array({"Folder changed, create commit first"}));
     EXPECT_EQ(karvo::test::read_file(alpha / "plan.txt"), "plan changed");
 
     // Once the change is committed, the oldest commit is reworded in its card.
     EXPECT_EQ(page(commit, {{"message", "plan changed"}}), json());
     ASSERT_TRUE(wait_until([&] { return commit_count() == 3; }));
+    ASSERT_EQ(shown_clean(), json(true));
     EXPECT_EQ(page(R"(
         const card = cards().at(-1);
         card.querySelector('button[aria-label=reword]').click();

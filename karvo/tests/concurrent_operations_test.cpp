@@ -23,13 +23,10 @@
 #include <fmt/format.h>
 
 #include "karvo/commit_graph.hpp"
-#include "karvo/commit_tree.hpp"
 #include "karvo/compare.hpp"
 #include "karvo/head.hpp"
 #include "karvo/lock.hpp"
 #include "karvo/marks.hpp"
-#include "karvo/object_store.hpp"
-#include "karvo/paths.hpp"
 #include "karvo/rewrite.hpp"
 #include "karvo/status.hpp"
 #include "karvo/switch.hpp"
@@ -175,26 +172,6 @@ protected:
             }
         }
     }
-
-    // The work directory a commit's tree describes, each file's bytes read back from its checked
-    // object.
-    Snapshot tree_snapshot(const Commit& commit) {
-        Snapshot expected;
-        const auto tree = read_commit_tree(t.repo(), commit.hash);
-        EXPECT_TRUE(tree) << commit.hash << ": " << tree.error().diagnostic();
-        if (!tree) return expected;
-        const auto objects = paths::objects_dir(t.repo());
-        const auto relative = [&](const std::string& path) { return fs::relative(path, t.workdir()).string(); };
-        for (const auto& [path, record] : tree->trees) {
-            if (path != t.workdir().string()) expected[relative(path)] = "<dir>";
-        }
-        for (const auto& [path, record] : tree->blobs) {
-            const auto bytes = read_object(*object_path(objects, *record.hash), *record.hash, kBlob);
-            EXPECT_TRUE(bytes) << path << ": " << bytes.error().diagnostic();
-            if (bytes) expected[relative(path)] = *bytes;
-        }
-        return expected;
-    }
 };
 
 TEST_F(ConcurrentOperations, NeverLoseARecordedCommitOrDamageTheStore) {
@@ -235,7 +212,7 @@ TEST_F(ConcurrentOperations, NeverLoseARecordedCommitOrDamageTheStore) {
     for (const auto& commit : listed()) {
         const auto switched = switch_commit(t.repo(), commit.hash);
         ASSERT_TRUE(switched) << token_of(commit) << ": " << switched.error().diagnostic();
-        EXPECT_EQ(test::folder_snapshot(t.workdir()), tree_snapshot(commit)) << token_of(commit);
+        EXPECT_EQ(test::folder_snapshot(t.workdir()), test::commit_snapshot(t, commit.hash)) << token_of(commit);
         const auto status = need_commit(t.repo());
         ASSERT_TRUE(status) << status.error().diagnostic();
         EXPECT_FALSE(status->changed) << token_of(commit);

@@ -1,9 +1,14 @@
 #include "support/test_repository.hpp"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
+#include "karvo/commit_tree.hpp"
 #include "karvo/migration.hpp"
+#include "karvo/object_store.hpp"
 #include "karvo/open.hpp"
+#include "karvo/paths.hpp"
 #include "karvo/tree.hpp"
 
 namespace karvo::test {
@@ -45,6 +50,26 @@ std::map<std::string, std::string> folder_snapshot(const std::filesystem::path& 
             snapshot[relative] = read_file(it->path());
     }
     return snapshot;
+}
+
+std::map<std::string, std::string> commit_snapshot(const TestRepository& t, const std::string& commit_id) {
+    std::map<std::string, std::string> recorded;
+    const auto tree = read_commit_tree(t.repo(), commit_id);
+    EXPECT_TRUE(tree) << commit_id << ": " << tree.error().diagnostic();
+    if (!tree) return recorded;
+    const auto objects = paths::objects_dir(t.repo());
+    const auto relative = [&](const std::string& path) {
+        return std::filesystem::relative(path, t.workdir()).string();
+    };
+    for (const auto& [path, record] : tree->trees) {
+        if (path != t.workdir().string()) recorded[relative(path)] = "<dir>";
+    }
+    for (const auto& [path, record] : tree->blobs) {
+        const auto bytes = read_object(*object_path(objects, *record.hash), *record.hash, kBlob);
+        EXPECT_TRUE(bytes) << path << ": " << bytes.error().diagnostic();
+        if (bytes) recorded[relative(path)] = *bytes;
+    }
+    return recorded;
 }
 
 }  // namespace karvo::test

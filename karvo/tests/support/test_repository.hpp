@@ -35,4 +35,9 @@ private:
 // as an entry with the value "<dir>": the user-visible state of a work directory.
 std::map<std::string, std::string> folder_snapshot(const std::filesystem::path& root);
 
+// The work directory a commit's tree describes, in folder_snapshot's form: every folder but the
+// root, and every file with its bytes read back through its checked object. A tree or object that
+// cannot be read fails the calling test and is left out.
+std::map<std::string, std::string> commit_snapshot(const TestRepository& t, const std::string& commit_id);
+
 }  // namespace karvo::test

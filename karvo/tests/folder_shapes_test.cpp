@@ -5,7 +5,8 @@
 // rewritten at their old size in the same second, and ignored files come and go. Every commit must
 // record exactly the folder, every status must name exactly the files that differ from the active
 // commit, every comparison exactly those between two commits, and every switch must give exactly
-// the commit's folder and leave each ignored file as it was.
+// the commit's folder and leave each ignored file as it was, or, where an ignored file stands in its
+// way, refuse with the folder untouched.
 // KARVO_SHAPES_SEED replays one run; its seed is printed with any failure.
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -22,16 +22,11 @@
 #include "base/env.hpp"
 #include "karvo/compare.hpp"
 #include "karvo/head.hpp"
-#include "karvo/ignore.hpp"
 #include "karvo/status.hpp"
 #include "karvo/switch.hpp"
 #include "support/test_repository.hpp"
 
 namespace karvo {
-
-// Statuses by name in a failure's report.
-void PrintTo(DiffStatus status, std::ostream* out) { *out << diff_status_name(status); }
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,9 +35,9 @@ constexpr std::string_view kFolder = "<dir>";
 
 // Names of folders and tracked files. "a" and "a b", "a-b", "a.b", "a.txt" sort around "a/...";
 // "é" is one code point, "é" a letter and a combining accent.
-const std::vector<std::string> kNames = {"a",   "A",      "a b",     "a-b",       "a.b",  "a.txt",    "ab",
-                                         "a~",  "b",      "\xC3\xA9", "e\xCC\x81", "日本", ".hidden",  "x'y",
-                                         "[1]", "100%",   "tab\there", " lead",    "trail ", "Ω.txt", "a.txt.old"};
+const std::vector<std::string> kNames = {"a",   "A",    "a b",       "a-b",       "a.b",    "a.txt",   "ab",
+                                         "a~",  "b",    "\xC3\xA9",  "e\xCC\x81", "日本",   ".hidden", "x'y",
+                                         "[1]", "100%", "tab\there", " lead",     "trail ", "Ω.txt",   "a.txt.old"};
 // Names the default rules ignore.
 const std::vector<std::string> kIgnoredNames = {"old.bak", "~$plan.docx", "run.log"};
 
@@ -77,19 +72,22 @@ bool is_folder(const Snapshot& s, const std::string& path) {
     return found != s.end() && found->second == kFolder;
 }
 
+// File path -> "Added", "Deleted" or "Modified".
+using FileChanges = std::map<std::string, std::string>;
+
 // What a comparison of `newer` against `older` must say of each path that is a file on either side
 // (a path that is a folder on the other side takes the file's status); paths not named are unchanged.
-std::map<std::string, DiffStatus> file_changes(const Snapshot& newer, const Snapshot& older) {
-    std::map<std::string, DiffStatus> changes;
+FileChanges file_changes(const Snapshot& newer, const Snapshot& older) {
+    FileChanges changes;
     for (const auto& [path, bytes] : newer) {
         if (bytes == kFolder) continue;
         if (!is_file(older, path))
-            changes[path] = DiffStatus::Added;
+            changes[path] = "Added";
         else if (older.at(path) != bytes)
-            changes[path] = DiffStatus::Modified;
+            changes[path] = "Modified";
     }
     for (const auto& [path, bytes] : older) {
-        if (bytes != kFolder && !is_file(newer, path)) changes[path] = DiffStatus::Deleted;
+        if (bytes != kFolder && !is_file(newer, path)) changes[path] = "Deleted";
     }
     return changes;
 }
@@ -106,6 +104,26 @@ bool worth_a_commit(const Snapshot& now, const Snapshot& active) {
     return false;
 }
 
+// What `got` has that `want` has not, or has otherwise, one path a line ("" when they are equal).
+std::string differences(const Snapshot& got, const Snapshot& want) {
+    const auto shown = [](const Snapshot& s, const std::string& path) {
+        const auto found = s.find(path);
+        if (found == s.end()) return std::string("nothing");
+        return found->second == kFolder ? std::string("a folder") : std::to_string(found->second.size()) + " bytes";
+    };
+    std::set<std::string> paths;
+    for (const auto& [path, bytes] : got) paths.insert(path);
+    for (const auto& [path, bytes] : want) paths.insert(path);
+    std::string text;
+    for (const auto& path : paths) {
+        const auto a = got.find(path), b = want.find(path);
+        if (a != got.end() && b != want.end() && a->second == b->second) continue;
+        text += "\n  " + path + ": " + shown(got, path) + ", expected " + shown(want, path);
+        if (a != got.end() && b != want.end() && a->second != kFolder && b->second != kFolder) text += " (other bytes)";
+    }
+    return text;
+}
+
 std::uint64_t seed_of_run() {
     const auto text = env::get("KARVO_SHAPES_SEED");
     if (text && !text->empty()) return std::strtoull(text->c_str(), nullptr, 10);
@@ -117,6 +135,10 @@ protected:
     test::TestRepository t;
     std::mt19937_64 rng;
     std::map<std::string, Snapshot> recorded;  // commit id -> the tracked folder it recorded
+    std::vector<std::string> made;             // the ids in the order made, for picks that replay
+    // Files written since the last commit or switch. One written with the bytes it had gets a new
+    // time, which withdraws the index's id; a status reads no file, so it may name it Modified.
+    std::set<std::string> touched;
 
     std::size_t pick(std::size_t n) { return static_cast<std::size_t>(rng() % n); }
     Snapshot now() const { return test::folder_snapshot(t.workdir()); }
@@ -133,7 +155,8 @@ protected:
 
     std::string random_folder() {
         std::string path;
-        for (std::size_t depth = pick(3); depth > 0; --depth) path += (path.empty() ? "" : "/") + kNames[pick(kNames.size())];
+        for (std::size_t depth = pick(3); depth > 0; --depth)
+            path += (path.empty() ? "" : "/") + kNames[pick(kNames.size())];
         return path;
     }
     std::string below(const std::string& folder, const std::string& name) {
@@ -154,6 +177,7 @@ protected:
     void write(const std::string& path, const std::string& bytes) {
         clear_way(path);
         t.write(path, bytes);
+        touched.insert(path);
     }
 
     // A handful of a person's edits between two commits.
@@ -174,7 +198,7 @@ protected:
                         const auto& path = files[pick(files.size())];
                         std::string bytes = before.at(path);
                         bytes[pick(bytes.size())] ^= static_cast<char>(1 + pick(255));
-                        t.write(path, bytes);
+                        write(path, bytes);
                     }
                     break;
                 case 3:
@@ -196,8 +220,9 @@ protected:
                         }
                     }
                     break;
-                case 6: t.write(below(random_folder(), "empty.txt"), ""); break;
-                default: write(below(random_folder(), kIgnoredNames[pick(kIgnoredNames.size())]), random_bytes(pick(500)));
+                case 6: write(below(random_folder(), "empty.txt"), ""); break;
+                default:
+                    write(below(random_folder(), kIgnoredNames[pick(kIgnoredNames.size())]), random_bytes(pick(500)));
             }
         }
     }
@@ -212,55 +237,98 @@ protected:
         return found == recorded.end() ? Snapshot{} : found->second;
     }
 
+    // The files that `status` names as changed, among those that are files now or in the active
+    // commit. A file rewritten with its old bytes is left out when it is named Modified: its new
+    // time withdrew the index's id, and a status reads no file.
+    FileChanges named_files(const StatusMap& status, const Snapshot& folder, const Snapshot& active,
+                            bool* touched_named = nullptr) const {
+        FileChanges files;
+        for (const auto& [key, state] : status) {
+            const auto path = relative(key);
+            if (state == DiffStatus::Unchanged || !(is_file(folder, path) || is_file(active, path))) continue;
+            if (state == DiffStatus::Modified && touched.contains(path) && folder.at(path) == active.at(path)) {
+                if (touched_named) *touched_named = true;
+                continue;
+            }
+            files[path] = std::string(diff_status_name(state));
+        }
+        return files;
+    }
+
     // Both status checks, the one walk beside the stored trees and the full comparison, name exactly
     // the files that differ from the active commit, and the commit flag agrees.
     void expect_status_of_model(const std::string& when) {
         const Snapshot folder = tracked(now());
         const Snapshot active = active_snapshot();
         const auto expected = file_changes(folder, active);
-        const auto files_of = [&](const StatusMap& status) {
-            std::map<std::string, DiffStatus> files;
-            for (const auto& [key, state] : status) {
-                const auto path = relative(key);
-                if (state != DiffStatus::Unchanged && (is_file(folder, path) || is_file(active, path))) {
-                    files[path] = state;
-                }
-            }
-            return files;
-        };
+        bool touched_named = false;
         const auto walked = workdir_changes(t.repo());
         ASSERT_TRUE(walked) << when << ": " << walked.error().diagnostic();
-        EXPECT_EQ(files_of(walked->status), expected) << when << ", by the walk";
+        EXPECT_EQ(named_files(walked->status, folder, active, &touched_named), expected) << when << ", by the walk";
         const auto full = workdir_status(t.repo());
         ASSERT_TRUE(full) << when << ": " << full.error().diagnostic();
-        EXPECT_EQ(files_of(full->status), expected) << when << ", by the full comparison";
+        EXPECT_EQ(named_files(full->status, folder, active), expected) << when << ", by the full comparison";
         const auto needed = need_commit(t.repo());
         ASSERT_TRUE(needed) << when << ": " << needed.error().diagnostic();
-        EXPECT_EQ(needed->changed, worth_a_commit(folder, active)) << when;
+        EXPECT_EQ(needed->changed, worth_a_commit(folder, active) || touched_named) << when;
     }
 
     void commit_folder(int step) {
         const Snapshot folder = tracked(now());
         const bool worth = worth_a_commit(folder, active_snapshot());
         const auto id = create_commit(t.repo(), "step " + std::to_string(step), "tester");
-        if (!worth) {
+        if (!worth && (!id || touched.empty())) {
+            // Only files rewritten with their old bytes can make a commit of what the active commit has.
             ASSERT_FALSE(id) << "a commit of an unchanged folder, step " << step;
             ASSERT_EQ(id.error().error_case(), ErrorCase::WorkdirIsClean) << id.error().diagnostic();
             return;
         }
         ASSERT_TRUE(id) << "step " << step << ": " << id.error().diagnostic();
         recorded[*id] = folder;
-        ASSERT_EQ(test::commit_snapshot(t, *id), folder) << "what the commit of step " << step << " recorded";
+        made.push_back(*id);
+        touched.clear();
+        ASSERT_EQ(differences(test::commit_snapshot(t, *id), folder), "")
+            << "what the commit of step " << step << " recorded";
         ASSERT_EQ(active_id(), *id);
+    }
+
+    // Whether an ignored file, which a switch leaves alone, stands where the commit has a file on its
+    // way or a folder in its place: the switch must then refuse before it touches anything.
+    static bool ignored_file_in_the_way(const Snapshot& folder, const Snapshot& target) {
+        for (const auto& [path, bytes] : ignored(folder)) {
+            if (is_folder(target, path)) return true;
+            for (fs::path up = fs::path(path).parent_path(); !up.empty(); up = up.parent_path()) {
+                if (is_file(target, up.string())) return true;
+            }
+        }
+        return false;
     }
 
     void switch_to(const std::string& id, int step) {
         const Snapshot before = now();
+        const std::string active_before = active_id();
         const auto switched = switch_commit(t.repo(), id);
+        if (ignored_file_in_the_way(before, recorded.at(id))) {
+            ASSERT_FALSE(switched) << "a switch through an ignored file, step " << step;
+            EXPECT_EQ(switched.error().error_case(), ErrorCase::InsufficientPermissions)
+                << switched.error().diagnostic();
+            EXPECT_EQ(differences(now(), before), "") << "the folder after the refused switch of step " << step;
+            ASSERT_EQ(active_id(), active_before);
+            return;
+        }
         ASSERT_TRUE(switched) << "step " << step << ": " << switched.error().diagnostic();
+        touched.clear();
         const Snapshot after = now();
-        EXPECT_EQ(tracked(after), recorded.at(id)) << "the folder after the switch of step " << step;
-        EXPECT_EQ(ignored(after), ignored(before)) << "ignored files after the switch of step " << step;
+        // An ignored file keeps the folders it lies in, whether the commit has them or not.
+        Snapshot expected = recorded.at(id);
+        for (const auto& [path, bytes] : ignored(after)) {
+            for (fs::path folder = fs::path(path).parent_path(); !folder.empty(); folder = folder.parent_path()) {
+                expected.emplace(folder.string(), kFolder);
+            }
+        }
+        EXPECT_EQ(differences(tracked(after), expected), "") << "the folder after the switch of step " << step;
+        EXPECT_EQ(differences(ignored(after), ignored(before)), "")
+            << "ignored files after the switch of step " << step;
         ASSERT_EQ(active_id(), id);
     }
 
@@ -269,11 +337,11 @@ protected:
         ASSERT_TRUE(diff) << "step " << step << ": " << diff.error().diagnostic();
         const Snapshot& newer_folder = recorded.at(newer);
         const Snapshot& older_folder = recorded.at(older);
-        std::map<std::string, DiffStatus> files;
+        FileChanges files;
         for (const auto& [key, entry] : *diff) {
             const auto path = relative(key);
             if (entry.status != DiffStatus::Unchanged && (is_file(newer_folder, path) || is_file(older_folder, path))) {
-                files[path] = entry.status;
+                files[path] = std::string(diff_status_name(entry.status));
             }
         }
         EXPECT_EQ(files, file_changes(newer_folder, older_folder)) << "the comparison of step " << step;
@@ -287,25 +355,21 @@ TEST_F(FolderShapes, CommitsStatusComparisonsAndSwitchesFollowTheFolderExactly) 
 
     int commits = 0, switches = 0;
     for (int step = 0; step < 160; ++step) {
-        const auto choice = recorded.empty() ? 0 : pick(6);
+        const auto choice = made.empty() ? 0 : pick(6);
         if (choice <= 2) {
             edit();
             ASSERT_NO_FATAL_FAILURE(expect_status_of_model("edits of step " + std::to_string(step)));
-            const std::size_t before = recorded.size();
+            const std::size_t before = made.size();
             ASSERT_NO_FATAL_FAILURE(commit_folder(step));
-            commits += recorded.size() > before;
+            commits += made.size() > before;
         } else if (choice <= 4) {
             // Now and then with edits no commit took, which the switch replaces.
             if (choice == 4) edit();
-            auto target = recorded.begin();
-            std::advance(target, static_cast<std::ptrdiff_t>(pick(recorded.size())));
-            ASSERT_NO_FATAL_FAILURE(switch_to(target->first, step));
+            ASSERT_NO_FATAL_FAILURE(switch_to(made[pick(made.size())], step));
             ++switches;
         } else {
-            auto newer = recorded.begin(), older = recorded.begin();
-            std::advance(newer, static_cast<std::ptrdiff_t>(pick(recorded.size())));
-            std::advance(older, static_cast<std::ptrdiff_t>(pick(recorded.size())));
-            ASSERT_NO_FATAL_FAILURE(compare(newer->first, older->first, step));
+            const std::string newer = made[pick(made.size())];
+            ASSERT_NO_FATAL_FAILURE(compare(newer, made[pick(made.size())], step));
         }
         ASSERT_NO_FATAL_FAILURE(expect_status_of_model("step " + std::to_string(step)));
     }

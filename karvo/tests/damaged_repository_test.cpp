@@ -362,43 +362,63 @@ TEST(DamagedRepositoryChild, DISABLED_RunOperations) {
     test::write_child_output(run_operations(*workdir, *older, *newer));
 }
 
+// A repository of two commits, the newer active: a.txt changed between them, dir/b.txt the same.
+struct TwoCommits {
+    test::TestRepository t;
+    std::string older;
+    std::string newer;
+    TwoCommits() {
+        t.write("a.txt", "alpha zero");
+        t.write("dir/b.txt", "bravo");
+        older = create_commit(t.repo(), "older", "tester").value_or("");
+        t.write("a.txt", "alpha one");
+        newer = create_commit(t.repo(), "newer", "tester").value_or("");
+    }
+};
+
+// Runs the operations in a child process: operation -> "ok" or its error case. The child must end
+// on its own and every error must carry a text.
+std::map<std::string, std::string> operations_in_child(const TwoCommits& c, bool without_root, std::string& output) {
+    std::vector<std::pair<std::string, std::string>> variables = {
+        {kWorkdirVariable, c.t.workdir().string()}, {kOlderVariable, c.older}, {kNewerVariable, c.newer}};
+    if (without_root) variables.emplace_back(kDropRootVariable, c.t.workdir().parent_path().string());
+    test::FreshProcess child("DamagedRepositoryChild.DISABLED_RunOperations", variables, 30);
+    const auto outcome = child.wait();
+    output = outcome.output;
+    EXPECT_TRUE(outcome.passed()) << outcome.description() << "\nafter:\n" << outcome.output;
+    std::map<std::string, std::string> ended;
+    std::istringstream lines(outcome.output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto colon = line.find(": ");
+        EXPECT_NE(colon, std::string::npos) << line;
+        if (colon == std::string::npos) continue;
+        const std::string rest = line.substr(colon + 2);
+        const auto second = rest.find(": ");
+        ended[line.substr(0, colon)] = rest.substr(0, second);
+        if (rest == "ok") continue;
+        EXPECT_NE(second, std::string::npos) << line;
+        if (second != std::string::npos)
+            EXPECT_FALSE(rest.substr(second + 2).empty()) << "an error without a text: " << line;
+    }
+    EXPECT_NE(ended["folder"], "Changed") << outcome.output;
+    return ended;
+}
+
 TEST(DamagedRepositoryTest, EveryDamageEndsInAResultWithAClearErrorNeverACrashOrAHang) {
     for (const auto& damage : damages()) {
         SCOPED_TRACE(damage.name);
-        test::TestRepository t;
-        t.write("a.txt", "alpha zero");
-        t.write("dir/b.txt", "bravo");
-        auto older = create_commit(t.repo(), "older", "tester");
-        ASSERT_TRUE(older) << older.error().diagnostic();
-        t.write("a.txt", "alpha one");
-        auto newer = create_commit(t.repo(), "newer", "tester");
-        ASSERT_TRUE(newer) << newer.error().diagnostic();
-        const Subject subject{t, *older, *newer};
+        TwoCommits c;
+        ASSERT_FALSE(c.older.empty() || c.newer.empty());
+        const test::TestRepository& t = c.t;
+        const Subject subject{t, c.older, c.newer};
         damage.apply(subject);
         const std::set<fs::path> objects_before = object_files(t.repo());
 
-        std::vector<std::pair<std::string, std::string>> variables = {
-            {kWorkdirVariable, t.workdir().string()}, {kOlderVariable, *older}, {kNewerVariable, *newer}};
-        if (damage.without_root) variables.emplace_back(kDropRootVariable, t.workdir().parent_path().string());
-        test::FreshProcess child("DamagedRepositoryChild.DISABLED_RunOperations", variables, 30);
-        const auto outcome = child.wait();
-        EXPECT_TRUE(outcome.passed()) << outcome.description() << "\nafter:\n" << outcome.output;
-        std::map<std::string, std::string> ended;  // operation -> "ok" or its error case
-        std::istringstream lines(outcome.output);
-        for (std::string line; std::getline(lines, line);) {
-            const auto colon = line.find(": ");
-            ASSERT_NE(colon, std::string::npos) << line;
-            const std::string rest = line.substr(colon + 2);
-            const auto second = rest.find(": ");
-            ended[line.substr(0, colon)] = rest.substr(0, second);
-            if (rest == "ok") continue;
-            ASSERT_NE(second, std::string::npos) << line;
-            EXPECT_FALSE(rest.substr(second + 2).empty()) << "an error without a text: " << line;
-        }
+        std::string output;
+        auto ended = operations_in_child(c, damage.without_root, output);
         for (const auto& [operation, error_case] : damage.expected) {
-            EXPECT_EQ(ended[operation], error_case) << operation << "\n" << outcome.output;
+            EXPECT_EQ(ended[operation], error_case) << operation << "\n" << output;
         }
-        EXPECT_NE(ended["folder"], "Changed") << outcome.output;
         // Restore access first, to look and so the temporary folder can be removed.
         ::chmod(paths::local_heads_dir(t.repo()).c_str(), 0755);
         if (damage.keeps_objects) {
@@ -408,6 +428,73 @@ TEST(DamagedRepositoryTest, EveryDamageEndsInAResultWithAClearErrorNeverACrashOr
         for (const auto& kept : damage.kept_files) EXPECT_TRUE(fs::exists(t.workdir() / kept)) << "gone: " << kept;
         ::chmod(paths::objects_dir(t.repo()).c_str(), 0755);
         ::chmod(paths::local_heads_dir(t.repo()).c_str(), 0755);
+    }
+}
+
+// Damage of the kinds a failing disk or an interrupted copy leaves, to any one metadata file: cut
+// short, bytes flipped, a byte inserted, bytes appended. Beside the table's chosen damages, these
+// reach the readers at places no one thought of. KARVO_DAMAGE_SEED replays one run.
+TEST(DamagedRepositoryTest, RandomDamageToAnyMetadataFileEndsInAResultAndKeepsTheNewerCommitsFiles) {
+    const auto seed_text = env::get("KARVO_DAMAGE_SEED");
+    const std::uint64_t seed =
+        seed_text && !seed_text->empty() ? std::strtoull(seed_text->c_str(), nullptr, 10) : std::random_device{}();
+    SCOPED_TRACE("KARVO_DAMAGE_SEED=" + std::to_string(seed));
+    std::mt19937_64 rng(seed);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+
+    for (int round = 0; round < 24; ++round) {
+        TwoCommits c;
+        ASSERT_FALSE(c.older.empty() || c.newer.empty());
+        const Repository& repo = c.t.repo();
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(paths::metadata_dir(repo))) {
+            if (entry.is_regular_file()) files.push_back(entry.path());
+        }
+        files.push_back(c.t.workdir().parent_path() / "config" / "config.toml");
+        const fs::path victim = files[pick(files.size())];
+        // The trees and files of the newer commit, the damaged file aside, must all stay. Its commit
+        // object may go: deleting the older commit rewrites the newer one without that parent.
+        std::set<fs::path> needed = object_files(repo);
+        for (const auto& not_needed :
+             {test::object_file(repo, c.older), test::object_file(repo, c.newer),
+              Subject{c.t, c.older, c.newer}.older_tree(), test::object_file(repo, test::blob_id("alpha zero"))}) {
+            needed.erase(not_needed);
+        }
+        std::string bytes = test::read_file(victim);
+        std::string how;
+        switch (bytes.empty() ? 3 : pick(4)) {
+            case 0: {
+                const std::size_t keep = pick(bytes.size());
+                how = "cut to " + std::to_string(keep) + " bytes";
+                bytes.resize(keep);
+                break;
+            }
+            case 1:
+                how = "bytes flipped";
+                for (std::size_t n = 1 + pick(3); n > 0; --n)
+                    bytes[pick(bytes.size())] ^= static_cast<char>(1 + pick(255));
+                break;
+            case 2: {
+                const std::size_t at = pick(bytes.size() + 1);
+                how = "a byte inserted at " + std::to_string(at);
+                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<char>(rng()));
+                break;
+            }
+            default:
+                how = "bytes appended";
+                for (std::size_t n = 1 + pick(16); n > 0; --n) bytes += static_cast<char>(rng());
+        }
+        SCOPED_TRACE(fs::relative(victim, c.t.workdir().parent_path()).string() + ": " + how);
+        // Object files are written read-only.
+        fs::permissions(victim, fs::perms::owner_write, fs::perm_options::add);
+        test::write_file(victim, bytes);
+        needed.erase(victim);
+
+        std::string output;
+        (void)operations_in_child(c, false, output);
+        const std::set<fs::path> after = object_files(repo);
+        for (const auto& file : needed) EXPECT_TRUE(after.contains(file)) << "gone: " << file << "\n" << output;
+        if (HasFailure()) return;
     }
 }
 

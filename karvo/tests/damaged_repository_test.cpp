@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
@@ -433,7 +434,9 @@ TEST(DamagedRepositoryTest, EveryDamageEndsInAResultWithAClearErrorNeverACrashOr
 
 // Damage of the kinds a failing disk or an interrupted copy leaves, to any one metadata file: cut
 // short, bytes flipped, a byte inserted, bytes appended. Beside the table's chosen damages, these
-// reach the readers at places no one thought of. KARVO_DAMAGE_SEED replays one run.
+// reach the readers at places no one thought of. A failure names the file and the damage;
+// KARVO_DAMAGE_SEED repeats a run's choices, though the two commits' ids, and so their files' places
+// in the list, follow the clock.
 TEST(DamagedRepositoryTest, RandomDamageToAnyMetadataFileEndsInAResultAndKeepsTheNewerCommitsFiles) {
     const auto seed_text = env::get("KARVO_DAMAGE_SEED");
     const std::uint64_t seed =
@@ -451,6 +454,7 @@ TEST(DamagedRepositoryTest, RandomDamageToAnyMetadataFileEndsInAResultAndKeepsTh
             if (entry.is_regular_file()) files.push_back(entry.path());
         }
         files.push_back(c.t.workdir().parent_path() / "config" / "config.toml");
+        std::sort(files.begin(), files.end());
         const fs::path victim = files[pick(files.size())];
         // The trees and files of the newer commit, the damaged file aside, must all stay. Its commit
         // object may go: deleting the older commit rewrites the newer one without that parent.

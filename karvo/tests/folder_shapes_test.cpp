@@ -136,8 +136,9 @@ protected:
     std::mt19937_64 rng;
     std::map<std::string, Snapshot> recorded;  // commit id -> the tracked folder it recorded
     std::vector<std::string> made;             // the ids in the order made, for picks that replay
-    // Files written since the last commit or switch. One written with the bytes it had gets a new
-    // time, which withdraws the index's id; a status reads no file, so it may name it Modified.
+    // Files written or moved in since the last commit or switch. One that has the bytes the commit
+    // has there but another time than the index keeps for it loses the index's id; a status reads no
+    // file, so it may name it Modified.
     std::set<std::string> touched;
 
     std::size_t pick(std::size_t n) { return static_cast<std::size_t>(rng() % n); }
@@ -217,6 +218,10 @@ protected:
                         const auto to = below(fs::path(from).parent_path().string(), kNames[pick(kNames.size())]);
                         if (to != from && !to.starts_with(from + "/") && !fs::exists(t / to)) {
                             fs::rename(t / from, t / to);
+                            // What arrives at a path keeps its own time, not the one the index has for it.
+                            for (const auto& [path, bytes] : now()) {
+                                if (path == to || path.starts_with(to + "/")) touched.insert(path);
+                            }
                         }
                     }
                     break;

@@ -84,6 +84,13 @@ TEST(SwitchRefusalTest, WhatCannotBeSwitchedWholeIsRefusedBeforeAnythingIsTouche
              fs::create_symlink(outside / "readme.txt", t / "top.txt");
              return t.key("top.txt");
          }},
+        {"a link in a folder where the commit has a file, which the folder cannot give way to",
+         [](test::TestRepository& t, const fs::path& outside) {
+             t.remove("top.txt");
+             test::write_file(t / "top.txt/deeper/inside.txt", "a folder in the file's place");
+             fs::create_directory_symlink(outside, t / "top.txt/deeper/outside");
+             return t.key("top.txt");
+         }},
         {"a file marked immutable",
          [](test::TestRepository& t, const fs::path&) {
              if (!set_flags(t / "top.txt", FS_IMMUTABLE_FL)) return std::string();

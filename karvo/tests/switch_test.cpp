@@ -240,31 +240,34 @@ TEST_F(SwitchTest, ASwitchWhileTheLockIsHeldFailsAndChangesNothing) {
     EXPECT_EQ(snapshot(), before);
 }
 
-// A step that fails after the checks (here a folder that a link, which the scan passes over, keeps
-// from being emptied for the target's file) ends the switch with an error, never success; the
-// active commit stays, and the status shows exactly the files that differ from it, the ones already
-// written included.
+// A step that fails after the checks (here a file whose stored object is damaged, which only its
+// read finds) ends the switch with an error, never success; the active commit stays, and the status
+// shows exactly the files that differ from it, the ones already written included.
 TEST_F(SwitchTest, AFailurePartWayIsAnErrorAndTheStatusShowsWhatDiffers) {
     t.write("a.txt", "target");
-    t.write("x", "a file in the target");
+    t.write("b.txt", "target, damaged in the store");
     const std::string target = commit_ok();
     t.write("a.txt", "now, longer");
-    t.remove("x");
-    t.write("x/inner.txt", "inner");
+    t.write("b.txt", "now");
     const std::string now = commit_ok();
-    std::filesystem::create_symlink("inner.txt", t / "x/link");
+    const auto object =
+        object_path(paths::objects_dir(t.repo()), *read_commit_tree(t.repo(), target)->blobs.at(t.key("b.txt")).hash);
+    ASSERT_TRUE(object);
+    std::filesystem::permissions(*object, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    test::write_file(*object, "not the object it is named after");
 
     auto s = switch_commit(t.repo(), target);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().display(), "io error");
     EXPECT_EQ(test::read_file(paths::active_commit_path(t.repo())), now);
     EXPECT_EQ(test::read_file(t / "a.txt"), "target");
+    EXPECT_EQ(test::read_file(t / "b.txt"), "now");
     auto changes = need_commit(t.repo());
     ASSERT_TRUE(changes);
     EXPECT_TRUE(changes->changed);
     std::set<std::string> shown;
     for (const auto& [path, status] : changes->shown) shown.insert(path);
-    EXPECT_EQ(shown, (std::set<std::string>{t.key("a.txt"), t.key("x/inner.txt")}));
+    EXPECT_EQ(shown, (std::set<std::string>{t.key("a.txt")}));
 }
 
 TEST_F(SwitchTest, ACommitThatNoReferenceReachesIsNotFoundAndNothingChanges) {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include "karvo/diff.hpp"
 #include "karvo/object_store.hpp"
@@ -172,6 +174,20 @@ private:
     PathMap<bool> folders_;  // folder -> whether changes inside it are possible
 };
 
+// Whether the folder holds, at any depth, something that no scan records and so no switch removes:
+// a link, a pipe, a socket or a device. Such a folder can never be emptied for a file of the target.
+// A subfolder that cannot be listed counts, since its entries cannot be removed either.
+bool holds_unrecorded_entries(const std::string& folder) {
+    std::error_code error;
+    auto it = std::filesystem::recursive_directory_iterator(folder, error);
+    for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const auto kind = it->symlink_status(error).type();
+        if (error) return true;
+        if (kind != std::filesystem::file_type::regular && kind != std::filesystem::file_type::directory) return true;
+    }
+    return static_cast<bool>(error);
+}
+
 // The blob a file of the target is written from is in the store.
 Status check_stored(const ObjectRecord& record, const std::filesystem::path& objects) {
     if (!record.hash) return fail(ErrorCase::ObjectHashIsNone);
@@ -248,6 +264,7 @@ Status check_plan(const Repository& repo, const SwitchPlan& plan, const TreeMap&
         const TreePath& path = plan.writes[i];
         // A folder where the target has a file goes only once emptied.
         if (plan.kept_folders.contains(path)) return refuse(path);
+        if (standing[i].exists && S_ISDIR(standing[i].mode) && holds_unrecorded_entries(path)) return refuse(path);
         if (auto checked = checker.check_replaceable(path, standing[i]); !checked) return checked;
         if (!stored[i]) return stored[i];
     }

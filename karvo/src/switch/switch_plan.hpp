@@ -33,8 +33,9 @@ SwitchPlan make_plan(const Repository& repo, const TreeMap& target, const TreeMa
 // Checks that every step of the plan can be done, touching nothing. Fails with
 // `InsufficientPermissions` carrying the path when a symbolic link stands where the switch must
 // write or remove or on the way to such a path, when something the switch leaves alone stands where
-// it must put a file or folder, when a folder refuses changes to its entries, or when a file or
-// folder is marked immutable or append-only; with `Io` when a stored blob is missing.
+// it must put a file or folder (an ignored file, or a link, in a folder where the target has a
+// file), when a folder refuses changes to its entries, or when a file or folder is marked immutable
+// or append-only; with `Io` when a stored blob is missing.
 Status check_plan(const Repository& repo, const SwitchPlan& plan, const TreeMap& target);
 
 }  // namespace karvo::switching

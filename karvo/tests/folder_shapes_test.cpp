@@ -30,8 +30,10 @@ namespace karvo {
 namespace {
 
 namespace fs = std::filesystem;
-using Snapshot = std::map<std::string, std::string>;  // folder_snapshot's form: path -> bytes or "<dir>"
+// Path -> a file's bytes, "<dir>" for a folder, or "<link>" and its target for a link.
+using Snapshot = std::map<std::string, std::string>;
 constexpr std::string_view kFolder = "<dir>";
+constexpr std::string_view kLink = "<link>";
 
 // Names of folders and tracked files. "a" and "a b", "a-b", "a.b", "a.txt" sort around "a/...";
 // "é" is one code point, "é" a letter and a combining accent.
@@ -47,18 +49,40 @@ bool ignored_name(std::string_view name) {
 
 std::string last_name(const std::string& relative) { return fs::path(relative).filename().string(); }
 
-// The part of a folder that the history tracks: ignored files left out.
+bool is_link(const std::string& entry) { return entry.starts_with(kLink); }
+
+// Everything below `root` but its metadata folder, links seen as links and never followed.
+Snapshot disk(const fs::path& root) {
+    Snapshot found;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string path = it->path().lexically_relative(root).string();
+        if (path == ".karvo") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_symlink())
+            found[path] = std::string(kLink) + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            found[path] = kFolder;
+        else
+            found[path] = test::read_file(it->path());
+    }
+    return found;
+}
+
+// The part of a folder that the history tracks: ignored files and links left out.
 Snapshot tracked(const Snapshot& folder) {
     Snapshot kept;
     for (const auto& [path, bytes] : folder) {
-        if (bytes == kFolder || !ignored_name(last_name(path))) kept.emplace(path, bytes);
+        if (bytes == kFolder || (!is_link(bytes) && !ignored_name(last_name(path)))) kept.emplace(path, bytes);
     }
     return kept;
 }
-Snapshot ignored(const Snapshot& folder) {
+// What every switch leaves alone: ignored files and links.
+Snapshot left_alone(const Snapshot& folder) {
     Snapshot kept;
     for (const auto& [path, bytes] : folder) {
-        if (bytes != kFolder && ignored_name(last_name(path))) kept.emplace(path, bytes);
+        if (bytes != kFolder && (is_link(bytes) || ignored_name(last_name(path)))) kept.emplace(path, bytes);
     }
     return kept;
 }
@@ -109,7 +133,9 @@ std::string differences(const Snapshot& got, const Snapshot& want) {
     const auto shown = [](const Snapshot& s, const std::string& path) {
         const auto found = s.find(path);
         if (found == s.end()) return std::string("nothing");
-        return found->second == kFolder ? std::string("a folder") : std::to_string(found->second.size()) + " bytes";
+        if (found->second == kFolder) return std::string("a folder");
+        if (is_link(found->second)) return "a link to " + found->second.substr(kLink.size());
+        return std::to_string(found->second.size()) + " bytes";
     };
     std::set<std::string> paths;
     for (const auto& [path, bytes] : got) paths.insert(path);
@@ -142,10 +168,13 @@ protected:
     std::set<std::string> touched;
 
     std::size_t pick(std::size_t n) { return static_cast<std::size_t>(rng() % n); }
-    Snapshot now() const { return test::folder_snapshot(t.workdir()); }
+    Snapshot now() const { return disk(t.workdir()); }
+    // A folder beside the project that links lead to: nothing may ever change it.
+    fs::path outside() const { return t.workdir().parent_path() / "outside"; }
 
     std::string relative(const std::string& key) const {
-        return key == t.workdir().string() ? "" : fs::relative(key, t.workdir()).string();
+        // Lexically: a link standing at the path now must not lead elsewhere.
+        return key == t.workdir().string() ? "" : fs::path(key).lexically_relative(t.workdir()).string();
     }
 
     std::string random_bytes(std::size_t n) {
@@ -164,13 +193,15 @@ protected:
         return folder.empty() ? name : folder + "/" + name;
     }
 
-    // Makes room for an entry at `path`: whatever stands there goes, and so does a file standing where
-    // one of its folders must be, as when a person replaces a file by a folder of the same name.
+    // Makes room for an entry at `path`: whatever stands there goes, and so does a file or link
+    // standing where one of its folders must be, as when a person replaces a file by a folder of the
+    // same name.
     void clear_way(const std::string& path) {
         fs::path walked;
         for (const auto& part : fs::path(path).parent_path()) {
             walked /= part;
-            if (fs::is_regular_file(t / walked.string())) fs::remove(t / walked.string());
+            const auto kind = fs::symlink_status(t / walked.string()).type();
+            if (kind != fs::file_type::not_found && kind != fs::file_type::directory) fs::remove(t / walked.string());
         }
         t.remove(path);
     }
@@ -188,9 +219,9 @@ protected:
             std::vector<std::string> files, entries;
             for (const auto& [path, bytes] : before) {
                 entries.push_back(path);
-                if (bytes != kFolder && !bytes.empty()) files.push_back(path);
+                if (bytes != kFolder && !is_link(bytes) && !bytes.empty()) files.push_back(path);
             }
-            switch (pick(8)) {
+            switch (pick(9)) {
                 case 0:
                 case 1: write(below(random_folder(), kNames[pick(kNames.size())]), random_bytes(pick(3000))); break;
                 case 2:
@@ -216,7 +247,8 @@ protected:
                     if (!entries.empty()) {
                         const auto& from = entries[pick(entries.size())];
                         const auto to = below(fs::path(from).parent_path().string(), kNames[pick(kNames.size())]);
-                        if (to != from && !to.starts_with(from + "/") && !fs::exists(t / to)) {
+                        if (to != from && !to.starts_with(from + "/") &&
+                            fs::symlink_status(t / to).type() == fs::file_type::not_found) {
                             fs::rename(t / from, t / to);
                             // What arrives at a path keeps its own time, not the one the index has for it.
                             for (const auto& [path, bytes] : now()) {
@@ -226,6 +258,16 @@ protected:
                     }
                     break;
                 case 6: write(below(random_folder(), "empty.txt"), ""); break;
+                case 7: {
+                    // A link, which no scan records: to the folder beside the project, to a file in
+                    // it, or to a name inside the project that may or may not be there.
+                    const auto link = below(random_folder(), kNames[pick(kNames.size())]);
+                    clear_way(link);
+                    fs::create_directories((t / link).parent_path());
+                    const fs::path targets[] = {outside(), outside() / "keep.txt", kNames[pick(kNames.size())]};
+                    fs::create_symlink(targets[pick(3)], t / link);
+                    break;
+                }
                 default:
                     write(below(random_folder(), kIgnoredNames[pick(kIgnoredNames.size())]), random_bytes(pick(500)));
             }
@@ -251,7 +293,8 @@ protected:
         for (const auto& [key, state] : status) {
             const auto path = relative(key);
             if (state == DiffStatus::Unchanged || !(is_file(folder, path) || is_file(active, path))) continue;
-            if (state == DiffStatus::Modified && touched.contains(path) && folder.at(path) == active.at(path)) {
+            if (state == DiffStatus::Modified && touched.contains(path) && is_file(folder, path) &&
+                is_file(active, path) && folder.at(path) == active.at(path)) {
                 if (touched_named) *touched_named = true;
                 continue;
             }
@@ -297,11 +340,11 @@ protected:
         ASSERT_EQ(active_id(), *id);
     }
 
-    // Whether an ignored file, which a switch leaves alone, stands where the commit has a file on its
-    // way or a folder in its place: the switch must then refuse before it touches anything.
-    static bool ignored_file_in_the_way(const Snapshot& folder, const Snapshot& target) {
-        for (const auto& [path, bytes] : ignored(folder)) {
-            if (is_folder(target, path)) return true;
+    // Whether an ignored file or a link, which a switch leaves alone, stands where the commit has a
+    // file on its way or anything in its place: the switch must then refuse before it touches anything.
+    static bool left_alone_in_the_way(const Snapshot& folder, const Snapshot& target) {
+        for (const auto& [path, bytes] : left_alone(folder)) {
+            if (is_folder(target, path) || (is_link(bytes) && target.contains(path))) return true;
             for (fs::path up = fs::path(path).parent_path(); !up.empty(); up = up.parent_path()) {
                 if (is_file(target, up.string())) return true;
             }
@@ -313,8 +356,8 @@ protected:
         const Snapshot before = now();
         const std::string active_before = active_id();
         const auto switched = switch_commit(t.repo(), id);
-        if (ignored_file_in_the_way(before, recorded.at(id))) {
-            ASSERT_FALSE(switched) << "a switch through an ignored file, step " << step;
+        if (left_alone_in_the_way(before, recorded.at(id))) {
+            ASSERT_FALSE(switched) << "a switch through an ignored file or a link, step " << step;
             EXPECT_EQ(switched.error().error_case(), ErrorCase::InsufficientPermissions)
                 << switched.error().diagnostic();
             EXPECT_EQ(differences(now(), before), "") << "the folder after the refused switch of step " << step;
@@ -324,16 +367,16 @@ protected:
         ASSERT_TRUE(switched) << "step " << step << ": " << switched.error().diagnostic();
         touched.clear();
         const Snapshot after = now();
-        // An ignored file keeps the folders it lies in, whether the commit has them or not.
+        // An ignored file or a link keeps the folders it lies in, whether the commit has them or not.
         Snapshot expected = recorded.at(id);
-        for (const auto& [path, bytes] : ignored(after)) {
+        for (const auto& [path, bytes] : left_alone(after)) {
             for (fs::path folder = fs::path(path).parent_path(); !folder.empty(); folder = folder.parent_path()) {
                 expected.emplace(folder.string(), kFolder);
             }
         }
         EXPECT_EQ(differences(tracked(after), expected), "") << "the folder after the switch of step " << step;
-        EXPECT_EQ(differences(ignored(after), ignored(before)), "")
-            << "ignored files after the switch of step " << step;
+        EXPECT_EQ(differences(left_alone(after), left_alone(before)), "")
+            << "ignored files and links after the switch of step " << step;
         ASSERT_EQ(active_id(), id);
     }
 
@@ -358,6 +401,10 @@ TEST_F(FolderShapes, CommitsStatusComparisonsAndSwitchesFollowTheFolderExactly) 
     rng.seed(seed);
     SCOPED_TRACE("KARVO_SHAPES_SEED=" + std::to_string(seed));
 
+    test::write_file(outside() / "keep.txt", "not the project's");
+    test::write_file(outside() / "sub" / "more.txt", "not the project's either");
+    const Snapshot outside_before = disk(outside());
+
     int commits = 0, switches = 0;
     for (int step = 0; step < 160; ++step) {
         const auto choice = made.empty() ? 0 : pick(6);
@@ -377,6 +424,7 @@ TEST_F(FolderShapes, CommitsStatusComparisonsAndSwitchesFollowTheFolderExactly) 
             ASSERT_NO_FATAL_FAILURE(compare(newer, made[pick(made.size())], step));
         }
         ASSERT_NO_FATAL_FAILURE(expect_status_of_model("step " + std::to_string(step)));
+        ASSERT_EQ(differences(disk(outside()), outside_before), "") << "the folder beside the project, step " << step;
     }
     EXPECT_GT(commits, 30);
     EXPECT_GT(switches, 20);

@@ -59,7 +59,7 @@ std::map<std::string, std::string> commit_snapshot(const TestRepository& t, cons
     if (!tree) return recorded;
     const auto objects = paths::objects_dir(t.repo());
     const auto relative = [&](const std::string& path) {
-        return std::filesystem::relative(path, t.workdir()).string();
+        return std::filesystem::path(path).lexically_relative(t.workdir()).string();
     };
     for (const auto& [path, record] : tree->trees) {
         if (path != t.workdir().string()) recorded[relative(path)] = "<dir>";

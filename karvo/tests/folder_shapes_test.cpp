@@ -2,11 +2,11 @@
 // case pairs, names that are the start of others, and dots, which sort before the path separator,
 // so that a folder's files and a longer name beside it interleave differently in full-path order
 // than in name order. Between commits files and folders swap places, files are renamed, emptied and
-// rewritten at their old size in the same second, and ignored files come and go. Every commit must
-// record exactly the folder, every status must name exactly the files that differ from the active
-// commit, every comparison exactly those between two commits, and every switch must give exactly
-// the commit's folder and leave each ignored file as it was, or, where an ignored file stands in its
-// way, refuse with the folder untouched.
+// rewritten at their old size in the same second, and ignored files and links come and go. Every
+// commit must record exactly the folder, every status must name exactly the files that differ from
+// the active commit, every comparison exactly those between two commits, and every switch must give
+// exactly the commit's folder and leave each ignored file and link as it was, or, where one stands
+// in its way, refuse with the folder untouched; the folder the links lead to never changes.
 // KARVO_SHAPES_SEED replays one run; its seed is printed with any failure.
 
 #include <gtest/gtest.h>
@@ -285,8 +285,8 @@ protected:
     }
 
     // The files that `status` names as changed, among those that are files now or in the active
-    // commit. A file rewritten with its old bytes is left out when it is named Modified: its new
-    // time withdrew the index's id, and a status reads no file.
+    // commit. A file written or moved in with the bytes the commit has there is left out when it is
+    // named Modified: its time withdrew the index's id, and a status reads no file.
     FileChanges named_files(const StatusMap& status, const Snapshot& folder, const Snapshot& active,
                             bool* touched_named = nullptr) const {
         FileChanges files;

@@ -39,7 +39,7 @@ std::map<std::string, std::string> folder_snapshot(const std::filesystem::path& 
     std::map<std::string, std::string> snapshot;
     for (auto it = std::filesystem::recursive_directory_iterator(root);
          it != std::filesystem::recursive_directory_iterator(); ++it) {
-        const auto relative = std::filesystem::relative(it->path(), root).string();
+        const auto relative = it->path().lexically_relative(root).string();
         if (relative == ".karvo") {
             it.disable_recursion_pending();
             continue;

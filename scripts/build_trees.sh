@@ -5,7 +5,8 @@
 #   build-asan  clang, AddressSanitizer with UndefinedBehaviorSanitizer and the fuzzer's coverage
 #               hooks: one compile of the library and the command layer serves both the tests run
 #               under the sanitizers and the fuzz targets
-#   build-tsan  clang, ThreadSanitizer: only the test files whose tests run there
+#   build-tsan  clang, ThreadSanitizer, with oneTBB built with it (build-tsan-tbb, made by
+#               scripts/instrumented_tbb.sh): every test
 #
 # When ccache is installed every tree compiles through it, with its cache in the user's cache
 # folder (ccache's default), so a second run recompiles only what changed. CCACHE_DISABLE=1 turns it
@@ -48,9 +49,10 @@ configure_asan_tree() {
   configure_clang_tree "$asan_tree" -DKARVO_FUZZ=ON -DKARVO_SANITIZE=address,undefined
 }
 
-# test files: the *_test.cpp file names to build into the test programs
+source "$root/scripts/instrumented_tbb.sh"
+
 configure_tsan_tree() {
-  local files
-  files=$(IFS=';'; echo "$*")
-  configure_clang_tree "$tsan_tree" -DKARVO_SANITIZE=thread -DKARVO_ONLY_TESTS="$files"
+  build_instrumented_tbb
+  configure_clang_tree "$tsan_tree" -DKARVO_SANITIZE=thread -DKARVO_TBB_INSTRUMENTED=ON \
+    -DTBB_DIR="$instrumented_tbb/install/lib/cmake/TBB"
 }

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth dbus dbus-daemon fonts-noto-cjk openbox weston x11-utils
   libsodium-dev libcurl4-openssl-dev libxcb1-dev libx11-dev libxtst-dev minisign python3
   clang-19 libclang-rt-19-dev clang-format-14
+  dpkg-dev xz-utils  # unpacking oneTBB's source for the ThreadSanitizer tree (instrumented_tbb.sh)
 )
 missing=()
 for p in "${packages[@]}"; do

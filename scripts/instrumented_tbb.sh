@@ -15,7 +15,7 @@
 instrumented_tbb="$root/build-tsan-tbb"
 
 build_instrumented_tbb() {
-  local package version stamp src lists sources
+  local package version stamp src lists sources parts file
   package=$(dpkg-query -W -f='${source:Package}' libtbb-dev)
   version=$(dpkg-query -W -f='${source:Version}' libtbb-dev)
   stamp="$instrumented_tbb/install/version"
@@ -25,10 +25,9 @@ build_instrumented_tbb() {
   src="$instrumented_tbb/source"
   lists="$instrumented_tbb/apt-lists"
   sources="$instrumented_tbb/sources.list"
-  mkdir -p "$src" "$lists/partial" "$instrumented_tbb/apt-cache/archives/partial"
+  parts="$instrumented_tbb/sources.list.d"
+  mkdir -p "$src" "$lists/partial" "$parts" "$instrumented_tbb/apt-cache/archives/partial"
   # The source of every binary suite the machine installs from: one-line lists and deb822 files.
-  local parts="$instrumented_tbb/sources.list.d" file
-  mkdir -p "$parts"
   : >"$sources"
   for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     if [ -f "$file" ]; then sed -n 's/^deb \(.*\)$/deb-src \1/p' "$file" >>"$sources"; fi
